@@ -1,0 +1,81 @@
+#pragma once
+#include "platform/runtime/Contact.h"
+#include "platform/runtime/Object.h"
+#include "platform/runtime/Task.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+// Behaviour attached to an object. The engine calls, in this order over a component's life:
+// Awake once (when the object is first active), OnEnable/OnDisable as it is enabled and its
+// object activated, Start once before its first Update, Update every frame while enabled,
+// OnApplicationPause on pause and resume, OnContactBegin from physics, OnDestroy at the end.
+class Component : public Object {
+public:
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    bool isActiveAndEnabled() const;
+
+    // Components with a lower value run their Start first when started in the same frame.
+    virtual int StartOrder() const { return 0; }
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnContactBegin(const Contact& /*contact*/) {}
+
+    // Calls a member after `seconds` of game time; `name` identifies it for cancelling and the log.
+    template <class T>
+    void Invoke(void (T::*method)(), std::string_view name, float seconds) {
+        InvokeFunction(name, [this, method] { (static_cast<T*>(this)->*method)(); }, seconds, -1.0f);
+    }
+    template <class T>
+    void InvokeRepeating(void (T::*method)(), std::string_view name, float seconds, float rate) {
+        InvokeFunction(name, [this, method] { (static_cast<T*>(this)->*method)(); }, seconds, rate);
+    }
+    void InvokeFunction(std::string_view name, std::function<void()> call, float seconds, float repeatRate);
+    void CancelInvoke(std::string_view name);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view name) const;
+
+    // Starts a timed task owned by this component; its first step runs before this returns.
+    TaskId StartTask(Task task, std::string_view name = {});
+    // Starts a task made by a member coroutine, named as in the log.
+    template <class T>
+    TaskId StartTask(Task (T::*method)(), std::string_view name) {
+        return StartTask((static_cast<T*>(this)->*method)(), name);
+    }
+    void StopTask(TaskId id);
+    void StopTasks(std::string_view name);
+    void StopAllTasks();
+    TaskState GetTaskState(TaskId id) const;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool enabledCalled_ = false; // OnEnable has run without a matching OnDisable
+    bool destroyed_ = false;     // marked for removal at the end of the frame
+};
+
+} // namespace engine

@@ -1,0 +1,201 @@
+#pragma once
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/MainThreadQueue.h"
+#include "platform/runtime/Prefab.h"
+#include "platform/runtime/Task.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Scene {
+    int buildIndex = -1;
+    std::string name;
+};
+
+// Something outside the component model that takes part in every frame (physics, for one).
+class FrameSystem {
+public:
+    virtual ~FrameSystem() = default;
+    // After every component's Update; physics steps here and delivers its contact notices.
+    virtual void AfterUpdate() {}
+    // Just before an object is freed (it and its components are still alive).
+    virtual void OnObjectFreed(GameObject& /*object*/) {}
+};
+
+// The runtime: owns the objects of the loaded scene and of the kept set, and runs the frame.
+// One engine is current at a time; the class-wide helpers (Time, Instantiate, Destroy, Find) use it.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+
+    // ---- scenes
+    using SceneBuilder = std::function<void(Engine&)>;
+    void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
+    // Replaces the loaded scene by the one with that index at the end of this frame; the objects
+    // kept across scene changes stay. Outside a frame it loads at once.
+    void LoadScene(int buildIndex);
+    const Scene& ActiveScene() const { return *activeScene_; }
+
+    // ---- objects
+    // A new empty object in the loaded scene, active, at the origin.
+    GameObject* CreateObject(std::string name);
+    // Builds the template; with no placement given the root keeps the template's own.
+    GameObject* Instantiate(const Prefab& prefab);
+    GameObject* Instantiate(const Prefab& prefab, const glm::vec3& position, const glm::quat& rotation);
+    // As a child of `parent`, keeping the template's local placement.
+    GameObject* Instantiate(const Prefab& prefab, Transform& parent);
+    // Marks the object and its descendants; they are freed at the end of the frame.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    void DontDestroyOnLoad(GameObject* object);
+
+    GameObject* Find(std::string_view name, bool includeInactive = false) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag, bool includeInactive = false) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (const auto& o : objects_) {
+            if (o->destroyed_ || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (T* c = o->GetComponent<T>()) return c;
+        }
+        return nullptr;
+    }
+    std::size_t ObjectCount() const { return objects_.size(); }
+    // Every object, in creation order (for the draw list and the UI).
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
+
+    // Groups object creation so that the new components wake together once it ends: all Awakes,
+    // then the OnEnables. Scene loading and instantiation use it; nesting is allowed.
+    void BeginBuild();
+    void EndBuild();
+
+    // ---- frame
+    // Runs one frame whose real duration is `realDelta` seconds.
+    void Step(float realDelta);
+    int64_t FrameCount() const { return frameCount_; }
+    double Time() const { return time_; }
+    double RealTime() const { return realTime_; }
+    float DeltaTime() const { return deltaTime_; }
+    float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
+    float TimeScale() const { return timeScale_; }
+    void SetTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
+    // Longest game-time step of one frame, so that a stall cannot throw the ball across the road.
+    float maximumDeltaTime = 1.0f / 3.0f;
+    int TargetFrameRate() const { return targetFrameRate_; }
+    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    bool InFrame() const { return inFrame_; }
+
+    // ---- application
+    // Reported by the platform (focus lost, minimised); delivered at a fixed point of the next frame.
+    void NotifyPause(bool paused);
+    bool IsPaused() const { return paused_; }
+    void AddPauseListener(std::function<void(bool)> listener);
+    void Quit();
+    bool QuitRequested() const { return quitRequested_; }
+    void AddQuitListener(std::function<void()> listener);
+    // Runs the quit listeners once (the app calls it after its loop ends).
+    void RunQuitListeners();
+
+    MainThreadQueue& MainThread() { return mainThread_; }
+    void AddSystem(FrameSystem* system);
+    void RemoveSystem(FrameSystem* system);
+
+private:
+    friend class Component;
+    friend class GameObject;
+
+    struct InvokeEntry {
+        Ref<Component> owner;
+        std::string name;
+        std::function<void()> call;
+        double due = 0.0;
+        float repeatRate = -1.0f;
+        int64_t frame = 0;
+        bool cancelled = false;
+    };
+    struct TaskEntry {
+        Task::Handle handle;
+        Ref<Component> owner;
+        std::string name;
+        TaskId id = 0;
+        TaskState state = TaskState::Running;
+    };
+
+    void RegisterComponent(Component* component);
+    void WakeComponent(Component* component);
+    void EnableComponent(Component* component);
+    void DisableComponent(Component* component);
+    void RunStarts();
+    void RunInvokes();
+    void RunTasks(bool endOfFrame);
+    void ResumeTask(std::size_t index);
+    void FinishTask(TaskEntry& entry, TaskState state);
+    void FlushDestroyed();
+    void FreeObjects(const std::function<bool(GameObject&)>& which);
+    void LoadSceneNow(int buildIndex);
+    void MarkDestroyed(GameObject& object);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;   // update order: creation order
+    std::vector<Component*> startQueue_;
+    std::vector<Component*> pendingWake_;
+    std::vector<Component*> pendingComponentDestroy_;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<TaskEntry> tasks_;
+    std::vector<FrameSystem*> systems_;
+    std::vector<std::function<void(bool)>> pauseListeners_;
+    std::vector<std::function<void()>> quitListeners_;
+    std::vector<bool> pendingPauses_;
+    std::map<int, std::pair<std::string, SceneBuilder>> sceneBuilders_;
+    std::unique_ptr<Scene> activeScene_;
+    Scene keptScene_{-2, "DontDestroyOnLoad"};
+    MainThreadQueue mainThread_;
+    int buildDepth_ = 0;
+    int pendingScene_ = -1;
+    bool destroyPending_ = false;
+    bool flushing_ = false;
+    bool inFrame_ = false;
+    bool paused_ = false;
+    bool quitRequested_ = false;
+    bool quitListenersRun_ = false;
+    int64_t frameCount_ = 0;
+    double time_ = 0.0;
+    double realTime_ = 0.0;
+    float deltaTime_ = 0.0f;
+    float unscaledDeltaTime_ = 0.0f;
+    float timeScale_ = 1.0f;
+    int targetFrameRate_ = -1;
+    TaskId nextTaskId_ = 1;
+};
+
+// Class-wide helpers on the current engine, read like the engine API the game was written against.
+namespace Time {
+inline float deltaTime() { return Engine::Current().DeltaTime(); }
+inline float unscaledDeltaTime() { return Engine::Current().UnscaledDeltaTime(); }
+inline double time() { return Engine::Current().Time(); }
+inline double realtimeSinceStartup() { return Engine::Current().RealTime(); }
+inline float timeScale() { return Engine::Current().TimeScale(); }
+inline void SetTimeScale(float s) { Engine::Current().SetTimeScale(s); }
+inline int64_t frameCount() { return Engine::Current().FrameCount(); }
+} // namespace Time
+
+inline GameObject* Instantiate(const Prefab& p) { return Engine::Current().Instantiate(p); }
+inline GameObject* Instantiate(const Prefab& p, const glm::vec3& pos, const glm::quat& rot) {
+    return Engine::Current().Instantiate(p, pos, rot);
+}
+inline GameObject* Instantiate(const Prefab& p, Transform& parent) { return Engine::Current().Instantiate(p, parent); }
+inline void Destroy(GameObject* o) { Engine::Current().Destroy(o); }
+inline void Destroy(Component* c) { Engine::Current().Destroy(c); }
+
+} // namespace engine

@@ -1,0 +1,21 @@
+#pragma once
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+
+// Work posted from any thread and run on the main thread, in posting order, when the frame drains it.
+class MainThreadQueue {
+public:
+    void Post(std::function<void()> work);
+    // Runs everything posted so far; work posted while draining waits for the next drain.
+    void Drain();
+    bool Empty() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::function<void()>> pending_;
+};
+
+} // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <cstddef>
+#include <string>
+
+namespace engine {
+
+// Base of everything the scene owns (objects, transforms, components). Each one holds a slot in a
+// process-wide table; a Ref names the slot and its generation, so it reads as empty once the target
+// has been freed instead of dangling. Main thread only.
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    uint32_t SlotIndex() const { return slot_; }
+    uint32_t SlotGeneration() const { return generation_; }
+
+    // The live object in that slot, or null when it has been freed (generation 0 is always null).
+    static Object* Resolve(uint32_t slot, uint32_t generation);
+    // Number of live objects of every kind; tests and benchmarks use it to prove nothing piles up.
+    static std::size_t LiveCount();
+
+private:
+    uint32_t slot_ = 0;
+    uint32_t generation_ = 0;
+};
+
+// A reference that cannot dangle: get() is null once the target is freed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) {
+        if (target) {
+            slot_ = target->SlotIndex();
+            generation_ = target->SlotGeneration();
+        }
+    }
+    template <class U>
+    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
+
+    T* get() const {
+        if (generation_ == 0) return nullptr;
+        return static_cast<T*>(Object::Resolve(slot_, generation_));
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    void reset() { slot_ = 0; generation_ = 0; }
+    bool operator==(const Ref& other) const { return get() == other.get(); }
+
+private:
+    uint32_t slot_ = 0;
+    uint32_t generation_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+#include "platform/runtime/Object.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+
+// Placement of an object: local position, rotation and scale relative to its parent, and the world
+// forms derived from them. Rotations are quaternions so that half turns stay exact.
+class Transform final : public Object {
+public:
+    explicit Transform(GameObject& owner) : gameObject_(owner) {}
+
+    GameObject& gameObject() const { return gameObject_; }
+
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale{1.0f};
+
+    glm::vec3 position() const;
+    void SetPosition(const glm::vec3& world);
+    glm::quat rotation() const;
+    void SetRotation(const glm::quat& world);
+    void SetPositionAndRotation(const glm::vec3& world, const glm::quat& worldRotation);
+
+    // World directions of the local axes.
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    // Turns the object so that its up direction becomes `direction` while its depth axis stays.
+    void SetUp2D(const glm::vec2& direction);
+
+    // Rotates about the object's own depth axis by `degrees` (positive turns +x towards +y).
+    void RotateZ(float degrees);
+
+    // Maps a point from local to world space, scale included.
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    // World scale, assuming no rotated non-uniform scale in the chain (true for everything we build).
+    glm::vec3 lossyScale() const;
+
+    Transform* parent() const { return parent_; }
+    // Re-parents; with keepWorld the world placement is kept, otherwise the local one.
+    void SetParent(Transform* newParent, bool keepWorld = true);
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const { return children_.at(static_cast<std::size_t>(index)); }
+    Transform* Find(const std::string& childName) const;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject& gameObject_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+// Rotation helpers with exact results where the game relies on them.
+namespace Rotation {
+// About the depth axis by `degrees`; multiples of 90 degrees are exact.
+glm::quat AboutZ(float degrees);
+// Half turns about the world x or y axis, exact (no cosine rounding).
+glm::quat HalfTurnX();
+glm::quat HalfTurnY();
+// Angle of a rotation's up direction about the depth axis, in degrees, measured from +y.
+float ZAngle(const glm::quat& rotation);
+} // namespace Rotation
+
+} // namespace engine
