@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Engine;
+
+// The preferences store as the game sees it: 32-bit integer and string entries with defaults.
+// Writes are visible to reads at once; Save() writes every entry to storage atomically. The store
+// also saves by itself when the application is paused and when it quits. Main thread only.
+namespace PlayerPrefs {
+
+// Opens (or creates on first save) the store kept in `filePath`. A missing file is a fresh
+// installation; a corrupt or foreign one is logged and replaced by the last good copy or the defaults.
+void Open(const std::string& filePath);
+// Saves on pause and on quit of this engine.
+void AttachTo(Engine& engine);
+// Forgets every entry without touching storage (tests open a fresh store per case).
+void Close();
+
+int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
+void SetInt(std::string_view key, int32_t value);
+std::string GetString(std::string_view key, std::string_view defaultValue = {});
+void SetString(std::string_view key, std::string_view value);
+bool HasKey(std::string_view key);
+// Writes the entries to storage now; false (and an error line in the log) when that failed.
+bool Save();
+
+} // namespace PlayerPrefs
+} // namespace engine

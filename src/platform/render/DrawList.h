@@ -1,0 +1,71 @@
+#pragma once
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Triangles in an object's own coordinates (x, y; the object's z gives the depth).
+struct Mesh {
+    std::vector<glm::vec2> vertices;
+    std::vector<uint32_t> indices; // three per triangle
+};
+using MeshRef = std::shared_ptr<const Mesh>;
+
+// One mesh of the world, already placed: `model` maps mesh coordinates to world coordinates.
+struct WorldItem {
+    const Mesh* mesh = nullptr;
+    glm::mat4 model{1.0f};
+    glm::vec4 color{1.0f};  // final colour: sprite colour times material colour
+    float depth = 0.0f;     // world z of the object; larger is farther from the camera
+    int sortingOrder = 0;   // among items of equal depth, higher draws later (on top)
+};
+
+// The camera as the back ends need it: a perspective view along +z, so that layers behind the
+// road (greater z) move slower on screen than the road itself.
+struct CameraView {
+    glm::vec3 position{0.0f, 0.0f, -10.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float verticalFovDegrees = 60.0f;
+};
+
+enum class TextAlign : uint8_t { Left, Center, Right };
+
+// Screen-space items on the canvas, in canvas units: (0, 0) top left, y down; the canvas has a
+// reference size (for example 1080 x 1920) that the back end scales to the window, letter-boxed.
+struct ScreenItem {
+    enum class Kind : uint8_t { Rect, RoundedRect, Circle, Text, Mesh };
+    Kind kind = Kind::Rect;
+    glm::vec2 position{0.0f};   // top-left corner of the rectangle (centre for Circle)
+    glm::vec2 size{0.0f};       // width and height (radius in x for Circle)
+    glm::vec4 color{1.0f};
+    float cornerRadius = 0.0f;
+    float rotationDegrees = 0.0f; // about the rectangle's centre
+    // Text
+    std::string text;
+    float fontSize = 32.0f;     // in canvas units
+    TextAlign align = TextAlign::Center;
+    bool bold = false;
+    // Mesh (canvas coordinates, already placed)
+    std::vector<glm::vec2> vertices;
+    std::vector<uint32_t> indices;
+};
+
+struct DrawList {
+    glm::vec4 clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+    CameraView camera;
+    std::vector<WorldItem> world;
+    glm::vec2 canvasSize{1080.0f, 1920.0f};
+    std::vector<ScreenItem> screen; // drawn after the world, in order
+
+    void Clear() {
+        world.clear();
+        screen.clear();
+    }
+};
+
+} // namespace engine
