@@ -1,0 +1,20 @@
+#include "platform/render/Camera.h"
+
+#include "platform/runtime/Engine.h"
+
+namespace engine {
+
+Camera* Camera::Main() {
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine) return nullptr;
+    for (const auto& object : engine->Objects()) {
+        if (object->IsDestroyed() || !object->activeInHierarchy()) continue;
+        for (const auto& component : object->components()) {
+            auto* camera = dynamic_cast<Camera*>(component.get());
+            if (camera && camera->isActiveAndEnabled()) return camera;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace engine

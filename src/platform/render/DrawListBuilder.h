@@ -1,0 +1,27 @@
+#pragma once
+#include "platform/render/DrawList.h"
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+class Engine;
+class Transform;
+
+namespace DrawListBuilder {
+
+// Fills the world part of the list from the engine's objects: the clear colour and view of
+// Camera::Main() (black and the default view when there is none) and one item per active,
+// enabled SpriteRenderer with a mesh. The screen part is left alone. The list's storage is
+// reused, so a steady scene allocates nothing per frame.
+void BuildWorld(Engine& engine, DrawList& list);
+
+// Local to world, parents' placement, rotation and scale included.
+glm::mat4 WorldMatrix(const Transform& transform);
+
+} // namespace DrawListBuilder
+
+// The same, as the plain call the frame loop makes.
+inline void BuildWorld(Engine& engine, DrawList& list) { DrawListBuilder::BuildWorld(engine, list); }
+
+} // namespace engine

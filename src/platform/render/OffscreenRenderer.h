@@ -1,0 +1,52 @@
+#pragma once
+#include "platform/render/DrawList.h"
+#include "platform/render/FontSet.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Surface;
+struct SDL_Renderer;
+
+namespace engine {
+
+class Painter;
+
+// Renders draw lists into memory with SDL's software renderer: screenshots and tests without a
+// display. Paints exactly what a window of the same pixel size would show.
+class OffscreenRenderer {
+public:
+    OffscreenRenderer(int width, int height, std::string fontDirectory = FontSet::DefaultDirectory);
+    ~OffscreenRenderer();
+    OffscreenRenderer(const OffscreenRenderer&) = delete;
+    OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
+
+    // False (after a log line) when the surface or renderer could not be made; Render then does nothing.
+    bool IsValid() const { return renderer_ != nullptr; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    void Render(const DrawList& list);
+    // False with a log line when the file cannot be written.
+    bool SavePng(const std::string& path);
+
+    // The pixel as red, green, blue, alpha; (0, 0, 0, 0) outside the image.
+    glm::u8vec4 ReadPixel(int x, int y) const;
+    // Every pixel, row by row from the top, as 0xRRGGBBAA.
+    std::vector<uint32_t> Pixels() const;
+
+    std::size_t CachedTextCount() const;
+
+private:
+    int width_;
+    int height_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Painter> painter_;
+};
+
+} // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+#include "platform/render/DrawList.h"
+#include "platform/render/FontSet.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/TextCache.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Paints a draw list on an SDL renderer: the clear colour inside the letter-boxed canvas (black
+// bars outside), the world in perspective from far to near, then the screen items in order.
+// Every triangle goes through SDL_RenderGeometry, batched while the blend mode stays the same.
+class Painter {
+public:
+    explicit Painter(SDL_Renderer* renderer, std::string fontDirectory = FontSet::DefaultDirectory);
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    // Paints the whole output of `outputWidth` x `outputHeight` pixels; does not present.
+    void Paint(const DrawList& list, int outputWidth, int outputHeight);
+
+    std::size_t CachedTextCount() const { return texts_.Size(); }
+    TextCache& Texts() { return texts_; }
+
+private:
+    struct SortKey {
+        float depth;
+        int sortingOrder;
+        uint32_t index;
+    };
+
+    void PaintWorld(const DrawList& list, const Letterbox& box);
+    void PaintScreen(const DrawList& list, const Letterbox& box);
+    void PaintText(const ScreenItem& item, const Letterbox& box);
+
+    // Starts a shape drawn with this blend mode, flushing the batch when the mode changes.
+    void BeginShape(SDL_BlendMode blend);
+    int AddVertex(glm::vec2 pixel, SDL_Color color);
+    void AddTriangle(int a, int b, int c);
+    void AddFan(int centre, int first, int count); // a closed fan around `centre`
+    void Flush();
+
+    bool ValidMesh(const std::vector<glm::vec2>& vertices, const std::vector<uint32_t>& indices);
+
+    SDL_Renderer* renderer_;
+    FontSet fonts_;
+    TextCache texts_;
+    std::vector<SortKey> order_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    SDL_BlendMode batchBlend_ = SDL_BLENDMODE_NONE;
+    bool reportedBadMesh_ = false;
+};
+
+} // namespace engine

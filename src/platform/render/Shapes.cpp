@@ -1,0 +1,289 @@
+#include "platform/render/Shapes.h"
+
+#include "platform/log/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace engine::Shapes {
+namespace {
+
+constexpr float Pi = std::numbers::pi_v<float>;
+
+float Cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+
+bool Finite(const std::vector<glm::vec2>& points) {
+    return std::all_of(points.begin(), points.end(),
+                       [](glm::vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
+// Consecutive repeats and a last point equal to the first carry no shape.
+std::vector<glm::vec2> WithoutRepeats(const std::vector<glm::vec2>& points, bool closed) {
+    std::vector<glm::vec2> out;
+    out.reserve(points.size());
+    for (const glm::vec2& p : points) {
+        if (out.empty() || p != out.back()) out.push_back(p);
+    }
+    if (closed) {
+        while (out.size() > 1 && out.back() == out.front()) out.pop_back();
+    }
+    return out;
+}
+
+// Inside or on the edge of triangle abc, which turns the way `orientation` (+1 or -1) says.
+bool InTriangle(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c, float orientation) {
+    return orientation * Cross(b - a, p - a) >= 0.0f && orientation * Cross(c - b, p - b) >= 0.0f &&
+           orientation * Cross(a - c, p - c) >= 0.0f;
+}
+
+} // namespace
+
+Mesh Rect(float width, float height) {
+    Mesh mesh;
+    if (!(width > 0.0f && height > 0.0f)) {
+        Log::Error("Shapes::Rect: size " + std::to_string(width) + " x " + std::to_string(height) + " is not positive");
+        return mesh;
+    }
+    const float w = width * 0.5f, h = height * 0.5f;
+    mesh.vertices = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};
+    mesh.indices = {0, 1, 2, 0, 2, 3};
+    return mesh;
+}
+
+Mesh Circle(float radius, int segments) {
+    Mesh mesh;
+    if (!(radius > 0.0f)) {
+        Log::Error("Shapes::Circle: radius " + std::to_string(radius) + " is not positive");
+        return mesh;
+    }
+    if (segments < 3) {
+        Log::Error("Shapes::Circle: " + std::to_string(segments) + " segments is too few; using 3");
+        segments = 3;
+    }
+    mesh.vertices.reserve(static_cast<std::size_t>(segments) + 1);
+    mesh.vertices.emplace_back(0.0f, 0.0f);
+    for (int i = 0; i < segments; ++i) {
+        const float angle = 2.0f * Pi * static_cast<float>(i) / static_cast<float>(segments);
+        mesh.vertices.emplace_back(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    const auto n = static_cast<uint32_t>(segments);
+    for (uint32_t i = 0; i < n; ++i) mesh.indices.insert(mesh.indices.end(), {0, 1 + i, 1 + (i + 1) % n});
+    return mesh;
+}
+
+Mesh Ring(float inner, float outer, int segments) {
+    Mesh mesh;
+    if (!(inner >= 0.0f && outer > inner)) {
+        Log::Error("Shapes::Ring: radii " + std::to_string(inner) + " and " + std::to_string(outer) +
+                   " do not make a band (0 <= inner < outer)");
+        return mesh;
+    }
+    if (segments < 3) {
+        Log::Error("Shapes::Ring: " + std::to_string(segments) + " segments is too few; using 3");
+        segments = 3;
+    }
+    for (int i = 0; i < segments; ++i) {
+        const float angle = 2.0f * Pi * static_cast<float>(i) / static_cast<float>(segments);
+        const glm::vec2 direction(std::cos(angle), std::sin(angle));
+        mesh.vertices.push_back(direction * outer);
+        mesh.vertices.push_back(direction * inner);
+    }
+    const auto n = static_cast<uint32_t>(segments);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t o0 = 2 * i, i0 = 2 * i + 1, o1 = 2 * ((i + 1) % n), i1 = o1 + 1;
+        mesh.indices.insert(mesh.indices.end(), {o0, o1, i0, i0, o1, i1});
+    }
+    return mesh;
+}
+
+Mesh Polygon(const std::vector<glm::vec2>& points) {
+    Mesh mesh;
+    if (!Finite(points)) {
+        Log::Error("Shapes::Polygon: a point is not a finite number");
+        return mesh;
+    }
+    std::vector<glm::vec2> outline = WithoutRepeats(points, true);
+    if (outline.size() < 3) {
+        Log::Error("Shapes::Polygon: needs at least 3 distinct points, got " + std::to_string(outline.size()));
+        return mesh;
+    }
+    const float area = SignedArea(outline);
+    glm::vec2 low = outline[0], high = outline[0];
+    for (glm::vec2 p : outline) {
+        low = glm::min(low, p);
+        high = glm::max(high, p);
+    }
+    const float extent = std::max(high.x - low.x, high.y - low.y);
+    // Turns smaller than this (relative to the outline's size) count as straight.
+    const float straight = 1e-7f * extent * extent;
+    if (std::fabs(area) <= straight) {
+        Log::Error("Shapes::Polygon: the outline encloses no area");
+        return mesh;
+    }
+    const float orientation = area > 0.0f ? 1.0f : -1.0f;
+    mesh.vertices = outline;
+
+    std::vector<uint32_t> left(outline.size());
+    for (uint32_t i = 0; i < left.size(); ++i) left[i] = i;
+    auto turn = [&](std::size_t i) {
+        const std::size_t m = left.size();
+        const glm::vec2 a = outline[left[(i + m - 1) % m]], b = outline[left[i]], c = outline[left[(i + 1) % m]];
+        return orientation * Cross(b - a, c - b);
+    };
+    auto isEar = [&](std::size_t i) {
+        const std::size_t m = left.size();
+        const uint32_t ia = left[(i + m - 1) % m], ib = left[i], ic = left[(i + 1) % m];
+        const glm::vec2 a = outline[ia], b = outline[ib], c = outline[ic];
+        for (uint32_t other : left) {
+            if (other == ia || other == ib || other == ic) continue;
+            const glm::vec2 p = outline[other];
+            if (p == a || p == b || p == c) continue; // an outline touching itself at a corner
+            if (InTriangle(p, a, b, c, orientation)) return false;
+        }
+        return true;
+    };
+
+    std::size_t cursor = 0;
+    while (left.size() > 3) {
+        const std::size_t m = left.size();
+        bool clipped = false;
+        for (std::size_t step = 0; step < m && !clipped; ++step) {
+            const std::size_t i = (cursor + step) % m;
+            if (turn(i) <= straight || !isEar(i)) continue;
+            mesh.indices.insert(mesh.indices.end(), {left[(i + m - 1) % m], left[i], left[(i + 1) % m]});
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(i));
+            cursor = i % left.size();
+            clipped = true;
+        }
+        for (std::size_t i = 0; i < m && !clipped; ++i) {
+            // A point on a straight run adds no triangle; dropping it lets the clipping go on.
+            if (std::fabs(turn(i)) <= straight) {
+                left.erase(left.begin() + static_cast<std::ptrdiff_t>(i));
+                clipped = true;
+            }
+        }
+        if (!clipped) {
+            Log::Error("Shapes::Polygon: the outline crosses itself; the rest is filled as a fan");
+            for (std::size_t i = 1; i + 1 < left.size(); ++i) {
+                mesh.indices.insert(mesh.indices.end(), {left[0], left[i], left[i + 1]});
+            }
+            return mesh;
+        }
+    }
+    if (std::fabs(turn(1)) > straight) mesh.indices.insert(mesh.indices.end(), {left[0], left[1], left[2]});
+    return mesh;
+}
+
+Mesh Star(int points, float inner, float outer) {
+    Mesh mesh;
+    if (points < 2 || !(inner >= 0.0f && outer > 0.0f)) {
+        Log::Error("Shapes::Star: " + std::to_string(points) + " points with radii " + std::to_string(inner) +
+                   " and " + std::to_string(outer) + " is not a star (2 points or more, radii not negative)");
+        return mesh;
+    }
+    const auto corners = static_cast<uint32_t>(points) * 2;
+    mesh.vertices.emplace_back(0.0f, 0.0f);
+    for (uint32_t k = 0; k < corners; ++k) {
+        const float angle = Pi * 0.5f + Pi * static_cast<float>(k) / static_cast<float>(points);
+        const float r = k % 2 == 0 ? outer : inner;
+        mesh.vertices.emplace_back(r * std::cos(angle), r * std::sin(angle));
+    }
+    for (uint32_t k = 0; k < corners; ++k) mesh.indices.insert(mesh.indices.end(), {0, 1 + k, 1 + (k + 1) % corners});
+    return mesh;
+}
+
+Mesh Strip(const std::vector<glm::vec2>& polyline, float width) {
+    Mesh mesh;
+    if (!Finite(polyline) || !(width > 0.0f)) {
+        Log::Error("Shapes::Strip: width " + std::to_string(width) + " or a point is not valid");
+        return mesh;
+    }
+    const std::vector<glm::vec2> line = WithoutRepeats(polyline, false);
+    if (line.size() < 2) {
+        Log::Error("Shapes::Strip: needs at least 2 distinct points, got " + std::to_string(line.size()));
+        return mesh;
+    }
+    const float half = width * 0.5f;
+    auto normal = [&](std::size_t segment) {
+        const glm::vec2 d = glm::normalize(line[segment + 1] - line[segment]);
+        return glm::vec2(-d.y, d.x);
+    };
+    const std::size_t n = line.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        glm::vec2 offset;
+        if (i == 0 || i == n - 1) {
+            offset = normal(i == 0 ? 0 : n - 2) * half;
+        } else {
+            const glm::vec2 before = normal(i - 1), after = normal(i);
+            const glm::vec2 sum = before + after;
+            if (glm::length(sum) < 1e-4f) {
+                offset = before * half; // the line doubles back on itself
+            } else {
+                const glm::vec2 mitre = glm::normalize(sum);
+                offset = mitre * std::min(half / glm::dot(mitre, before), 4.0f * half);
+            }
+        }
+        mesh.vertices.push_back(line[i] + offset);
+        mesh.vertices.push_back(line[i] - offset);
+    }
+    for (uint32_t i = 0; i + 1 < n; ++i) {
+        const uint32_t l0 = 2 * i, r0 = l0 + 1, l1 = l0 + 2, r1 = l0 + 3;
+        mesh.indices.insert(mesh.indices.end(), {l0, r0, l1, r0, r1, l1});
+    }
+    return mesh;
+}
+
+Mesh Transform(const Mesh& mesh, const glm::mat3& affine) {
+    Mesh out;
+    out.indices = mesh.indices;
+    out.vertices.reserve(mesh.vertices.size());
+    for (const glm::vec2& v : mesh.vertices) out.vertices.emplace_back(affine * glm::vec3(v, 1.0f));
+    return out;
+}
+
+glm::mat3 Affine(glm::vec2 offset, float degrees, glm::vec2 scale) {
+    const float radians = glm::radians(degrees);
+    const float c = std::cos(radians), s = std::sin(radians);
+    // Columns: the images of x and y, then the translation.
+    return glm::mat3(glm::vec3(c * scale.x, s * scale.x, 0.0f), glm::vec3(-s * scale.y, c * scale.y, 0.0f),
+                     glm::vec3(offset, 1.0f));
+}
+
+Mesh Transform(const Mesh& mesh, glm::vec2 offset, float degrees, glm::vec2 scale) {
+    return Transform(mesh, Affine(offset, degrees, scale));
+}
+
+void Append(Mesh& into, const Mesh& part) {
+    const auto base = static_cast<uint32_t>(into.vertices.size());
+    into.vertices.insert(into.vertices.end(), part.vertices.begin(), part.vertices.end());
+    into.indices.reserve(into.indices.size() + part.indices.size());
+    for (uint32_t index : part.indices) into.indices.push_back(base + index);
+}
+
+Mesh Concat(std::initializer_list<Mesh> parts) {
+    Mesh out;
+    for (const Mesh& part : parts) Append(out, part);
+    return out;
+}
+
+MeshRef Share(Mesh mesh) { return std::make_shared<const Mesh>(std::move(mesh)); }
+
+float SignedArea(const std::vector<glm::vec2>& points) {
+    float twice = 0.0f;
+    for (std::size_t i = 0; i < points.size(); ++i) twice += Cross(points[i], points[(i + 1) % points.size()]);
+    return twice * 0.5f;
+}
+
+float Area(const Mesh& mesh) {
+    float sum = 0.0f;
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const glm::vec2 a = mesh.vertices.at(mesh.indices[i]), b = mesh.vertices.at(mesh.indices[i + 1]),
+                        c = mesh.vertices.at(mesh.indices[i + 2]);
+        sum += std::fabs(Cross(b - a, c - a)) * 0.5f;
+    }
+    return sum;
+}
+
+} // namespace engine::Shapes

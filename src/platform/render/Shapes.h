@@ -1,0 +1,44 @@
+#pragma once
+#include "platform/render/DrawList.h"
+
+#include <glm/glm.hpp>
+
+#include <initializer_list>
+#include <vector>
+
+// Meshes for scene content, in the mesh's own units, centred on the origin unless said otherwise.
+// Bad input (too few points, negative sizes) gives an empty mesh and a log line.
+namespace engine::Shapes {
+
+// A w x h rectangle.
+Mesh Rect(float width, float height);
+// A disc of `segments` sides (at least 3).
+Mesh Circle(float radius, int segments = 32);
+// The band between two circles; needs 0 <= inner < outer.
+Mesh Ring(float inner, float outer, int segments = 32);
+// Any simple polygon, either winding, by ear clipping; repeated and closing points are dropped.
+// A self-crossing outline is still filled (its remainder as a fan) after a log line.
+Mesh Polygon(const std::vector<glm::vec2>& points);
+// A star with `points` tips at `outer` and notches at `inner`, the first tip on +y.
+Mesh Star(int points, float inner, float outer);
+// A band `width` wide along the polyline, mitred at the joints (mitres limited to 4 x the width).
+Mesh Strip(const std::vector<glm::vec2>& polyline, float width);
+
+// The mesh moved by an affine map of the plane (a glm::mat3 acting on (x, y, 1)).
+Mesh Transform(const Mesh& mesh, const glm::mat3& affine);
+// Scale, then rotate by `degrees` (counter-clockwise), then move by `offset`.
+Mesh Transform(const Mesh& mesh, glm::vec2 offset, float degrees = 0.0f, glm::vec2 scale = glm::vec2(1.0f));
+glm::mat3 Affine(glm::vec2 offset, float degrees = 0.0f, glm::vec2 scale = glm::vec2(1.0f));
+// Every part's triangles in one mesh, in order (later parts paint over earlier ones).
+Mesh Concat(std::initializer_list<Mesh> parts);
+void Append(Mesh& into, const Mesh& part);
+
+// Shared, immutable, as SpriteRenderer::mesh wants it.
+MeshRef Share(Mesh mesh);
+
+// The outline's signed area: positive when counter-clockwise (x right, y up).
+float SignedArea(const std::vector<glm::vec2>& points);
+// Sum of the triangles' areas.
+float Area(const Mesh& mesh);
+
+} // namespace engine::Shapes

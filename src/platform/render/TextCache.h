@@ -1,0 +1,64 @@
+#pragma once
+#include "platform/render/DrawList.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class FontSet;
+
+// Rendered text textures, keyed by what changes their pixels: text, pixel size, weight, colour
+// and (for several lines) alignment. An entry not used for `evictAfterFrames` frames is freed,
+// so a score that changes every frame does not pile up textures.
+class TextCache {
+public:
+    struct Entry {
+        SDL_Texture* texture = nullptr; // null when the text could not be rendered
+        int width = 0;
+        int height = 0;
+        uint64_t lastUsedFrame = 0;
+    };
+
+    TextCache(SDL_Renderer* renderer, FontSet& fonts);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // The texture of that text, rendered on first use; null when there is nothing to draw.
+    // `rgba` is 0xRRGGBBAA. Lines are split at '\n'; the text is UTF-8.
+    const Entry* Get(std::string_view text, int pixelSize, bool bold, uint32_t rgba, TextAlign align);
+    // Ends a frame: frees what has gone unused for too long.
+    void EndFrame();
+    std::size_t Size() const { return entries_.size(); }
+
+    uint32_t evictAfterFrames = 90;
+
+private:
+    struct Key {
+        std::string text;
+        int pixelSize = 0;
+        uint32_t rgba = 0;
+        bool bold = false;
+        TextAlign align = TextAlign::Center;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const;
+    };
+
+    Entry Render(const Key& key);
+
+    SDL_Renderer* renderer_;
+    FontSet& fonts_;
+    std::unordered_map<Key, Entry, KeyHash> entries_;
+    Key probe_; // reused for look-ups so a hit allocates nothing
+    uint64_t frame_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,176 @@
+#include "platform/render/Window.h"
+
+#include "platform/log/Log.h"
+#include "platform/render/Letterbox.h"
+#include "platform/render/Painter.h"
+#include "platform/render/SdlSystem.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+namespace engine {
+namespace {
+
+// Without a GPU driver node the "accelerated" renderer is a CPU rasteriser behind OpenGL, the
+// slowest path there is; SDL's own software renderer is much lighter.
+bool GpuDevicePresent() {
+    if (const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE"); forced && *forced && std::string_view(forced) != "0") {
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen") return false;
+    std::error_code error;
+    if (std::filesystem::exists("/dev/nvidia0", error)) return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("renderD") || name.starts_with("card")) return true;
+    }
+    return false;
+}
+
+// True when the renderer SDL handed out draws on the CPU after all (llvmpipe and friends).
+bool RasterisesInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE)) return true;
+    if (!info.name || !std::string_view(info.name).starts_with("opengl")) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    constexpr unsigned int GlRenderer = 0x1F01;
+    const auto* name = reinterpret_cast<const char*>(getString(GlRenderer));
+    if (!name) return false;
+    const std::string_view text(name);
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (text.find(cpu) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+struct Window::Handles {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+
+    ~Handles() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+Window::Window() : handles_(std::make_unique<Handles>()) {}
+
+Window::~Window() {
+    painter_.reset(); // its textures belong to the renderer
+}
+
+std::unique_ptr<Window> Window::Create(const Options& options) {
+    if (!SdlSystem::Require(SdlSystem::Video)) {
+        Log::Error("The window cannot open: SDL video did not start");
+        return nullptr;
+    }
+    std::string mode = options.renderer;
+    if (mode != "" && mode != "software" && mode != "accelerated") {
+        Log::Error("Unknown renderer \"" + mode + "\" (expected software or accelerated): choosing automatically");
+        mode.clear();
+    }
+    int width = options.width, height = options.height;
+    if (width <= 0 || height <= 0) {
+        Log::Error("Window size " + std::to_string(width) + " x " + std::to_string(height) +
+                   " is not valid: using 540 x 960");
+        width = 540;
+        height = 960;
+    }
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (options.fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
+    auto makeWindow = [&]() {
+        return SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                flags);
+    };
+
+    std::unique_ptr<Window> result(new Window());
+    Handles& h = *result->handles_;
+    const bool tryAccelerated = mode == "accelerated" || (mode.empty() && GpuDevicePresent());
+    // The software renderer then writes straight into the window system's shared memory.
+    if (!tryAccelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    h.window = makeWindow();
+    if (!h.window) {
+        Log::Error(std::string("The window could not be created: ") + SDL_GetError());
+        return nullptr;
+    }
+    if (tryAccelerated) {
+        h.renderer = SDL_CreateRenderer(h.window, -1,
+                                        SDL_RENDERER_ACCELERATED | (options.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u));
+        if (!h.renderer) {
+            Log::Error(std::string("No accelerated renderer (") + SDL_GetError() + "): using the software renderer");
+        } else if (mode.empty() && RasterisesInSoftware(h.renderer)) {
+            // A fresh window, as the OpenGL one would keep presenting through OpenGL.
+            SDL_DestroyRenderer(h.renderer);
+            h.renderer = nullptr;
+            SDL_DestroyWindow(h.window);
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            h.window = makeWindow();
+            if (!h.window) {
+                Log::Error(std::string("The window could not be created: ") + SDL_GetError());
+                return nullptr;
+            }
+        }
+    }
+    if (!h.renderer) {
+        if (options.vsync) SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+        h.renderer = SDL_CreateRenderer(h.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!h.renderer) {
+        Log::Error(std::string("The window has no renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(h.renderer, &info);
+    result->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    result->painter_ = std::make_unique<Painter>(h.renderer);
+    Log::Info(std::string("Renderer: ") + (info.name ? info.name : "unknown"));
+    return result;
+}
+
+void Window::Present(const DrawList& list) {
+    const glm::ivec2 size = PixelSize();
+    painter_->Paint(list, size.x, size.y);
+    SDL_RenderPresent(handles_->renderer);
+}
+
+void Window::ToggleFullscreen() {
+    SDL_SetWindowFullscreen(handles_->window, IsFullscreen() ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+}
+
+bool Window::IsFullscreen() const {
+    return (SDL_GetWindowFlags(handles_->window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+glm::vec2 Window::WindowToCanvas(glm::vec2 windowPoint, glm::vec2 canvasSize) const {
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(handles_->window, &windowW, &windowH);
+    const glm::vec2 pixels(PixelSize());
+    const glm::vec2 density = windowW > 0 && windowH > 0
+                                  ? pixels / glm::vec2(static_cast<float>(windowW), static_cast<float>(windowH))
+                                  : glm::vec2(1.0f);
+    return Letterbox::Fit(canvasSize, pixels).ToCanvas(windowPoint * density);
+}
+
+uint32_t Window::Id() const { return SDL_GetWindowID(handles_->window); }
+
+glm::ivec2 Window::PixelSize() const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(handles_->renderer, &w, &h) != 0) SDL_GetWindowSize(handles_->window, &w, &h);
+    return {w, h};
+}
+
+std::string Window::RendererName() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(handles_->renderer, &info) != 0 || !info.name) return "unknown";
+    return info.name;
+}
+
+} // namespace engine
