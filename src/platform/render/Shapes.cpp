@@ -38,6 +38,24 @@ bool InTriangle(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c, float orient
            orientation * Cross(a - c, p - c) >= 0.0f;
 }
 
+// Two edges of the outline that cross properly (touching at an end does not count).
+bool CrossesItself(const std::vector<glm::vec2>& outline) {
+    const std::size_t n = outline.size();
+    auto crosses = [](glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
+        const float d1 = Cross(b - a, c - a), d2 = Cross(b - a, d - a);
+        const float d3 = Cross(d - c, a - c), d4 = Cross(d - c, b - c);
+        return ((d1 > 0.0f && d2 < 0.0f) || (d1 < 0.0f && d2 > 0.0f)) &&
+               ((d3 > 0.0f && d4 < 0.0f) || (d3 < 0.0f && d4 > 0.0f));
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue; // neighbours through the closing edge
+            if (crosses(outline[i], outline[(i + 1) % n], outline[j], outline[(j + 1) % n])) return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 Mesh Rect(float width, float height) {
@@ -124,6 +142,8 @@ Mesh Polygon(const std::vector<glm::vec2>& points) {
     }
     const float orientation = area > 0.0f ? 1.0f : -1.0f;
     mesh.vertices = outline;
+    const bool crossing = CrossesItself(outline);
+    if (crossing) Log::Error("Shapes::Polygon: the outline crosses itself; its fill will overlap");
 
     std::vector<uint32_t> left(outline.size());
     for (uint32_t i = 0; i < left.size(); ++i) left[i] = i;
@@ -165,7 +185,7 @@ Mesh Polygon(const std::vector<glm::vec2>& points) {
             }
         }
         if (!clipped) {
-            Log::Error("Shapes::Polygon: the outline crosses itself; the rest is filled as a fan");
+            if (!crossing) Log::Error("Shapes::Polygon: no corner could be clipped; the rest is filled as a fan");
             for (std::size_t i = 1; i + 1 < left.size(); ++i) {
                 mesh.indices.insert(mesh.indices.end(), {left[0], left[i], left[i + 1]});
             }

@@ -17,7 +17,7 @@ Mesh Circle(float radius, int segments = 32);
 // The band between two circles; needs 0 <= inner < outer.
 Mesh Ring(float inner, float outer, int segments = 32);
 // Any simple polygon, either winding, by ear clipping; repeated and closing points are dropped.
-// A self-crossing outline is still filled (its remainder as a fan) after a log line.
+// A self-crossing outline is still filled, with overlaps, after a log line.
 Mesh Polygon(const std::vector<glm::vec2>& points);
 // A star with `points` tips at `outer` and notches at `inner`, the first tip on +y.
 Mesh Star(int points, float inner, float outer);

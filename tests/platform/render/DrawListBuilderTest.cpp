@@ -1,0 +1,119 @@
+#include "platform/render/Camera.h"
+#include "platform/render/DrawListBuilder.h"
+#include "platform/render/Shapes.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/runtime/Engine.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+class DrawListBuilderTest : public ::testing::Test {
+protected:
+    GameObject* Sprite(const std::string& name, glm::vec4 color, MaterialRef material = nullptr) {
+        GameObject* object = engine.CreateObject(name);
+        auto* sprite = object->AddComponent<SpriteRenderer>();
+        sprite->mesh = square;
+        sprite->color = color;
+        sprite->material = std::move(material);
+        return object;
+    }
+
+    Engine engine;
+    MeshRef square = Shapes::Share(Shapes::Rect(1.0f, 1.0f));
+    DrawList list;
+};
+
+void ExpectNear(glm::vec3 actual, glm::vec3 expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
+}
+
+} // namespace
+
+TEST_F(DrawListBuilderTest, ColourIsSpriteTimesMaterialAndOnlyDrawableSpritesCount) {
+    auto track = std::make_shared<Material>(Material{"track", {0.5f, 1.0f, 0.25f, 0.5f}});
+    Sprite("plain", {0.2f, 0.4f, 0.6f, 1.0f});
+    Sprite("tinted", {1.0f, 0.5f, 1.0f, 1.0f}, track);
+    Sprite("hidden", glm::vec4(1.0f))->SetActive(false);
+    Sprite("disabled", glm::vec4(1.0f))->GetComponent<SpriteRenderer>()->SetEnabled(false);
+    Sprite("meshless", glm::vec4(1.0f))->GetComponent<SpriteRenderer>()->mesh = nullptr;
+    GameObject* parent = engine.CreateObject("inactive parent");
+    Sprite("child of inactive", glm::vec4(1.0f))->transform().SetParent(&parent->transform());
+    parent->SetActive(false);
+
+    BuildWorld(engine, list);
+
+    ASSERT_EQ(list.world.size(), 2u);
+    EXPECT_EQ(list.world[0].color, glm::vec4(0.2f, 0.4f, 0.6f, 1.0f));
+    EXPECT_EQ(list.world[1].color, glm::vec4(0.5f, 0.5f, 0.25f, 0.5f));
+    EXPECT_EQ(list.world[0].mesh, square.get());
+
+    // The material is shared: changing it recolours on the next build.
+    track->color = glm::vec4(1.0f);
+    BuildWorld(engine, list);
+    EXPECT_EQ(list.world[1].color, glm::vec4(1.0f, 0.5f, 1.0f, 1.0f));
+}
+
+TEST_F(DrawListBuilderTest, ModelMatrixCarriesParentsRotationAndScale) {
+    GameObject* parent = engine.CreateObject("module");
+    parent->transform().localPosition = {10.0f, 0.0f, 1.0f};
+    parent->transform().localRotation = Rotation::AboutZ(90.0f);
+    parent->transform().localScale = {2.0f, 2.0f, 2.0f};
+    GameObject* child = Sprite("gem", glm::vec4(1.0f));
+    child->transform().SetParent(&parent->transform(), false);
+    child->transform().localPosition = {1.0f, 0.0f, 3.0f};
+    child->GetComponent<SpriteRenderer>()->sortingOrder = 4;
+
+    BuildWorld(engine, list);
+
+    ASSERT_EQ(list.world.size(), 1u);
+    const WorldItem& item = list.world[0];
+    // Mesh point (0.5, 0) sits at child-local x 1.5, doubled and turned a quarter by the parent.
+    ExpectNear(glm::vec3(item.model * glm::vec4(0.5f, 0.0f, 0.0f, 1.0f)), {10.0f, 3.0f, 7.0f});
+    ExpectNear(glm::vec3(item.model * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)), child->transform().position());
+    EXPECT_FLOAT_EQ(item.depth, 7.0f);
+    EXPECT_EQ(item.sortingOrder, 4);
+}
+
+TEST_F(DrawListBuilderTest, FirstEnabledCameraGivesClearColourAndView) {
+    Sprite("road", glm::vec4(1.0f));
+    BuildWorld(engine, list);
+    EXPECT_EQ(list.clearColor, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)) << "no camera: black";
+
+    auto* off = engine.CreateObject("off camera")->AddComponent<Camera>();
+    off->backgroundColor = {1.0f, 0.0f, 0.0f, 1.0f};
+    off->SetEnabled(false);
+    GameObject* holder = engine.CreateObject("camera holder");
+    holder->transform().localPosition = {3.0f, 4.0f, 0.0f};
+    holder->transform().localRotation = Rotation::AboutZ(90.0f);
+    GameObject* cameraObject = engine.CreateObject("main camera");
+    cameraObject->transform().SetParent(&holder->transform(), false);
+    cameraObject->transform().localPosition = {0.0f, 0.0f, -10.0f};
+    auto* camera = cameraObject->AddComponent<Camera>();
+    camera->backgroundColor = {0.1f, 0.6f, 0.3f, 1.0f};
+    camera->verticalFovDegrees = 45.0f;
+
+    EXPECT_EQ(Camera::Main(), camera);
+    BuildWorld(engine, list);
+    EXPECT_EQ(list.clearColor, camera->backgroundColor);
+    ExpectNear(list.camera.position, {3.0f, 4.0f, -10.0f});
+    ExpectNear(list.camera.rotation * glm::vec3(0, 1, 0), {-1.0f, 0.0f, 0.0f});
+    EXPECT_FLOAT_EQ(list.camera.verticalFovDegrees, 45.0f);
+}
+
+TEST_F(DrawListBuilderTest, RebuildingReusesStorageAndKeepsScreenItems) {
+    for (int i = 0; i < 40; ++i) Sprite("piece", glm::vec4(1.0f));
+    list.screen.push_back(ScreenItem{});
+    BuildWorld(engine, list);
+    const WorldItem* storage = list.world.data();
+    const std::size_t capacity = list.world.capacity();
+    for (int frame = 0; frame < 5; ++frame) BuildWorld(engine, list);
+    EXPECT_EQ(list.world.size(), 40u);
+    EXPECT_EQ(list.world.data(), storage);
+    EXPECT_EQ(list.world.capacity(), capacity);
+    EXPECT_EQ(list.screen.size(), 1u);
+}

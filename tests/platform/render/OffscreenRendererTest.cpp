@@ -1,0 +1,288 @@
+#include "platform/log/Log.h"
+#include "platform/render/OffscreenRenderer.h"
+#include "platform/render/Shapes.h"
+#include "platform/runtime/Transform.h"
+
+#include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+using namespace engine;
+
+namespace {
+
+using Pixel = glm::u8vec4;
+const Pixel Black{0, 0, 0, 255};
+const Pixel Sky{26, 51, 77, 255};   // clear colour (0.1, 0.2, 0.3), rounded
+const Pixel Red{255, 0, 0, 255};
+const Pixel Green{0, 255, 0, 255};
+const Pixel Blue{0, 0, 255, 255};
+
+std::string Show(Pixel p) {
+    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ", " +
+           std::to_string(p.a) + ")";
+}
+#define EXPECT_PIXEL(renderer, x, y, expected) \
+    EXPECT_EQ(Show((renderer).ReadPixel((x), (y))), Show(expected)) << "at (" << (x) << ", " << (y) << ")"
+
+// Half the side, in pixels, of a square of `side` units seen `distance` units away with the
+// default 60-degree field of view on an output `height` pixels tall.
+float HalfSidePixels(float side, float distance, float height) {
+    return side * 0.5f * (height * 0.5f / std::tan(std::numbers::pi_v<float> / 6.0f)) / distance;
+}
+
+class OffscreenRendererTest : public ::testing::Test {
+protected:
+    // 90 x 160 pixels show the 1080 x 1920 canvas at 1/12 scale, with no bars.
+    OffscreenRendererTest() : renderer(90, 160) { list.clearColor = {0.1f, 0.2f, 0.3f, 1.0f}; }
+
+    void AddSquare(float side, glm::vec3 at, glm::vec4 color, int order = 0) {
+        meshes.push_back(Shapes::Share(Shapes::Rect(side, side)));
+        WorldItem item;
+        item.mesh = meshes.back().get();
+        item.model = glm::translate(glm::mat4(1.0f), at);
+        item.color = color;
+        item.depth = at.z;
+        item.sortingOrder = order;
+        list.world.push_back(item);
+    }
+    static ScreenItem Box(ScreenItem::Kind kind, glm::vec2 position, glm::vec2 size, glm::vec4 color) {
+        ScreenItem item;
+        item.kind = kind;
+        item.position = position;
+        item.size = size;
+        item.color = color;
+        return item;
+    }
+    static ScreenItem Label(std::string text, glm::vec2 position, glm::vec2 size, TextAlign align) {
+        ScreenItem item = Box(ScreenItem::Kind::Text, position, size, glm::vec4(1.0f));
+        item.text = std::move(text);
+        item.fontSize = 160.0f;
+        item.align = align;
+        return item;
+    }
+    // Columns of the region holding a pixel that is not the clear colour: {first, last}, or {-1, -1}.
+    std::pair<int, int> LitColumns(int x0, int y0, int x1, int y1) const {
+        std::pair<int, int> found{-1, -1};
+        for (int x = x0; x < x1; ++x) {
+            for (int y = y0; y < y1; ++y) {
+                if (renderer.ReadPixel(x, y) != Sky) {
+                    if (found.first < 0) found.first = x;
+                    found.second = x;
+                    break;
+                }
+            }
+        }
+        return found;
+    }
+
+    OffscreenRenderer renderer;
+    DrawList list;
+    std::vector<MeshRef> meshes;
+};
+
+} // namespace
+
+TEST_F(OffscreenRendererTest, ClearColourAndACentredSquare) {
+    AddSquare(2.0f, {0, 0, 0}, {1, 0, 0, 1});
+    renderer.Render(list);
+    const float half = HalfSidePixels(2.0f, 10.0f, 160.0f); // about 13.9 pixels
+    EXPECT_PIXEL(renderer, 45, 80, Red);
+    EXPECT_PIXEL(renderer, 45 + static_cast<int>(half * 0.8f), 80 - static_cast<int>(half * 0.8f), Red);
+    EXPECT_PIXEL(renderer, 45 + static_cast<int>(half * 1.3f), 80, Sky);
+    EXPECT_PIXEL(renderer, 0, 0, Sky);
+    EXPECT_PIXEL(renderer, 89, 159, Sky);
+}
+
+TEST_F(OffscreenRendererTest, FartherItemsLookSmaller) {
+    for (float distance : {10.0f, 20.0f, 40.0f}) {
+        SCOPED_TRACE("distance " + std::to_string(distance));
+        list.world.clear();
+        AddSquare(4.0f, {0, 0, distance - 10.0f}, {1, 0, 0, 1});
+        renderer.Render(list);
+        const float half = HalfSidePixels(4.0f, distance, 160.0f);
+        EXPECT_PIXEL(renderer, 45 + static_cast<int>(half * 0.85f), 80, Red);
+        EXPECT_PIXEL(renderer, 45 + static_cast<int>(std::ceil(half * 1.2f)), 80, Sky);
+    }
+}
+
+TEST_F(OffscreenRendererTest, FarDrawsBehindNearAndSortingOrderBreaksTies) {
+    AddSquare(2.0f, {0, 0, 0}, {0, 0, 1, 1});      // near, listed first
+    AddSquare(4.0f, {0, 0, 5}, {0, 1, 0, 1});      // far and larger on screen
+    AddSquare(2.0f, {0, -4, 0}, {1, 0, 0, 1}, 2);  // equal depth: higher order on top ...
+    AddSquare(2.0f, {0, -4, 0}, {0, 0, 1, 1}, 1);  // ... although listed later
+    AddSquare(2.0f, {0, 4, 0}, {1, 0, 0, 1});      // equal depth and order: list order
+    AddSquare(2.0f, {0, 4, 0}, {0, 1, 0, 1});
+    renderer.Render(list);
+    EXPECT_PIXEL(renderer, 45, 80, Blue);
+    EXPECT_PIXEL(renderer, 45 + 16, 80, Green) << "the far square shows around the near one";
+    const int offset = static_cast<int>(4.0f * HalfSidePixels(2.0f, 10.0f, 160.0f));
+    EXPECT_PIXEL(renderer, 45, 80 + offset, Red);
+    EXPECT_PIXEL(renderer, 45, 80 - offset, Green);
+}
+
+TEST_F(OffscreenRendererTest, CameraPlacementAndTurnMoveTheView) {
+    AddSquare(2.0f, {-3, 0, 0}, {1, 0, 0, 1});
+    AddSquare(2.0f, {0, 0, -15}, {0, 1, 0, 1}); // behind the camera: not drawn
+    list.camera.position = {0.0f, 0.0f, -10.0f};
+    list.camera.rotation = Rotation::AboutZ(90.0f); // the camera's up is now world -x
+    renderer.Render(list);
+    const int offset = static_cast<int>(3.0f * HalfSidePixels(2.0f, 10.0f, 160.0f));
+    EXPECT_PIXEL(renderer, 45, 80 - offset, Red) << "world -x appears above the centre";
+    EXPECT_PIXEL(renderer, 45, 80, Sky);
+
+    list.camera.rotation = glm::quat(1, 0, 0, 0);
+    list.camera.position = {-3.0f, 0.0f, -10.0f};
+    renderer.Render(list);
+    EXPECT_PIXEL(renderer, 45, 80, Red);
+}
+
+TEST_F(OffscreenRendererTest, OtherAspectGetsBlackBarsAndEverythingStaysInside) {
+    OffscreenRenderer wide(160, 160); // the 9:16 canvas becomes 90 x 160 at x 35..124
+    AddSquare(100.0f, {0, 0, 0}, {1, 0, 0, 1}); // covers far more than the view
+    list.screen.push_back(Box(ScreenItem::Kind::Rect, {-500, 0}, {2080, 120}, {0, 1, 0, 1}));
+    wide.Render(list);
+    EXPECT_PIXEL(wide, 10, 80, Black);
+    EXPECT_PIXEL(wide, 34, 5, Black);
+    EXPECT_PIXEL(wide, 150, 80, Black);
+    EXPECT_PIXEL(wide, 35, 80, Red);
+    EXPECT_PIXEL(wide, 124, 80, Red);
+    EXPECT_PIXEL(wide, 35, 5, Green);
+    EXPECT_PIXEL(wide, 125, 5, Black);
+
+    list.world.clear();
+    wide.Render(list);
+    EXPECT_PIXEL(wide, 80, 80, Sky);
+}
+
+TEST_F(OffscreenRendererTest, ScreenShapesLandAtTheirCanvasPlace) {
+    // At 1/12 scale: canvas (120, 240) + (240, 120) covers pixels x 10..29, y 20..29.
+    list.screen.push_back(Box(ScreenItem::Kind::Rect, {120, 240}, {240, 120}, {1, 0, 0, 1}));
+    list.screen.push_back(Box(ScreenItem::Kind::Circle, {540, 960}, {120, 0}, {0, 1, 0, 1}));
+    ScreenItem rounded = Box(ScreenItem::Kind::RoundedRect, {120, 1200}, {600, 360}, {0, 0, 1, 1});
+    rounded.cornerRadius = 120.0f;
+    list.screen.push_back(rounded);
+    ScreenItem mesh = Box(ScreenItem::Kind::Mesh, {}, {}, {1, 1, 1, 1});
+    mesh.vertices = {{600, 1680}, {960, 1680}, {960, 1800}};
+    mesh.indices = {0, 1, 2};
+    list.screen.push_back(mesh);
+    renderer.Render(list);
+
+    EXPECT_PIXEL(renderer, 20, 25, Red);
+    EXPECT_PIXEL(renderer, 32, 25, Sky);
+    EXPECT_PIXEL(renderer, 20, 32, Sky);
+    EXPECT_PIXEL(renderer, 8, 25, Sky);
+    EXPECT_PIXEL(renderer, 45, 80, Green);
+    EXPECT_PIXEL(renderer, 45 + 7, 80 - 7, Sky) << "outside the disc, inside its box";
+    EXPECT_PIXEL(renderer, 45 + 9, 80, Green);
+    EXPECT_PIXEL(renderer, 35, 115, Blue);
+    EXPECT_PIXEL(renderer, 10, 100, Sky) << "rounded corner left out";
+    EXPECT_PIXEL(renderer, 15, 115, Blue);
+    EXPECT_PIXEL(renderer, 78, 141, Pixel(255, 255, 255, 255));
+    EXPECT_PIXEL(renderer, 52, 148, Sky);
+}
+
+TEST_F(OffscreenRendererTest, RotationAndTranslucency) {
+    // A thin bar turned a quarter about its centre stands upright.
+    ScreenItem bar = Box(ScreenItem::Kind::Rect, {240, 900}, {600, 120}, {1, 0, 0, 1});
+    bar.rotationDegrees = 90.0f;
+    list.screen.push_back(bar);
+    list.screen.push_back(Box(ScreenItem::Kind::Rect, {0, 0}, {1080, 240}, {1, 1, 1, 0.5f}));
+    renderer.Render(list);
+    EXPECT_PIXEL(renderer, 45, 60, Red);
+    EXPECT_PIXEL(renderer, 25, 80, Sky);
+    const Pixel veiled = renderer.ReadPixel(45, 10);
+    EXPECT_NEAR(veiled.r, (25 + 255) / 2, 2);
+    EXPECT_NEAR(veiled.b, (76 + 255) / 2, 2);
+}
+
+TEST_F(OffscreenRendererTest, BrokenMeshIsSkippedWithOneLogLine) {
+    Log::Capture log;
+    auto broken = std::make_shared<Mesh>(Mesh{{{0, 0}, {1, 0}}, {0, 1, 7}});
+    meshes.push_back(broken);
+    WorldItem item;
+    item.mesh = broken.get();
+    list.world.push_back(item);
+    AddSquare(2.0f, {0, 0, 0}, {1, 0, 0, 1});
+    for (int frame = 0; frame < 3; ++frame) renderer.Render(list);
+    EXPECT_PIXEL(renderer, 45, 80, Red);
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+TEST_F(OffscreenRendererTest, TextDrawsAlignedInItsBox) {
+    OffscreenRenderer big(360, 640); // 1/3 scale: a 160-unit font is about 53 pixels
+    list.screen.push_back(Label("Velkar", {60, 150}, {960, 240}, TextAlign::Left));
+    list.screen.push_back(Label("Velkar", {60, 600}, {960, 240}, TextAlign::Right));
+    list.screen.push_back(Label("Velkar", {60, 1050}, {960, 240}, TextAlign::Center));
+    big.Render(list);
+    auto lit = [&](int y0, int y1) {
+        std::pair<int, int> found{-1, -1};
+        for (int x = 0; x < 360; ++x) {
+            for (int y = y0; y < y1; ++y) {
+                if (big.ReadPixel(x, y) != Sky) {
+                    if (found.first < 0) found.first = x;
+                    found.second = x;
+                    break;
+                }
+            }
+        }
+        return found;
+    };
+    const auto left = lit(50, 130), right = lit(200, 280), centre = lit(350, 430);
+    ASSERT_GE(left.first, 0) << "no text pixels";
+    EXPECT_NEAR(left.first, 20, 6);
+    EXPECT_NEAR(right.second, 340, 6);
+    EXPECT_NEAR((centre.first + centre.second) / 2.0, 180.0, 6.0);
+    EXPECT_GT(left.second - left.first, 100) << "six letters at 53 pixels";
+    EXPECT_EQ(lit(0, 50).first, -1) << "nothing above the first label";
+}
+
+TEST_F(OffscreenRendererTest, TextCacheKeepsWhatIsShownAndForgetsTheRest) {
+    list.screen.push_back(Label("Score 1", {0, 0}, {1080, 240}, TextAlign::Center));
+    list.screen.push_back(Label("Gems", {0, 300}, {1080, 240}, TextAlign::Center));
+    renderer.Render(list);
+    renderer.Render(list);
+    EXPECT_EQ(renderer.CachedTextCount(), 2u);
+    for (int frame = 2; frame < 400; ++frame) {
+        list.screen[0].text = "Score " + std::to_string(frame); // a new text every frame
+        renderer.Render(list);
+    }
+    EXPECT_LE(renderer.CachedTextCount(), 100u) << "unused score texts are freed";
+    EXPECT_GE(renderer.CachedTextCount(), 2u);
+    list.screen.pop_back();
+    list.screen[0].text = "Score 1";
+    for (int frame = 0; frame < 200; ++frame) renderer.Render(list);
+    EXPECT_EQ(renderer.CachedTextCount(), 1u);
+}
+
+TEST_F(OffscreenRendererTest, MissingFontsMeanNoTextAndOneLogLine) {
+    Log::Capture log;
+    OffscreenRenderer noFonts(90, 160, "/nonexistent/fonts");
+    list.screen.push_back(Label("Velkar", {0, 0}, {1080, 1920}, TextAlign::Center));
+    for (int frame = 0; frame < 3; ++frame) noFonts.Render(list);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.ContainsPart("text is not drawn"));
+    EXPECT_PIXEL(noFonts, 45, 80, Sky);
+}
+
+TEST_F(OffscreenRendererTest, SavesAPng) {
+    AddSquare(2.0f, {0, 0, 0}, {1, 0, 0, 1});
+    renderer.Render(list);
+    const std::string path = ::testing::TempDir() + "velkar_render_test.png";
+    ASSERT_TRUE(renderer.SavePng(path));
+    std::ifstream file(path, std::ios::binary);
+    char signature[8] = {};
+    file.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    EXPECT_GT(std::filesystem::file_size(path), 100u);
+    std::filesystem::remove(path);
+
+    Log::Capture log;
+    EXPECT_FALSE(renderer.SavePng("/nonexistent/dir/shot.png"));
+    EXPECT_TRUE(log.ContainsPart("Screenshot not written"));
+}
