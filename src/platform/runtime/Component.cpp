@@ -16,6 +16,7 @@ void Component::SetEnabled(bool value) {
     enabled_ = value;
     if (!awoken_ || destroyed_) return;
     Engine& engine = gameObject_->engine();
+    Engine::DeferScope scope(engine);
     if (value && gameObject_->activeInHierarchy()) engine.EnableComponent(this);
     if (!value) engine.DisableComponent(this);
 }
@@ -44,6 +45,13 @@ void Component::CancelInvoke() {
     }
 }
 
+bool Component::IsInvoking() const {
+    for (const auto& entry : gameObject_->engine().invokes_) {
+        if (!entry.cancelled && entry.owner.get() == this) return true;
+    }
+    return false;
+}
+
 bool Component::IsInvoking(std::string_view name) const {
     for (const auto& entry : gameObject_->engine().invokes_) {
         if (!entry.cancelled && entry.owner.get() == this && entry.name == name) return true;
@@ -57,6 +65,7 @@ TaskId Component::StartTask(Task task, std::string_view name) {
     entry.handle = task.Release();
     if (!entry.handle) return 0;
     entry.owner = this;
+    entry.ownerRaw = this;
     entry.name = std::string(name);
     entry.id = engine.nextTaskId_++;
     const TaskId id = entry.id;
@@ -66,30 +75,26 @@ TaskId Component::StartTask(Task task, std::string_view name) {
 }
 
 void Component::StopTask(TaskId id) {
-    for (auto& entry : gameObject_->engine().tasks_) {
-        if (entry.id == id && entry.state == TaskState::Running) entry.state = TaskState::Aborted;
+    Engine& engine = gameObject_->engine();
+    for (std::size_t i = 0; i < engine.tasks_.size(); ++i) {
+        if (engine.tasks_[i].id == id) engine.AbortTask(i);
     }
 }
 
 void Component::StopTasks(std::string_view name) {
-    for (auto& entry : gameObject_->engine().tasks_) {
-        if (entry.owner.get() == this && entry.name == name && entry.state == TaskState::Running) {
-            entry.state = TaskState::Aborted;
-        }
+    Engine& engine = gameObject_->engine();
+    for (std::size_t i = 0; i < engine.tasks_.size(); ++i) {
+        if (engine.tasks_[i].ownerRaw == this && engine.tasks_[i].name == name) engine.AbortTask(i);
     }
 }
 
 void Component::StopAllTasks() {
-    for (auto& entry : gameObject_->engine().tasks_) {
-        if (entry.owner.get() == this && entry.state == TaskState::Running) entry.state = TaskState::Aborted;
+    Engine& engine = gameObject_->engine();
+    for (std::size_t i = 0; i < engine.tasks_.size(); ++i) {
+        if (engine.tasks_[i].ownerRaw == this) engine.AbortTask(i);
     }
 }
 
-TaskState Component::GetTaskState(TaskId id) const {
-    for (const auto& entry : gameObject_->engine().tasks_) {
-        if (entry.id == id) return entry.state;
-    }
-    return TaskState::Done; // finished tasks leave the table
-}
+TaskState Component::GetTaskState(TaskId id) const { return gameObject_->engine().TaskStateOf(id); }
 
 } // namespace engine

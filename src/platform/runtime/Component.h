@@ -41,6 +41,9 @@ public:
     virtual void OnContactBegin(const Contact& /*contact*/) {}
 
     // Calls a member after `seconds` of game time; `name` identifies it for cancelling and the log.
+    // It runs in the first frame, after the one that scheduled it, whose game time reaches the due
+    // time (within 10 us of rounding): at a steady 60 fps, 1.5 s scheduled in frame f runs in f + 90.
+    // Calls still run while the component is disabled; they end when it is destroyed.
     template <class T>
     void Invoke(void (T::*method)(), std::string_view name, float seconds) {
         InvokeFunction(name, [this, method] { (static_cast<T*>(this)->*method)(); }, seconds, -1.0f);
@@ -53,8 +56,11 @@ public:
     void CancelInvoke(std::string_view name);
     void CancelInvoke();
     bool IsInvoking(std::string_view name) const;
+    bool IsInvoking() const;
 
-    // Starts a timed task owned by this component; its first step runs before this returns.
+    // Starts a timed task owned by this component; its first step runs before this returns. The
+    // task is aborted when the component or its object is destroyed; a task that throws is logged
+    // and aborted.
     TaskId StartTask(Task task, std::string_view name = {});
     // Starts a task made by a member coroutine, named as in the log.
     template <class T>
@@ -64,6 +70,8 @@ public:
     void StopTask(TaskId id);
     void StopTasks(std::string_view name);
     void StopAllTasks();
+    // Running, Done or Aborted; the outcome of the last thousand or so finished tasks is kept, older
+    // ones read as Done, and 0 (no task) reads as Aborted.
     TaskState GetTaskState(TaskId id) const;
 
 private:
@@ -76,6 +84,8 @@ private:
     bool startQueued_ = false;
     bool enabledCalled_ = false; // OnEnable has run without a matching OnDisable
     bool destroyed_ = false;     // marked for removal at the end of the frame
+    bool destroyNotified_ = false;
+    bool freeing_ = false;       // about to be freed on its own, its object staying
 };
 
 } // namespace engine

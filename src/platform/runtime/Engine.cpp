@@ -8,22 +8,61 @@
 namespace engine {
 namespace {
 Engine* g_current = nullptr;
+std::vector<Engine*> g_engines; // the newest live one is current
+
+// Game and real time are sums of float frame lengths; a due time this close counts as reached,
+// so that a wait of a whole number of frames never slips to the frame after.
+constexpr double kDueTolerance = 1e-5;
+constexpr std::size_t kFinishedTaskMemory = 1024;
+constexpr int kMaxFreePasses = 16;
+
+// A thrown exception in one component's step is logged and the frame goes on, as a player's
+// build would rather limp than quit.
+template <class F>
+void Guarded(const char* step, const GameObject* object, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Exception in ") + step + (object ? " of " + object->name : std::string()) +
+                   ": " + e.what());
+    } catch (...) {
+        Log::Error(std::string("Exception in ") + step + (object ? " of " + object->name : std::string()));
+    }
 }
+} // namespace
 
 Engine::Engine() : activeScene_(std::make_unique<Scene>()) {
     activeScene_->name = "Untitled";
+    finishedTasks_.resize(kFinishedTaskMemory);
+    g_engines.push_back(this);
     g_current = this;
 }
 
 Engine::~Engine() {
     // Free everything while the engine is still current: OnDestroy may use it.
     inFrame_ = false;
-    FreeObjects([](GameObject&) { return true; });
-    for (auto& entry : tasks_) {
-        if (entry.handle) entry.handle.destroy();
+    FlushDestroyed();
+    for (int pass = 0; pass < kMaxFreePasses && !objects_.empty(); ++pass) {
+        FreeObjects([](GameObject&) { return true; });
+        FlushDestroyed();
+    }
+    if (!objects_.empty()) {
+        Log::Error("Objects kept being created while the engine shut down; freed without OnDestroy");
+        for (auto& o : objects_) {
+            o->freeing_ = true;
+            for (auto& c : o->components_) c->freeing_ = true;
+        }
+        AbortTasksOfFreed();
+        components_.clear();
+        objects_.clear();
+    }
+    for (std::size_t i = 0; i < tasks_.size(); ++i) {
+        if (tasks_[i].handle) FinishTask(i, TaskState::Aborted);
     }
     tasks_.clear();
-    if (g_current == this) g_current = nullptr;
+    invokes_.clear();
+    std::erase(g_engines, this);
+    if (g_current == this) g_current = g_engines.empty() ? nullptr : g_engines.back();
 }
 
 Engine& Engine::Current() {
@@ -32,8 +71,6 @@ Engine& Engine::Current() {
 }
 
 Engine* Engine::CurrentOrNull() { return g_current; }
-
-// ---------------------------------------------------------------- scenes
 
 void Engine::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
     sceneBuilders_[buildIndex] = {std::move(name), std::move(builder)};
@@ -44,74 +81,90 @@ void Engine::LoadScene(int buildIndex) {
         Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not registered");
         return;
     }
-    if (inFrame_) {
+    if (inFrame_ || deferDepth_ > 0) {
         pendingScene_ = buildIndex;
+        scenePending_ = true;
     } else {
         LoadSceneNow(buildIndex);
     }
 }
 
 void Engine::LoadSceneNow(int buildIndex) {
+    DeferScope scope(*this);
+    FlushDestroyed();
     const Scene* old = activeScene_.get();
-    FreeObjects([old](GameObject& o) { return o.scene_ == old; });
+    auto inOldScene = [old](GameObject& o) { return o.scene_ == old; };
+    // OnDestroy may create objects, which land in the scene being unloaded; they go with it.
+    for (int pass = 0; pass < kMaxFreePasses; ++pass) {
+        if (std::none_of(objects_.begin(), objects_.end(), [&](const auto& o) { return inOldScene(*o); })) break;
+        FreeObjects(inOldScene);
+        FlushDestroyed();
+    }
     auto& [name, builder] = sceneBuilders_.at(buildIndex);
     auto scene = std::make_unique<Scene>();
     scene->buildIndex = buildIndex;
     scene->name = name;
+    for (auto& o : objects_) {
+        if (o->scene_ == old) o->scene_ = scene.get(); // only if unloading never settled
+    }
     activeScene_ = std::move(scene);
     BeginBuild();
-    builder(*this);
+    Guarded("scene builder", nullptr, [&] { builder(*this); });
     EndBuild();
 }
-
-// ---------------------------------------------------------------- objects
 
 GameObject* Engine::CreateObject(std::string name) {
     objects_.push_back(std::make_unique<GameObject>(*this, activeScene_.get(), std::move(name)));
     return objects_.back().get();
 }
 
-GameObject* Engine::Instantiate(const Prefab& prefab) {
-    BeginBuild();
-    GameObject* root = CreateObject(prefab.name);
-    if (prefab.build) prefab.build(*root);
-    EndBuild();
-    return root;
+GameObject* Engine::InstantiateWith(const Prefab& prefab, const std::function<void(Transform&)>& place) {
+    Ref<GameObject> made;
+    {
+        DeferScope scope(*this);
+        BeginBuild();
+        GameObject* root = CreateObject(prefab.name);
+        made = root;
+        if (prefab.build) Guarded("template build", root, [&] { prefab.build(*root); });
+        if (place) place(root->transform());
+        EndBuild();
+    }
+    return made.get();
 }
 
+GameObject* Engine::Instantiate(const Prefab& prefab) { return InstantiateWith(prefab, nullptr); }
+
 GameObject* Engine::Instantiate(const Prefab& prefab, const glm::vec3& position, const glm::quat& rotation) {
-    BeginBuild();
-    GameObject* root = CreateObject(prefab.name);
-    if (prefab.build) prefab.build(*root);
-    root->transform().SetPositionAndRotation(position, rotation);
-    EndBuild();
-    return root;
+    return InstantiateWith(prefab, [&](Transform& t) { t.SetPositionAndRotation(position, rotation); });
 }
 
 GameObject* Engine::Instantiate(const Prefab& prefab, Transform& parent) {
-    BeginBuild();
-    GameObject* root = CreateObject(prefab.name);
-    if (prefab.build) prefab.build(*root);
-    root->transform().SetParent(&parent, false);
-    root->scene_ = parent.gameObject().scene_;
-    EndBuild();
-    return root;
+    return InstantiateWith(prefab, [&](Transform& t) { t.SetParent(&parent, false); });
+}
+
+GameObject* Engine::Instantiate(const Prefab& prefab, const glm::vec3& position, const glm::quat& rotation,
+                                Transform& parent) {
+    return InstantiateWith(prefab, [&](Transform& t) {
+        t.SetParent(&parent, false);
+        t.SetPositionAndRotation(position, rotation);
+    });
 }
 
 void Engine::MarkDestroyed(GameObject& object) {
-    if (object.destroyed_) return;
-    object.destroyed_ = true;
-    for (auto& c : object.components_) c->destroyed_ = true;
+    if (!object.destroyed_) {
+        object.destroyed_ = true;
+        for (auto& c : object.components_) c->destroyed_ = true;
+        destroyPending_ = true;
+    }
+    // Descendants are visited even when this one was marked before: a child may have been
+    // attached since.
     for (Transform* child : object.transform().children()) MarkDestroyed(child->gameObject());
 }
 
 void Engine::Destroy(GameObject* object) {
     if (!object || object->destroyed_) return;
-    // Components leave the enabled state at once, as far as callers can see; OnDisable and
-    // OnDestroy run when the object is freed at the end of the frame.
     MarkDestroyed(*object);
-    destroyPending_ = true;
-    if (!inFrame_) FlushDestroyed();
+    if (!inFrame_ && deferDepth_ == 0) FlushDestroyed();
 }
 
 void Engine::Destroy(Component* component) {
@@ -119,7 +172,7 @@ void Engine::Destroy(Component* component) {
     component->destroyed_ = true;
     pendingComponentDestroy_.push_back(component);
     destroyPending_ = true;
-    if (!inFrame_) FlushDestroyed();
+    if (!inFrame_ && deferDepth_ == 0) FlushDestroyed();
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {
@@ -143,9 +196,10 @@ GameObject* Engine::Find(std::string_view name, bool includeInactive) const {
     return nullptr;
 }
 
-GameObject* Engine::FindWithTag(std::string_view tag) const {
+GameObject* Engine::FindWithTag(std::string_view tag, bool includeInactive) const {
     for (const auto& o : objects_) {
-        if (!o->destroyed_ && o->tag == tag && o->activeInHierarchy()) return o.get();
+        if (o->destroyed_ || o->tag != tag) continue;
+        if (includeInactive || o->activeInHierarchy()) return o.get();
     }
     return nullptr;
 }
@@ -159,21 +213,20 @@ std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag, bo
     return out;
 }
 
-// ---------------------------------------------------------------- component life
-
 void Engine::BeginBuild() { ++buildDepth_; }
 
 void Engine::EndBuild() {
     if (--buildDepth_ > 0) return;
+    DeferScope scope(*this);
     // Awake every new component first, then enable them: a component may rely on the others of
-    // the same template having woken.
+    // the same template having woken. Destruction is deferred, so the pointers stay valid.
     std::vector<Component*> batch;
     batch.swap(pendingWake_);
     std::vector<Component*> woken;
     for (Component* c : batch) {
         if (c->destroyed_ || c->awoken_ || !c->gameObject_->activeInHierarchy()) continue;
         c->awoken_ = true;
-        c->Awake();
+        Guarded("Awake", c->gameObject_, [c] { c->Awake(); });
         woken.push_back(c);
     }
     for (Component* c : woken) {
@@ -192,15 +245,16 @@ void Engine::RegisterComponent(Component* component) {
 
 void Engine::WakeComponent(Component* c) {
     if (c->awoken_ || c->destroyed_) return;
+    DeferScope scope(*this);
     c->awoken_ = true;
-    c->Awake();
+    Guarded("Awake", c->gameObject_, [c] { c->Awake(); });
     if (c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy()) EnableComponent(c);
 }
 
 void Engine::EnableComponent(Component* c) {
     if (c->enabledCalled_ || c->destroyed_) return;
     c->enabledCalled_ = true;
-    c->OnEnable();
+    Guarded("OnEnable", c->gameObject_, [c] { c->OnEnable(); });
     if (!c->started_ && !c->startQueued_) {
         c->startQueued_ = true;
         startQueue_.push_back(c);
@@ -210,7 +264,7 @@ void Engine::EnableComponent(Component* c) {
 void Engine::DisableComponent(Component* c) {
     if (!c->enabledCalled_) return;
     c->enabledCalled_ = false;
-    c->OnDisable();
+    Guarded("OnDisable", c->gameObject_, [c] { c->OnDisable(); });
 }
 
 void Engine::RunStarts() {
@@ -224,15 +278,13 @@ void Engine::RunStarts() {
             c->startQueued_ = false;
             if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
             c->started_ = true;
-            c->Start();
+            Guarded("Start", c->gameObject_, [c] { c->Start(); });
         }
     }
 }
 
-// ---------------------------------------------------------------- frame
-
 void Engine::Step(float realDelta) {
-    if (realDelta < 0.0f) realDelta = 0.0f;
+    if (!(realDelta >= 0.0f)) realDelta = 0.0f; // negative or NaN
     inFrame_ = true;
     ++frameCount_;
     unscaledDeltaTime_ = realDelta;
@@ -240,18 +292,25 @@ void Engine::Step(float realDelta) {
     deltaTime_ = std::min(realDelta, maximumDeltaTime) * timeScale_;
     time_ += deltaTime_;
 
-    // Other threads' work first, so that a reward flag posted before a resume is seen by it.
-    mainThread_.Drain();
-    if (!pendingPauses_.empty()) {
-        std::vector<bool> notices;
+    // The pause notices are taken before the queue is drained: a reward flag posted before a
+    // resume is then always applied first, whichever moment the other thread chose.
+    std::vector<bool> notices;
+    {
+        std::lock_guard lock(pauseMutex_);
         notices.swap(pendingPauses_);
-        for (bool paused : notices) {
-            paused_ = paused;
-            for (auto& listener : pauseListeners_) listener(paused);
-            const std::size_t count = components_.size();
-            for (std::size_t i = 0; i < count; ++i) {
-                Component* c = components_[i];
-                if (!c->destroyed_ && c->awoken_) c->OnApplicationPause(paused);
+    }
+    mainThread_.Drain();
+    for (bool paused : notices) {
+        paused_ = paused;
+        const std::size_t listeners = pauseListeners_.size();
+        for (std::size_t i = 0; i < listeners; ++i) {
+            Guarded("pause listener", nullptr, [&] { pauseListeners_[i](paused); });
+        }
+        const std::size_t count = components_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* c = components_[i];
+            if (!c->destroyed_ && c->awoken_) {
+                Guarded("OnApplicationPause", c->gameObject_, [c, paused] { c->OnApplicationPause(paused); });
             }
         }
     }
@@ -261,7 +320,7 @@ void Engine::Step(float realDelta) {
         const std::size_t count = components_.size();
         for (std::size_t i = 0; i < count; ++i) {
             Component* c = components_[i];
-            if (c->started_ && c->enabledCalled_ && !c->destroyed_) c->Update();
+            if (c->started_ && c->enabledCalled_ && !c->destroyed_) Guarded("Update", c->gameObject_, [c] { c->Update(); });
         }
     }
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterUpdate();
@@ -271,23 +330,26 @@ void Engine::Step(float realDelta) {
         const std::size_t count = components_.size();
         for (std::size_t i = 0; i < count; ++i) {
             Component* c = components_[i];
-            if (c->started_ && c->enabledCalled_ && !c->destroyed_) c->LateUpdate();
+            if (c->started_ && c->enabledCalled_ && !c->destroyed_) {
+                Guarded("LateUpdate", c->gameObject_, [c] { c->LateUpdate(); });
+            }
         }
     }
     RunTasks(true);
     inFrame_ = false;
-    if (destroyPending_) FlushDestroyed();
-    if (pendingScene_ >= 0) {
-        const int index = pendingScene_;
-        pendingScene_ = -1;
-        LoadSceneNow(index);
+    FlushDestroyed();
+    if (scenePending_) {
+        scenePending_ = false;
+        LoadSceneNow(pendingScene_);
     }
 }
 
 void Engine::RunInvokes() {
     const std::size_t count = invokes_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (invokes_[i].cancelled || invokes_[i].frame >= frameCount_ || invokes_[i].due > time_) continue;
+        if (invokes_[i].cancelled || invokes_[i].frame >= frameCount_ || invokes_[i].due > time_ + kDueTolerance) {
+            continue;
+        }
         Component* owner = invokes_[i].owner.get();
         if (!owner || owner->destroyed_) {
             invokes_[i].cancelled = true;
@@ -299,34 +361,82 @@ void Engine::RunInvokes() {
         } else {
             invokes_[i].cancelled = true;
         }
-        call();
+        try {
+            call();
+        } catch (const std::exception& e) {
+            Log::Error("Exception in delayed call " + invokes_[i].name + " of " + owner->gameObject_->name + ": " +
+                       e.what());
+        } catch (...) {
+            Log::Error("Exception in delayed call " + invokes_[i].name + " of " + owner->gameObject_->name);
+        }
     }
     std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
 }
 
 void Engine::ResumeTask(std::size_t index) {
+    DeferScope scope(*this);
     Task::Handle handle = tasks_[index].handle;
+    tasks_[index].resuming = true;
     handle.resume();
     // The step may have started other tasks, so the table is indexed again.
-    TaskEntry& entry = tasks_[index];
+    tasks_[index].resuming = false;
     if (handle.promise().error) {
         try {
             std::rethrow_exception(handle.promise().error);
         } catch (const std::exception& e) {
-            Log::Error("Timed task " + entry.name + " failed: " + e.what());
+            Log::Error("Timed task " + tasks_[index].name + " failed: " + e.what());
         } catch (...) {
-            Log::Error("Timed task " + entry.name + " failed");
+            Log::Error("Timed task " + tasks_[index].name + " failed");
         }
-        FinishTask(entry, TaskState::Aborted);
+        FinishTask(index, TaskState::Aborted);
+    } else if (tasks_[index].state == TaskState::Aborted) {
+        FinishTask(index, TaskState::Aborted); // stopped during its own step
     } else if (handle.done()) {
-        FinishTask(entry, TaskState::Done);
+        FinishTask(index, TaskState::Done);
     }
 }
 
-void Engine::FinishTask(TaskEntry& entry, TaskState state) {
-    if (entry.handle) entry.handle.destroy();
-    entry.handle = {};
-    entry.state = state;
+void Engine::FinishTask(std::size_t index, TaskState state) {
+    tasks_[index].state = state;
+    finishedTasks_[finishedNext_] = {tasks_[index].id, state};
+    finishedNext_ = (finishedNext_ + 1) % finishedTasks_.size();
+    // Destroying the frame runs the task's local destructors, which may start or stop tasks.
+    Task::Handle handle = std::exchange(tasks_[index].handle, {});
+    tasks_[index].ownerRaw = nullptr;
+    if (handle) handle.destroy();
+}
+
+void Engine::AbortTask(std::size_t index) {
+    TaskEntry& entry = tasks_[index];
+    if (entry.state != TaskState::Running) return;
+    entry.state = TaskState::Aborted;
+    // A task stopping itself is still on the stack; ResumeTask frees it when the step returns.
+    if (!entry.resuming && entry.handle) FinishTask(index, TaskState::Aborted);
+}
+
+void Engine::AbortTasksOfFreed() {
+    for (std::size_t i = 0; i < tasks_.size(); ++i) {
+        Component* owner = tasks_[i].ownerRaw;
+        if (!tasks_[i].handle || !owner) continue;
+        if (owner->freeing_ || owner->gameObject_->freeing_) {
+            if (tasks_[i].resuming) {
+                tasks_[i].state = TaskState::Aborted;
+            } else {
+                FinishTask(i, TaskState::Aborted);
+            }
+        }
+    }
+}
+
+TaskState Engine::TaskStateOf(TaskId id) const {
+    if (id == 0) return TaskState::Aborted;
+    for (const auto& entry : tasks_) {
+        if (entry.id == id) return entry.state;
+    }
+    for (const auto& [finishedId, state] : finishedTasks_) {
+        if (finishedId == id) return state;
+    }
+    return TaskState::Done;
 }
 
 void Engine::RunTasks(bool endOfFrame) {
@@ -337,7 +447,7 @@ void Engine::RunTasks(bool endOfFrame) {
         if (entry.state != TaskState::Running || !entry.handle) continue;
         Component* owner = entry.owner.get();
         if (!owner || owner->destroyed_) {
-            FinishTask(entry, TaskState::Aborted);
+            FinishTask(i, TaskState::Aborted);
             continue;
         }
         const auto& promise = entry.handle.promise();
@@ -346,87 +456,111 @@ void Engine::RunTasks(bool endOfFrame) {
         switch (promise.wait) {
         case Wait::EndOfFrame: ready = endOfFrame && promise.yieldFrame <= frameCount_; break;
         case Wait::NextFrame: ready = !endOfFrame; break;
-        case Wait::GameTime: ready = !endOfFrame && time_ >= promise.until; break;
-        case Wait::RealTime: ready = !endOfFrame && realTime_ >= promise.until; break;
+        case Wait::GameTime: ready = !endOfFrame && time_ + kDueTolerance >= promise.until; break;
+        case Wait::RealTime: ready = !endOfFrame && realTime_ + kDueTolerance >= promise.until; break;
         case Wait::None: ready = !endOfFrame; break;
         }
         if (ready) ResumeTask(i);
     }
     if (endOfFrame) {
-        for (auto& entry : tasks_) {
-            if (entry.state == TaskState::Aborted && entry.handle) FinishTask(entry, TaskState::Aborted);
+        for (std::size_t i = 0; i < tasks_.size(); ++i) {
+            if (tasks_[i].handle && tasks_[i].state != TaskState::Running) FinishTask(i, tasks_[i].state);
         }
-        std::erase_if(tasks_, [](const TaskEntry& e) { return e.state != TaskState::Running; });
+        std::erase_if(tasks_, [](const TaskEntry& e) { return e.state != TaskState::Running && !e.handle; });
     }
 }
 
-// ---------------------------------------------------------------- destruction
+void Engine::SettleDeferred() {
+    if (!inFrame_ && destroyPending_) FlushDestroyed();
+}
 
 void Engine::FlushDestroyed() {
     if (flushing_) return; // OnDestroy may destroy more; the loop below picks it up
+    if (!destroyPending_) return;
+    DeferScope scope(*this);
     flushing_ = true;
     while (destroyPending_) {
-    destroyPending_ = false;
-    if (!pendingComponentDestroy_.empty()) {
-        std::vector<Component*> batch;
-        batch.swap(pendingComponentDestroy_);
-        for (Component* c : batch) {
-            DisableComponent(c);
-            if (c->awoken_) c->OnDestroy();
+        destroyPending_ = false;
+        if (!pendingComponentDestroy_.empty()) {
+            std::vector<Component*> batch;
+            batch.swap(pendingComponentDestroy_);
+            for (Component* c : batch) {
+                DisableComponent(c);
+                if (c->awoken_ && !c->destroyNotified_) {
+                    c->destroyNotified_ = true;
+                    Guarded("OnDestroy", c->gameObject_, [c] { c->OnDestroy(); });
+                }
+            }
+            for (Component* c : batch) {
+                c->freeing_ = true;
+                for (FrameSystem* system : systems_) system->OnComponentFreed(*c);
+            }
+            AbortTasksOfFreed();
+            auto freeing = [](const Component* c) { return c->freeing_; };
+            std::erase_if(components_, freeing);
+            std::erase_if(startQueue_, freeing);
+            std::erase_if(pendingWake_, freeing);
+            for (Component* c : batch) {
+                auto& list = c->gameObject_->components_;
+                std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            }
         }
-        for (Component* c : batch) {
-            std::erase(components_, c);
-            std::erase(startQueue_, c);
-            std::erase(pendingWake_, c);
-            auto& list = c->gameObject_->components_;
-            std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
-        }
-    }
-    FreeObjects([](GameObject& o) { return o.destroyed_; });
+        FreeObjects([](GameObject& o) { return o.destroyed_; });
     }
     flushing_ = false;
 }
 
 void Engine::FreeObjects(const std::function<bool(GameObject&)>& which) {
+    DeferScope scope(*this);
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        GameObject& o = *objects_[i];
+        if (!o.freeing_ && (o.destroyed_ || which(o))) MarkDestroyed(o);
+    }
     std::vector<GameObject*> doomed;
     for (auto& o : objects_) {
-        if (which(*o)) {
-            MarkDestroyed(*o);
+        if (o->destroyed_ && !o->freeing_) {
+            o->freeing_ = true;
             doomed.push_back(o.get());
         }
     }
-    // Marking descendants may have added more objects to free.
-    doomed.clear();
-    for (auto& o : objects_) {
-        if (o->destroyed_) doomed.push_back(o.get());
-    }
     if (doomed.empty()) return;
     for (GameObject* o : doomed) {
-        for (auto& c : o->components_) {
-            DisableComponent(c.get());
-            if (c->awoken_) c->OnDestroy();
+        // By index: OnDestroy may add components to its own object.
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            DisableComponent(c);
+            if (c->awoken_ && !c->destroyNotified_) {
+                c->destroyNotified_ = true;
+                Guarded("OnDestroy", o, [c] { c->OnDestroy(); });
+            }
         }
     }
     for (GameObject* o : doomed) {
         for (FrameSystem* system : systems_) system->OnObjectFreed(*o);
     }
-    // Cut the doomed objects out of surviving parents before anything is freed.
+    AbortTasksOfFreed();
     for (GameObject* o : doomed) {
-        Transform* parent = o->transform().parent();
-        if (parent && !parent->gameObject().destroyed_) {
-            auto& siblings = parent->children_;
-            std::erase(siblings, &o->transform());
+        Transform& t = o->transform();
+        if (t.parent_ && !t.parent_->gameObject().freeing_) std::erase(t.parent_->children_, &t);
+        // A child attached during OnDestroy would keep a freed parent; it goes in the next pass.
+        for (Transform* child : t.children_) {
+            if (child->gameObject().freeing_) continue;
+            child->parent_ = nullptr;
+            MarkDestroyed(child->gameObject());
         }
     }
-    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
-    std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
-    std::erase_if(pendingWake_, [](Component* c) { return c->destroyed_; });
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+    auto ofFreedObject = [](const Component* c) { return c->gameObject_->freeing_; };
+    std::erase_if(components_, ofFreedObject);
+    std::erase_if(startQueue_, ofFreedObject);
+    std::erase_if(pendingWake_, ofFreedObject);
+    std::erase_if(pendingComponentDestroy_, ofFreedObject);
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->freeing_; });
 }
 
-// ---------------------------------------------------------------- application
-
-void Engine::NotifyPause(bool paused) { pendingPauses_.push_back(paused); }
+void Engine::NotifyPause(bool paused) {
+    std::lock_guard lock(pauseMutex_);
+    pendingPauses_.push_back(paused);
+}
 
 void Engine::AddPauseListener(std::function<void(bool)> listener) { pauseListeners_.push_back(std::move(listener)); }
 
@@ -437,7 +571,10 @@ void Engine::AddQuitListener(std::function<void()> listener) { quitListeners_.pu
 void Engine::RunQuitListeners() {
     if (quitListenersRun_) return;
     quitListenersRun_ = true;
-    for (auto& listener : quitListeners_) listener();
+    DeferScope scope(*this);
+    for (std::size_t i = 0; i < quitListeners_.size(); ++i) {
+        Guarded("quit listener", nullptr, [&] { quitListeners_[i](); });
+    }
 }
 
 void Engine::AddSystem(FrameSystem* system) { systems_.push_back(system); }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     virtual void AfterUpdate() {}
     // Just before an object is freed (it and its components are still alive).
     virtual void OnObjectFreed(GameObject& /*object*/) {}
+    // Just before a component destroyed on its own is freed; its object stays.
+    virtual void OnComponentFreed(Component& /*component*/) {}
 };
 
 // The runtime: owns the objects of the loaded scene and of the kept set, and runs the frame.
@@ -43,25 +46,35 @@ public:
     using SceneBuilder = std::function<void(Engine&)>;
     void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
     // Replaces the loaded scene by the one with that index at the end of this frame; the objects
-    // kept across scene changes stay. Outside a frame it loads at once.
+    // kept across scene changes stay. Outside a frame it loads at once, except from inside a
+    // callback the engine is running (a creation step, a destruction), then at the end of the next
+    // frame. An unknown index is logged and ignored.
     void LoadScene(int buildIndex);
     const Scene& ActiveScene() const { return *activeScene_; }
 
     // ---- objects
     // A new empty object in the loaded scene, active, at the origin.
     GameObject* CreateObject(std::string name);
-    // Builds the template; with no placement given the root keeps the template's own.
+    // Builds the template; with no placement given the root keeps the template's own. Returns the
+    // root, or null if one of its creation steps destroyed it outside a frame (it is gone already).
     GameObject* Instantiate(const Prefab& prefab);
     GameObject* Instantiate(const Prefab& prefab, const glm::vec3& position, const glm::quat& rotation);
     // As a child of `parent`, keeping the template's local placement.
     GameObject* Instantiate(const Prefab& prefab, Transform& parent);
-    // Marks the object and its descendants; they are freed at the end of the frame.
+    // As a child of `parent`, placed at a world position and rotation.
+    GameObject* Instantiate(const Prefab& prefab, const glm::vec3& position, const glm::quat& rotation,
+                            Transform& parent);
+    // Marks the object and its descendants; they are freed at the end of the frame (outside a
+    // frame: once the engine call in progress returns). Until then the object is still readable but
+    // is skipped by the finds and gets no more Updates; afterwards every Ref to it reads as empty.
     void Destroy(GameObject* object);
     void Destroy(Component* component);
+    // Moves the object's whole tree (from its root) to the set kept across scene loads.
     void DontDestroyOnLoad(GameObject* object);
 
+    // The first live object with that name or tag, in creation order; null when there is none.
     GameObject* Find(std::string_view name, bool includeInactive = false) const;
-    GameObject* FindWithTag(std::string_view tag) const;
+    GameObject* FindWithTag(std::string_view tag, bool includeInactive = false) const;
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag, bool includeInactive = false) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
@@ -72,6 +85,9 @@ public:
         return nullptr;
     }
     std::size_t ObjectCount() const { return objects_.size(); }
+    // Timed tasks and delayed calls still held; tests and benchmarks check they do not pile up.
+    std::size_t TaskCount() const { return tasks_.size(); }
+    std::size_t InvokeCount() const { return invokes_.size(); }
     // Every object, in creation order (for the draw list and the UI).
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
 
@@ -81,7 +97,10 @@ public:
     void EndBuild();
 
     // ---- frame
-    // Runs one frame whose real duration is `realDelta` seconds.
+    // Runs one frame whose real duration is `realDelta` seconds, in this order: game time advances,
+    // the main-thread queue is drained, pause and resume notices are delivered, pending Starts run
+    // (by StartOrder), Updates, frame systems (physics), delayed calls, timed tasks, LateUpdates,
+    // end-of-frame tasks, then destroyed objects are freed and a requested scene is loaded.
     void Step(float realDelta);
     int64_t FrameCount() const { return frameCount_; }
     double Time() const { return time_; }
@@ -97,7 +116,8 @@ public:
     bool InFrame() const { return inFrame_; }
 
     // ---- application
-    // Reported by the platform (focus lost, minimised); delivered at a fixed point of the next frame.
+    // Reported by the platform (focus lost, minimised, an ad shown); delivered at a fixed point of
+    // the next frame, after the main-thread work that was posted before it. Any thread.
     void NotifyPause(bool paused);
     bool IsPaused() const { return paused_; }
     void AddPauseListener(std::function<void(bool)> listener);
@@ -115,6 +135,18 @@ private:
     friend class Component;
     friend class GameObject;
 
+    // Held while the engine runs callbacks outside a frame: destruction waits until the outermost
+    // scope closes, so that no loop walks over freed objects.
+    struct DeferScope {
+        explicit DeferScope(Engine& e) : engine(e) { ++engine.deferDepth_; }
+        ~DeferScope() {
+            if (--engine.deferDepth_ == 0) engine.SettleDeferred();
+        }
+        DeferScope(const DeferScope&) = delete;
+        DeferScope& operator=(const DeferScope&) = delete;
+        Engine& engine;
+    };
+
     struct InvokeEntry {
         Ref<Component> owner;
         std::string name;
@@ -127,9 +159,11 @@ private:
     struct TaskEntry {
         Task::Handle handle;
         Ref<Component> owner;
+        Component* ownerRaw = nullptr; // alive while the entry holds a handle
         std::string name;
         TaskId id = 0;
         TaskState state = TaskState::Running;
+        bool resuming = false;
     };
 
     void RegisterComponent(Component* component);
@@ -140,11 +174,16 @@ private:
     void RunInvokes();
     void RunTasks(bool endOfFrame);
     void ResumeTask(std::size_t index);
-    void FinishTask(TaskEntry& entry, TaskState state);
+    void FinishTask(std::size_t index, TaskState state);
+    void AbortTask(std::size_t index);
+    void AbortTasksOfFreed();
+    TaskState TaskStateOf(TaskId id) const;
     void FlushDestroyed();
     void FreeObjects(const std::function<bool(GameObject&)>& which);
     void LoadSceneNow(int buildIndex);
     void MarkDestroyed(GameObject& object);
+    void SettleDeferred();
+    GameObject* InstantiateWith(const Prefab& prefab, const std::function<void(Transform&)>& place);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;   // update order: creation order
@@ -156,12 +195,17 @@ private:
     std::vector<FrameSystem*> systems_;
     std::vector<std::function<void(bool)>> pauseListeners_;
     std::vector<std::function<void()>> quitListeners_;
+    std::mutex pauseMutex_;
     std::vector<bool> pendingPauses_;
+    std::vector<std::pair<TaskId, TaskState>> finishedTasks_; // a ring of recent outcomes
+    std::size_t finishedNext_ = 0;
     std::map<int, std::pair<std::string, SceneBuilder>> sceneBuilders_;
     std::unique_ptr<Scene> activeScene_;
     Scene keptScene_{-2, "DontDestroyOnLoad"};
     MainThreadQueue mainThread_;
     int buildDepth_ = 0;
+    int deferDepth_ = 0;
+    bool scenePending_ = false;
     int pendingScene_ = -1;
     bool destroyPending_ = false;
     bool flushing_ = false;

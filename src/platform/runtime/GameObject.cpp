@@ -18,6 +18,7 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
+    Engine::DeferScope scope(engine_);
     const bool wasActive = activeInHierarchy();
     activeSelf_ = value;
     PropagateActive(wasActive);
@@ -26,8 +27,9 @@ void GameObject::SetActive(bool value) {
 void GameObject::PropagateActive(bool wasActive) {
     const bool nowActive = activeInHierarchy();
     if (wasActive == nowActive || destroyed_) return;
-    // Children follow their parent unless their own flag keeps them inactive.
     for (std::size_t i = 0; i < components_.size(); ++i) {
+        // A callback may have flipped the state again; that call has already brought the rest along.
+        if (activeInHierarchy() != nowActive) return;
         Component* c = components_[i].get();
         if (c->destroyed_) continue;
         if (nowActive) {
@@ -44,22 +46,36 @@ void GameObject::PropagateActive(bool wasActive) {
             engine_.DisableComponent(c);
         }
     }
+    // Children follow their parent unless their own flag keeps them inactive.
     const std::vector<Transform*> children = transform_.children();
     for (Transform* child : children) {
+        if (activeInHierarchy() != nowActive) return;
         GameObject& go = child->gameObject();
-        if (!go.activeSelf_) continue;
+        if (!go.activeSelf_ || go.transform_.parent() != &transform_) continue;
         go.PropagateActive(wasActive);
     }
 }
 
-void GameObject::OnParentChanged() {
-    // Re-parenting under an inactive parent (or out of one) changes activeInHierarchy; the
-    // templates we build never rely on that, so the flags are simply re-evaluated on next use.
+void GameObject::OnParentChanged(bool wasActive) {
+    // An object lives in its parent's scene, so a child of a kept object survives scene loads too.
+    if (Transform* parent = transform_.parent()) {
+        Scene* scene = parent->gameObject().scene_;
+        std::vector<GameObject*> stack{this};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            o->scene_ = scene;
+            for (Transform* child : o->transform_.children()) stack.push_back(&child->gameObject());
+        }
+    }
+    Engine::DeferScope scope(engine_);
+    PropagateActive(wasActive);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
+    if (destroyed_) raw->destroyed_ = true; // goes with its object
     components_.push_back(std::move(component));
     engine_.RegisterComponent(raw);
 }

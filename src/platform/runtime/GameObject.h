@@ -34,12 +34,14 @@ public:
     // Marked by Destroy; freed at the end of the frame.
     bool IsDestroyed() const { return destroyed_; }
 
+    // Adds and (on an active object) wakes the component. Returns null if its creation step
+    // destroyed it outside a frame.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
-        T* raw = component.get();
+        Ref<T> added(component.get());
         Attach(std::move(component));
-        return raw;
+        return added.get();
     }
 
     template <class T>
@@ -84,7 +86,8 @@ private:
     friend class Component;
 
     void Attach(std::unique_ptr<Component> component);
-    void OnParentChanged();
+    // After the transform's parent changed: follows the new parent's scene and active state.
+    void OnParentChanged(bool wasActive);
     void PropagateActive(bool wasActive);
 
     template <class T>
@@ -101,6 +104,7 @@ private:
     Transform transform_;
     bool activeSelf_ = true;
     bool destroyed_ = false;
+    bool freeing_ = false; // its callbacks are running and it is about to be freed
     std::vector<std::unique_ptr<Component>> components_;
 };
 

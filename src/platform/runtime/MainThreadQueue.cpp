@@ -1,8 +1,14 @@
 #include "platform/runtime/MainThreadQueue.h"
 
+#include "platform/log/Log.h"
+
+#include <exception>
+#include <string>
+
 namespace engine {
 
 void MainThreadQueue::Post(std::function<void()> work) {
+    if (!work) return;
     std::lock_guard lock(mutex_);
     pending_.push_back(std::move(work));
 }
@@ -13,7 +19,16 @@ void MainThreadQueue::Drain() {
         std::lock_guard lock(mutex_);
         batch.swap(pending_);
     }
-    for (auto& work : batch) work();
+    for (auto& work : batch) {
+        // One failing notice must not swallow the ones queued behind it.
+        try {
+            work();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Exception in main-thread work: ") + e.what());
+        } catch (...) {
+            Log::Error("Exception in main-thread work");
+        }
+    }
 }
 
 bool MainThreadQueue::Empty() const {

@@ -1,5 +1,6 @@
 #include "platform/runtime/Random.h"
 
+#include <algorithm>
 #include <random>
 
 namespace engine::Random {
@@ -25,8 +26,14 @@ int Range(int min, int max) {
 }
 
 float Value() {
+    // 2^24 - 1 even steps from the top bits: every float in the result is reachable, 0 and 1 too.
     constexpr uint64_t steps = (1ULL << 24) - 1;
-    return static_cast<float>(Generator()() >> 40 & steps) / static_cast<float>(steps);
+    return static_cast<float>((Generator()() >> 40) & steps) / static_cast<float>(steps);
+}
+
+float Range(float min, float max) {
+    if (!(max > min)) return min;
+    return std::min(max, min + (max - min) * Value());
 }
 
 } // namespace engine::Random

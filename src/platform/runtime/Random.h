@@ -10,6 +10,8 @@ void InitState(uint64_t seed);
 int Range(int min, int max);
 // A float in [0, 1], both ends included.
 float Value();
+// A float in [min, max], both ends included.
+float Range(float min, float max);
 } // namespace Random
 
 } // namespace engine

@@ -30,9 +30,13 @@ void Transform::SetPositionAndRotation(const glm::vec3& world, const glm::quat& 
     SetRotation(worldRotation);
 }
 
+glm::vec3 Transform::up() const { return Rotation::Apply(rotation(), glm::vec3(0, 1, 0)); }
+glm::vec3 Transform::right() const { return Rotation::Apply(rotation(), glm::vec3(1, 0, 0)); }
+glm::vec3 Transform::forward() const { return Rotation::Apply(rotation(), glm::vec3(0, 0, 1)); }
+
 void Transform::SetUp2D(const glm::vec2& direction) {
     const float len = glm::length(direction);
-    if (len <= 0.0f) return;
+    if (!(len > 0.0f)) return;
     const glm::vec2 d = direction / len;
     const glm::vec3 currentUp = up();
     const float current = std::atan2(currentUp.y, currentUp.x);
@@ -47,13 +51,14 @@ void Transform::RotateZ(float degrees) {
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    const glm::vec3 inParent = localPosition + localRotation * (localScale * local);
+    const glm::vec3 inParent = localPosition + Rotation::Apply(localRotation, localScale * local);
     return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     const glm::vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
-    const glm::vec3 unrotated = glm::inverse(localRotation) * (inParent - localPosition);
+    // The transpose of a rotation matrix is its inverse, and keeps the snapped entries exact.
+    const glm::vec3 unrotated = glm::transpose(Rotation::Matrix(localRotation)) * (inParent - localPosition);
     auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : 0.0f; };
     return {safeDiv(unrotated.x, localScale.x), safeDiv(unrotated.y, localScale.y),
             safeDiv(unrotated.z, localScale.z)};
@@ -68,6 +73,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
     for (Transform* p = newParent; p; p = p->parent_) {
         if (p == this) return; // never make a cycle
     }
+    const bool wasActive = gameObject_.activeInHierarchy();
     const glm::vec3 worldPos = position();
     const glm::quat worldRot = rotation();
     const glm::vec3 worldScale = lossyScale();
@@ -81,9 +87,11 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         const glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
-        localScale = worldScale / parentScale;
+        for (int i = 0; i < 3; ++i) {
+            localScale[i] = parentScale[i] != 0.0f ? worldScale[i] / parentScale[i] : worldScale[i];
+        }
     }
-    gameObject_.OnParentChanged();
+    gameObject_.OnParentChanged(wasActive);
 }
 
 Transform* Transform::Find(const std::string& childName) const {
@@ -94,31 +102,64 @@ Transform* Transform::Find(const std::string& childName) const {
 }
 
 namespace Rotation {
+namespace {
 
-glm::quat AboutZ(float degrees) {
-    // Exact quarter turns keep the track's right angles free of drift.
+// A turn about one axis (0, 1, 2 for x, y, z); quarter turns get exact components.
+glm::quat AboutAxis(int axis, float degrees) {
+    float w;
+    float s;
     const float turns = degrees / 90.0f;
-    if (std::fabs(turns - std::round(turns)) < 1e-6f) {
-        const int q = ((static_cast<int>(std::lround(turns)) % 4) + 4) % 4;
+    if (std::isfinite(turns) && std::fabs(turns - std::round(turns)) < 1e-6f) {
         const float h = std::sqrt(0.5f);
-        switch (q) {
-        case 0: return {1.0f, 0.0f, 0.0f, 0.0f};
-        case 1: return {h, 0.0f, 0.0f, h};
-        case 2: return {0.0f, 0.0f, 0.0f, 1.0f};
-        default: return {h, 0.0f, 0.0f, -h};
+        switch (((std::lround(turns) % 4) + 4) % 4) {
+        case 0: w = 1.0f; s = 0.0f; break;
+        case 1: w = h; s = h; break;
+        case 2: w = 0.0f; s = 1.0f; break;
+        default: w = h; s = -h; break;
         }
+    } else {
+        const float half = glm::radians(degrees) * 0.5f;
+        w = std::cos(half);
+        s = std::sin(half);
     }
-    const float half = glm::radians(degrees) * 0.5f;
-    return {std::cos(half), 0.0f, 0.0f, std::sin(half)};
+    return {w, axis == 0 ? s : 0.0f, axis == 1 ? s : 0.0f, axis == 2 ? s : 0.0f};
+}
+
+float Snap(float v) {
+    constexpr float tolerance = 1e-6f;
+    if (std::fabs(v) < tolerance) return 0.0f;
+    if (std::fabs(v - 1.0f) < tolerance) return 1.0f;
+    if (std::fabs(v + 1.0f) < tolerance) return -1.0f;
+    return v;
+}
+
+} // namespace
+
+glm::quat AboutZ(float degrees) { return AboutAxis(2, degrees); }
+glm::quat AboutX(float degrees) { return AboutAxis(0, degrees); }
+glm::quat AboutY(float degrees) { return AboutAxis(1, degrees); }
+
+glm::quat Euler(const glm::vec3& degrees) {
+    return AboutY(degrees.y) * AboutX(degrees.x) * AboutZ(degrees.z);
 }
 
 glm::quat HalfTurnX() { return {0.0f, 1.0f, 0.0f, 0.0f}; }
 glm::quat HalfTurnY() { return {0.0f, 0.0f, 1.0f, 0.0f}; }
 
 float ZAngle(const glm::quat& rotation) {
-    const glm::vec3 u = rotation * glm::vec3(0, 1, 0);
+    const glm::vec3 u = Apply(rotation, glm::vec3(0, 1, 0));
     return glm::degrees(std::atan2(-u.x, u.y));
 }
+
+glm::mat3 Matrix(const glm::quat& rotation) {
+    glm::mat3 m = glm::mat3_cast(rotation);
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) m[c][r] = Snap(m[c][r]);
+    }
+    return m;
+}
+
+glm::vec3 Apply(const glm::quat& rotation, const glm::vec3& v) { return Matrix(rotation) * v; }
 
 } // namespace Rotation
 } // namespace engine

@@ -27,17 +27,17 @@ public:
     void SetRotation(const glm::quat& world);
     void SetPositionAndRotation(const glm::vec3& world, const glm::quat& worldRotation);
 
-    // World directions of the local axes.
-    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
-    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
-    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    // World directions of the local axes; exact for quarter and half turns.
+    glm::vec3 up() const;
+    glm::vec3 right() const;
+    glm::vec3 forward() const;
     // Turns the object so that its up direction becomes `direction` while its depth axis stays.
     void SetUp2D(const glm::vec2& direction);
 
     // Rotates about the object's own depth axis by `degrees` (positive turns +x towards +y).
     void RotateZ(float degrees);
 
-    // Maps a point from local to world space, scale included.
+    // Maps a point from local to world space, scale included; quarter and half turns map exactly.
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     // World scale, assuming no rotated non-uniform scale in the chain (true for everything we build).
@@ -63,11 +63,20 @@ private:
 namespace Rotation {
 // About the depth axis by `degrees`; multiples of 90 degrees are exact.
 glm::quat AboutZ(float degrees);
+glm::quat AboutX(float degrees);
+glm::quat AboutY(float degrees);
+// Euler angles in degrees, applied about z, then x, then y (the order the scenes were authored in).
+glm::quat Euler(const glm::vec3& degrees);
 // Half turns about the world x or y axis, exact (no cosine rounding).
 glm::quat HalfTurnX();
 glm::quat HalfTurnY();
 // Angle of a rotation's up direction about the depth axis, in degrees, measured from +y.
 float ZAngle(const glm::quat& rotation);
+// The rotation as a matrix whose entries within rounding of 0 or +-1 are made exact, so that
+// chains of quarter and half turns map whole-number points to whole-number points.
+glm::mat3 Matrix(const glm::quat& rotation);
+// Rotates a vector through Matrix().
+glm::vec3 Apply(const glm::quat& rotation, const glm::vec3& v);
 } // namespace Rotation
 
 } // namespace engine

@@ -1,6 +1,10 @@
 #include "platform/runtime/Engine.h"
+#include "platform/log/Log.h"
+#include "RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace engine;
 
@@ -31,3 +35,228 @@ TEST(EngineLifecycle, SceneLoadWakesAllBeforeAnyStart) {
                                       "a.Start", "b.Start", "a.Update", "b.Update"};
     EXPECT_EQ(log, expected);
 }
+
+namespace rt = runtime_test;
+
+namespace {
+
+// The scene the game relies on: creation steps of all, then Starts by StartOrder (the UI before the
+// game manager even though the manager was created first), then Updates in creation order.
+TEST(EngineLifecycle, StartsFollowStartOrderNotCreationOrder) {
+    std::vector<std::string> log;
+    Engine engine;
+    engine.RegisterScene(1, "Main", [&](Engine& e) {
+        e.CreateObject("manager")->AddComponent<rt::Recorder>(&log, "manager", 10);
+        e.CreateObject("ui")->AddComponent<rt::Recorder>(&log, "ui", 0);
+        e.CreateObject("early")->AddComponent<rt::Recorder>(&log, "early", -5);
+    });
+    engine.LoadScene(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"manager.Awake", "ui.Awake", "early.Awake", "manager.OnEnable",
+                                             "ui.OnEnable", "early.OnEnable"}));
+    log.clear();
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"early.Start", "ui.Start", "manager.Start", "manager.Update",
+                                             "ui.Update", "early.Update", "manager.LateUpdate", "ui.LateUpdate",
+                                             "early.LateUpdate"}));
+}
+
+TEST(EngineLifecycle, TemplateComponentsAllWakeBeforeAnyIsEnabled) {
+    std::vector<std::string> log;
+    Engine engine;
+    const Prefab prefab{"thing", [&](GameObject& root) {
+                            root.AddComponent<rt::Recorder>(&log, "p");
+                            root.AddComponent<rt::Recorder>(&log, "q");
+                            GameObject* child = root.engine().CreateObject("child");
+                            child->transform().SetParent(&root.transform(), false);
+                            child->AddComponent<rt::Recorder>(&log, "r");
+                        }};
+    engine.Instantiate(prefab);
+    EXPECT_EQ(log, (std::vector<std::string>{"p.Awake", "q.Awake", "r.Awake", "p.OnEnable", "q.OnEnable",
+                                             "r.OnEnable"}));
+}
+
+// Created during an Update: woken at once, started at the start of the next frame, never updated
+// in the frame that made it.
+TEST(EngineLifecycle, RuntimeInstantiateWakesAtOnceAndStartsBeforeItsFirstUpdate) {
+    std::vector<std::string> log;
+    Engine engine;
+    const Prefab prefab{"spawned", [&](GameObject& root) { root.AddComponent<rt::Recorder>(&log, "x"); }};
+    auto* spawner = engine.CreateObject("spawner")->AddComponent<rt::Hook>();
+    spawner->onUpdate = [&](rt::Hook&) {
+        if (engine.FrameCount() != 2) return;
+        log.push_back("spawn");
+        engine.Instantiate(prefab);
+        log.push_back("spawned");
+    };
+    HeadlessDriver driver;
+    driver.RunFrames(engine, 3);
+    EXPECT_EQ(log, (std::vector<std::string>{"spawn", "x.Awake", "x.OnEnable", "spawned", "x.Start", "x.Update",
+                                             "x.LateUpdate"}));
+}
+
+TEST(EngineLifecycle, InstantiatedFromStartIsStartedInTheSameFrame) {
+    std::vector<std::string> log;
+    Engine engine;
+    const Prefab prefab{"spawned", [&](GameObject& root) { root.AddComponent<rt::Recorder>(&log, "x"); }};
+    engine.CreateObject("spawner")->AddComponent<rt::Hook>()->onStart = [&](rt::Hook&) { engine.Instantiate(prefab); };
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"x.Awake", "x.OnEnable", "x.Start", "x.Update", "x.LateUpdate"}));
+}
+
+TEST(EngineLifecycle, InactiveObjectWakesOnlyWhenActivatedAndChildrenFollow) {
+    std::vector<std::string> log;
+    Engine engine;
+    GameObject* parent = nullptr;
+    GameObject* child = nullptr;
+    GameObject* hiddenChild = nullptr;
+    engine.RegisterScene(0, "Main", [&](Engine& e) {
+        parent = e.CreateObject("parent");
+        parent->SetActive(false);
+        parent->AddComponent<rt::Recorder>(&log, "parent");
+        child = e.CreateObject("child");
+        child->transform().SetParent(&parent->transform());
+        child->AddComponent<rt::Recorder>(&log, "child");
+        hiddenChild = e.CreateObject("hidden");
+        hiddenChild->transform().SetParent(&parent->transform());
+        hiddenChild->SetActive(false);
+        hiddenChild->AddComponent<rt::Recorder>(&log, "hidden");
+    });
+    engine.LoadScene(0);
+    engine.Step(1.0f / 60);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+
+    parent->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"parent.Awake", "parent.OnEnable", "child.Awake", "child.OnEnable"}));
+    log.clear();
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(rt::CountOf(log, "parent.Start"), 1u);
+    EXPECT_EQ(rt::CountOf(log, "child.Update"), 1u);
+
+    log.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"parent.OnDisable", "child.OnDisable"}));
+    log.clear();
+    engine.Step(1.0f / 60);
+    EXPECT_TRUE(log.empty());
+
+    parent->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"parent.OnEnable", "child.OnEnable"}));
+    log.clear();
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(rt::CountOf(log, "parent.Start"), 0u) << "Start runs once in a component's life";
+    EXPECT_EQ(rt::CountOf(log, "hidden.Awake"), 0u);
+}
+
+TEST(EngineLifecycle, EnableAndDisableComponent) {
+    std::vector<std::string> log;
+    Engine engine;
+    GameObject* go = engine.CreateObject("go");
+    auto* r = go->AddComponent<rt::Recorder>(&log, "r");
+    engine.Step(1.0f / 60);
+    log.clear();
+
+    r->SetEnabled(false);
+    EXPECT_FALSE(r->isActiveAndEnabled());
+    engine.Step(1.0f / 60);
+    r->SetEnabled(true);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"r.OnDisable", "r.OnEnable", "r.Update", "r.LateUpdate"}));
+
+    // Disabled before its creation step: woken, but neither enabled nor started until enabled.
+    log.clear();
+    engine.BeginBuild();
+    auto* late = engine.CreateObject("late")->AddComponent<rt::Recorder>(&log, "late");
+    late->SetEnabled(false);
+    engine.EndBuild();
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(rt::From(log, "late.Awake"), (std::vector<std::string>{"late.Awake", "r.Update", "r.LateUpdate"}));
+    log.clear();
+    late->SetEnabled(true);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(rt::From(log, "late.OnEnable"),
+              (std::vector<std::string>{"late.OnEnable", "late.Start", "r.Update", "late.Update", "r.LateUpdate",
+                                        "late.LateUpdate"}));
+}
+
+TEST(EngineLifecycle, ReparentingUnderAnInactiveParentDisablesAndBack) {
+    std::vector<std::string> log;
+    Engine engine;
+    GameObject* hidden = engine.CreateObject("hidden");
+    hidden->SetActive(false);
+    GameObject* mover = engine.CreateObject("mover");
+    mover->AddComponent<rt::Recorder>(&log, "mover");
+    GameObject* sleeper = engine.CreateObject("sleeper");
+    sleeper->SetActive(false);
+    sleeper->AddComponent<rt::Recorder>(&log, "sleeper");
+    sleeper->transform().SetParent(&hidden->transform());
+    sleeper->SetActive(true); // still under the inactive parent: not woken
+    engine.Step(1.0f / 60);
+    log.clear();
+
+    mover->transform().SetParent(&hidden->transform());
+    EXPECT_FALSE(mover->activeInHierarchy());
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"mover.OnDisable"}));
+
+    log.clear();
+    mover->transform().SetParent(nullptr);
+    sleeper->transform().SetParent(nullptr);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"mover.OnEnable", "sleeper.Awake", "sleeper.OnEnable", "sleeper.Start",
+                                             "mover.Update", "sleeper.Update", "mover.LateUpdate",
+                                             "sleeper.LateUpdate"}));
+}
+
+// A component that hides its own object while being enabled must leave the rest untouched.
+TEST(EngineLifecycle, DeactivatingFromOnEnableStopsTheActivation) {
+    std::vector<std::string> log;
+    Engine engine;
+    GameObject* go = engine.CreateObject("go");
+    go->SetActive(false);
+    go->AddComponent<rt::Hook>()->onEnable = [](rt::Hook& h) { h.gameObject().SetActive(false); };
+    go->AddComponent<rt::Recorder>(&log, "later");
+    go->SetActive(true);
+    EXPECT_FALSE(go->activeSelf());
+    engine.Step(1.0f / 60);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(EngineLifecycle, PauseAndResumeReachComponentsAndListeners) {
+    std::vector<std::string> log;
+    Engine engine;
+    engine.CreateObject("a")->AddComponent<rt::Recorder>(&log, "a");
+    GameObject* off = engine.CreateObject("off");
+    off->AddComponent<rt::Recorder>(&log, "off")->SetEnabled(false);
+    engine.AddPauseListener([&](bool paused) { log.push_back(paused ? "listener.Pause" : "listener.Resume"); });
+    engine.Step(1.0f / 60);
+
+    engine.NotifyPause(true);
+    EXPECT_FALSE(engine.IsPaused()) << "delivered in the next frame, not from the caller";
+    log.clear();
+    engine.Step(1.0f / 60);
+    EXPECT_TRUE(engine.IsPaused());
+    EXPECT_EQ(log, (std::vector<std::string>{"listener.Pause", "a.Pause", "off.Pause", "a.Update", "a.LateUpdate"}));
+
+    engine.NotifyPause(false);
+    log.clear();
+    engine.Step(1.0f / 60);
+    EXPECT_FALSE(engine.IsPaused());
+    EXPECT_EQ(log[2], "off.Resume");
+}
+
+TEST(EngineLifecycle, ExceptionInAStepIsLoggedAndTheFrameGoesOn) {
+    std::vector<std::string> log;
+    Engine engine;
+    engine.CreateObject("thrower")->AddComponent<rt::Hook>()->onUpdate = [](rt::Hook&) {
+        throw std::runtime_error("broken");
+    };
+    engine.CreateObject("after")->AddComponent<rt::Recorder>(&log, "after");
+    Log::Capture capture;
+    engine.Step(1.0f / 60);
+    EXPECT_TRUE(capture.Contains("Exception in Update of thrower: broken"));
+    EXPECT_EQ(rt::CountOf(log, "after.Update"), 1u);
+}
+
+} // namespace
