@@ -1,13 +1,14 @@
 #include "core/GameValues.h"
 
+#include "platform/settings/Settings.h"
+
 namespace velkar {
 
-// Filled in once the settings store exists.
-std::string GameValues::AdmobId() { return {}; }
-std::string GameValues::AdmobInterstitial() { return {}; }
-std::string GameValues::AdmobRewardedVideo() { return {}; }
-std::string GameValues::AdmobBanner() { return {}; }
-std::string GameValues::AdmobStaticInterstitial() { return {}; }
-std::string GameValues::AdmobNative() { return {}; }
+std::string GameValues::AdmobId() { return engine::Settings::GetString("ads.appId"); }
+std::string GameValues::AdmobInterstitial() { return engine::Settings::GetString("ads.interstitial"); }
+std::string GameValues::AdmobRewardedVideo() { return engine::Settings::GetString("ads.rewardedVideo"); }
+std::string GameValues::AdmobBanner() { return engine::Settings::GetString("ads.banner"); }
+std::string GameValues::AdmobStaticInterstitial() { return engine::Settings::GetString("ads.staticInterstitial"); }
+std::string GameValues::AdmobNative() { return engine::Settings::GetString("ads.native"); }
 
 } // namespace velkar

@@ -10,10 +10,14 @@ class Engine;
 // The preferences store as the game sees it: 32-bit integer and string entries with defaults.
 // Writes are visible to reads at once; Save() writes every entry to storage atomically. The store
 // also saves by itself when the application is paused and when it quits. Main thread only.
+//
+// On disk: a JSON file {"format":"velkar-prefs","version":1,"ints":{...},"strings":{...}}, and
+// beside it "<file>.bak", the last good copy, written the same atomic way after every save.
 namespace PlayerPrefs {
 
 // Opens (or creates on first save) the store kept in `filePath`. A missing file is a fresh
 // installation; a corrupt or foreign one is logged and replaced by the last good copy or the defaults.
+// The damaged file is kept aside as "<file>.corrupt".
 void Open(const std::string& filePath);
 // Saves on pause and on quit of this engine.
 void AttachTo(Engine& engine);
@@ -21,12 +25,18 @@ void AttachTo(Engine& engine);
 void Close();
 
 int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
+// A key holds one type at a time: setting an int replaces a string of the same key and back.
 void SetInt(std::string_view key, int32_t value);
 std::string GetString(std::string_view key, std::string_view defaultValue = {});
 void SetString(std::string_view key, std::string_view value);
 bool HasKey(std::string_view key);
 // Writes the entries to storage now; false (and an error line in the log) when that failed.
 bool Save();
+
+// The file the store was opened on; empty when closed.
+const std::string& FilePath();
+// Whether an entry changed since the last successful save (or open).
+bool HasUnsavedChanges();
 
 } // namespace PlayerPrefs
 } // namespace engine

@@ -1,0 +1,105 @@
+#include "platform/device/AppPaths.h"
+
+#include "platform/log/Log.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace engine::AppPaths {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* GameFolder = "velkar";
+
+struct Folders {
+    std::mutex mutex;
+    bool initialised = false;
+    fs::path data, state, config;
+};
+
+Folders& TheFolders() {
+    static Folders folders;
+    return folders;
+}
+
+std::string HomeDir() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
+    Log::Error("Neither HOME nor the password database names a home folder; using the current folder");
+    return ".";
+}
+
+// The XDG rules say a relative or empty value is to be ignored.
+fs::path XdgBase(const char* variable, const char* fallbackUnderHome) {
+    if (const char* value = std::getenv(variable); value && *value && fs::path(value).is_absolute()) {
+        return fs::path(value);
+    }
+    return fs::path(HomeDir()) / fallbackUnderHome;
+}
+
+void InitLocked(Folders& folders, const std::optional<std::string>& dataDir) {
+    if (dataDir) {
+        const fs::path root = fs::absolute(*dataDir);
+        folders.data = root / "data";
+        folders.state = root / "state";
+        folders.config = root / "config";
+    } else {
+        folders.data = XdgBase("XDG_DATA_HOME", ".local/share") / GameFolder;
+        folders.state = XdgBase("XDG_STATE_HOME", ".local/state") / GameFolder;
+        folders.config = XdgBase("XDG_CONFIG_HOME", ".config") / GameFolder;
+    }
+    folders.initialised = true;
+}
+
+std::string Ensure(fs::path Folders::*which) {
+    Folders& folders = TheFolders();
+    fs::path folder;
+    {
+        std::lock_guard lock(folders.mutex);
+        if (!folders.initialised) InitLocked(folders, std::nullopt);
+        folder = folders.*which;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) Log::Error("Could not create the folder " + folder.string() + ": " + ec.message());
+    return folder.string();
+}
+
+fs::path ExecutableDir() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : self.parent_path();
+}
+
+} // namespace
+
+void Init(std::optional<std::string> dataDir) {
+    Folders& folders = TheFolders();
+    std::lock_guard lock(folders.mutex);
+    InitLocked(folders, dataDir);
+}
+
+std::string DataDir() { return Ensure(&Folders::data); }
+std::string StateDir() { return Ensure(&Folders::state); }
+std::string ConfigDir() { return Ensure(&Folders::config); }
+
+std::string AssetsDir() {
+    if (const char* fromEnv = std::getenv("VELKAR_ASSETS"); fromEnv && *fromEnv) return fromEnv;
+    const fs::path exeDir = ExecutableDir();
+    if (!exeDir.empty()) {
+        std::error_code ec;
+        for (const fs::path& candidate : {exeDir / "assets", exeDir.parent_path() / "assets"}) {
+            if (fs::is_directory(candidate, ec)) return candidate.string();
+        }
+    }
+    return VELKAR_SOURCE_ASSETS;
+}
+
+std::string PrefsFile() { return (fs::path(DataDir()) / "prefs.json").string(); }
+std::string LogFile() { return (fs::path(StateDir()) / "velkar.log").string(); }
+
+} // namespace engine::AppPaths

@@ -1,0 +1,26 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace engine::AppPaths {
+
+// Where the game keeps its files. By default the XDG base directories of the user, each with a
+// "velkar" folder: data ($XDG_DATA_HOME or ~/.local/share), state ($XDG_STATE_HOME or
+// ~/.local/state), config ($XDG_CONFIG_HOME or ~/.config). With `dataDir` (the --data-dir flag)
+// everything lives under that one folder instead (DIR/data, DIR/state, DIR/config), so tests and
+// experiments never touch a player's real files. Calling it again starts over.
+void Init(std::optional<std::string> dataDir);
+
+// Each folder is created the first time it is asked for (an error line when that fails). Before
+// Init they are the user's XDG folders.
+std::string DataDir();
+std::string StateDir();
+std::string ConfigDir();
+// The data shipped with the game: $VELKAR_ASSETS, else an "assets" folder next to the executable
+// or one level up, else the source tree's assets folder this build was made from.
+std::string AssetsDir();
+
+std::string PrefsFile();   // DataDir()/prefs.json
+std::string LogFile();     // StateDir()/velkar.log
+
+} // namespace engine::AppPaths

@@ -1,0 +1,154 @@
+#include "platform/prefs/PrefsFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace engine {
+namespace {
+
+constexpr std::string_view FormatName = "velkar-prefs";
+constexpr int FormatVersion = 1;
+
+using Json = nlohmann::json;
+
+PrefsFileRead Failed(PrefsFileRead::State state, std::string reason) {
+    PrefsFileRead read;
+    read.state = state;
+    read.reason = std::move(reason);
+    return read;
+}
+
+bool FitsInt32(const Json& value, int32_t& out) {
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<uint64_t>();
+        if (v > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
+        out = static_cast<int32_t>(v);
+        return true;
+    }
+    if (value.is_number_integer()) {
+        const auto v = value.get<int64_t>();
+        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+        out = static_cast<int32_t>(v);
+        return true;
+    }
+    return false;
+}
+
+std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+} // namespace
+
+PrefsFileRead ReadPrefsFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    using State = PrefsFileRead::State;
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (!fs::exists(status)) return Failed(State::Missing, {});
+    if (!fs::is_regular_file(status)) return Failed(State::Unreadable, "it is not a regular file");
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Failed(State::Unreadable, std::strerror(errno));
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return Failed(State::Unreadable, "reading it failed");
+    const std::string text = buffer.str();
+    if (text.empty()) return Failed(State::Damaged, "it is empty");
+
+    const Json root = Json::parse(text, nullptr, false);
+    if (root.is_discarded()) return Failed(State::Damaged, "it is not complete JSON (truncated or overwritten)");
+    if (!root.is_object() || !root.contains("format") || root["format"] != FormatName) {
+        return Failed(State::Damaged, "it is not a preferences file of this game");
+    }
+    if (!root.contains("version") || root["version"] != FormatVersion) {
+        return Failed(State::Damaged, "its format version is not supported");
+    }
+    const Json empty = Json::object();
+    const Json& ints = root.contains("ints") ? root["ints"] : empty;
+    const Json& strings = root.contains("strings") ? root["strings"] : empty;
+    if (!ints.is_object() || !strings.is_object()) {
+        return Failed(State::Damaged, "its \"ints\" or \"strings\" section is not an object");
+    }
+
+    PrefsFileRead read;
+    read.state = State::Good;
+    for (const auto& [key, value] : ints.items()) {
+        int32_t v = 0;
+        if (FitsInt32(value, v)) {
+            read.entries.emplace(key, v);
+        } else {
+            read.rejections.push_back("entry " + Quoted(key) + " is not a 32-bit integer; ignored");
+        }
+    }
+    for (const auto& [key, value] : strings.items()) {
+        if (!value.is_string()) {
+            read.rejections.push_back("entry " + Quoted(key) + " is not a string; ignored");
+        } else if (read.entries.contains(key)) {
+            read.rejections.push_back("entry " + Quoted(key) + " is both an integer and a string; the string is ignored");
+        } else {
+            read.entries.emplace(key, value.get<std::string>());
+        }
+    }
+    return read;
+}
+
+std::string SerialisePrefs(const PrefsEntries& entries) {
+    Json ints = Json::object();
+    Json strings = Json::object();
+    for (const auto& [key, value] : entries) {
+        if (const auto* i = std::get_if<int32_t>(&value)) {
+            ints[key] = *i;
+        } else {
+            strings[key] = std::get<std::string>(value);
+        }
+    }
+    Json root = Json::object();
+    root["format"] = FormatName;
+    root["version"] = FormatVersion;
+    root["ints"] = std::move(ints);
+    root["strings"] = std::move(strings);
+    return root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        uint32_t codePoint = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            length = 2;
+            codePoint = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3;
+            codePoint = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4;
+            codePoint = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        static constexpr uint32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (codePoint < Smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,295 @@
+#include "platform/settings/Settings.h"
+
+#include "platform/device/AppPaths.h"
+#include "platform/log/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+namespace engine::Settings {
+namespace {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr std::string_view FormatName = "velkar-settings";
+
+struct Form {
+    std::optional<std::regex> pattern;
+    std::optional<std::size_t> length;
+    std::optional<std::size_t> count;
+};
+
+struct State {
+    std::mutex mutex;
+    bool loaded = false;
+    std::map<std::string, Json, std::less<>> values;
+};
+
+State& TheState() {
+    static State state;
+    return state;
+}
+
+std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+enum class Kind { String, Integer, Bool, StringList, Other };
+
+Kind KindOf(const Json& value) {
+    if (value.is_string()) return Kind::String;
+    if (value.is_boolean()) return Kind::Bool;
+    if (value.is_number_integer()) {
+        const bool fits = value.is_number_unsigned()
+                              ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
+                              : value.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                                    value.get<int64_t>() <= std::numeric_limits<int>::max();
+        return fits ? Kind::Integer : Kind::Other;
+    }
+    if (value.is_array()) {
+        for (const Json& element : value) {
+            if (!element.is_string()) return Kind::Other;
+        }
+        return Kind::StringList;
+    }
+    return Kind::Other;
+}
+
+const char* KindName(Kind kind) {
+    switch (kind) {
+    case Kind::String: return "a string";
+    case Kind::Integer: return "a 32-bit integer";
+    case Kind::Bool: return "true or false";
+    case Kind::StringList: return "a list of strings";
+    case Kind::Other: break;
+    }
+    return "a supported value";
+}
+
+// The file's text as JSON; nullopt (and `why`) when missing or unparsable. The parser's own message
+// is not passed on because it quotes the text around the fault, which may be a key.
+std::optional<Json> ReadJson(const std::string& path, std::string& why) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        why = "missing";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "cannot be read";
+        return std::nullopt;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    Json root = Json::parse(buffer.str(), nullptr, false);
+    if (root.is_discarded()) {
+        why = "is not valid JSON";
+        return std::nullopt;
+    }
+    return root;
+}
+
+void Flatten(const Json& node, const std::string& prefix, std::map<std::string, Json, std::less<>>& out) {
+    for (const auto& [name, value] : node.items()) {
+        const std::string key = prefix.empty() ? name : prefix + "." + name;
+        if (value.is_object()) {
+            Flatten(value, key, out);
+        } else {
+            out[key] = value;
+        }
+    }
+}
+
+std::map<std::string, Form, std::less<>> ReadForms(const Json& root, const std::string& path) {
+    std::map<std::string, Form, std::less<>> forms;
+    if (!root.contains("forms")) return forms;
+    if (!root["forms"].is_object()) {
+        Log::Error("Settings file " + path + ": \"forms\" is not an object; no forms are checked");
+        return forms;
+    }
+    for (const auto& [key, declared] : root["forms"].items()) {
+        Form form;
+        bool good = declared.is_object();
+        if (good && declared.contains("pattern")) {
+            good = declared["pattern"].is_string();
+            if (good) {
+                try {
+                    form.pattern.emplace(declared["pattern"].get<std::string>(), std::regex::ECMAScript);
+                } catch (const std::regex_error&) {
+                    good = false;
+                }
+            }
+        }
+        for (auto [field, target] : {std::pair{"length", &form.length}, std::pair{"count", &form.count}}) {
+            if (!good || !declared.contains(field)) continue;
+            good = declared[field].is_number_unsigned();
+            if (good) *target = declared[field].get<std::size_t>();
+        }
+        if (!good) {
+            Log::Error("Settings file " + path + ": the form of setting " + Quoted(key) + " is ill-formed; not checked");
+            continue;
+        }
+        forms.emplace(key, std::move(form));
+    }
+    return forms;
+}
+
+// Why `value` does not have `form`; empty when it does.
+std::string FormFault(const Json& value, const Form& form) {
+    auto textFault = [&form](const std::string& text) -> std::string {
+        if (form.length && text.size() != *form.length) {
+            return "must be " + std::to_string(*form.length) + " characters long";
+        }
+        if (form.pattern && !std::regex_match(text, *form.pattern)) return "does not match its declared pattern";
+        return {};
+    };
+    if (value.is_string()) return textFault(value.get<std::string>());
+    if (value.is_array()) {
+        if (form.count && value.size() != *form.count) {
+            return "must hold " + std::to_string(*form.count) + " entries";
+        }
+        for (const Json& element : value) {
+            if (std::string fault = element.is_string() ? textFault(element.get<std::string>()) : std::string{};
+                !fault.empty()) {
+                return "an entry " + fault;
+            }
+        }
+    }
+    return {};
+}
+
+void ApplyUserFile(State& state, const std::string& userPath,
+                   const std::map<std::string, Form, std::less<>>& forms) {
+    std::string why;
+    const std::optional<Json> root = ReadJson(userPath, why);
+    if (!root) {
+        if (why != "missing") {
+            Log::Error("User settings file " + userPath + " " + why + "; using the shipped settings");
+        }
+        return;
+    }
+    if (!root->is_object() || !root->contains("values") || !(*root)["values"].is_object()) {
+        Log::Error("User settings file " + userPath + " has no \"values\" object; using the shipped settings");
+        return;
+    }
+    std::map<std::string, Json, std::less<>> overrides;
+    Flatten((*root)["values"], "", overrides);
+    for (auto& [key, value] : overrides) {
+        const auto shipped = state.values.find(key);
+        if (shipped == state.values.end()) {
+            Log::Error("User settings file " + userPath + ": unknown setting " + Quoted(key) + " ignored");
+            continue;
+        }
+        std::string fault;
+        const Kind expected = KindOf(shipped->second);
+        if (KindOf(value) != expected) {
+            fault = std::string("must be ") + KindName(expected);
+        } else if (const auto form = forms.find(key); form != forms.end()) {
+            fault = FormFault(value, form->second);
+        }
+        if (!fault.empty()) {
+            Log::Error("User setting " + Quoted(key) + " in " + userPath + " is ill-formed (" + fault +
+                       "); using the shipped default");
+            continue;
+        }
+        shipped->second = std::move(value);
+    }
+}
+
+bool LoadLocked(State& state, const std::string& shippedPath, const std::string& userPath) {
+    state.values.clear();
+    state.loaded = true;
+    std::string why;
+    const std::optional<Json> root = ReadJson(shippedPath, why);
+    if (!root) {
+        Log::Error("Shipped settings file " + shippedPath + " " + why + "; no settings are available");
+        return false;
+    }
+    if (!root->is_object() || !root->contains("format") || (*root)["format"] != FormatName ||
+        !root->contains("values") || !(*root)["values"].is_object()) {
+        Log::Error("Shipped settings file " + shippedPath + " is not a settings file of this game; no settings are available");
+        return false;
+    }
+    Flatten((*root)["values"], "", state.values);
+    const auto forms = ReadForms(*root, shippedPath);
+    for (const auto& [key, form] : forms) {
+        const auto value = state.values.find(key);
+        if (value == state.values.end()) {
+            Log::Error("Settings file " + shippedPath + ": a form is declared for the unknown setting " + Quoted(key));
+        } else if (std::string fault = FormFault(value->second, form); !fault.empty()) {
+            Log::Error("Shipped setting " + Quoted(key) + " " + fault);
+        }
+    }
+    if (!userPath.empty()) ApplyUserFile(state, userPath, forms);
+    return true;
+}
+
+void EnsureLoaded(State& state) {
+    if (!state.loaded) LoadLocked(state, (fs::path(AppPaths::AssetsDir()) / "settings.json").string(), {});
+}
+
+// The value under `key` when it is of `kind`; otherwise an error line and nullopt.
+std::optional<Json> Lookup(std::string_view key, Kind kind) {
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    EnsureLoaded(state);
+    const auto it = state.values.find(key);
+    if (it == state.values.end()) {
+        Log::Error("Setting " + Quoted(key) + " does not exist");
+        return std::nullopt;
+    }
+    if (KindOf(it->second) != kind) {
+        Log::Error("Setting " + Quoted(key) + " is not " + KindName(kind));
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+} // namespace
+
+bool Load(const std::string& shippedPath, const std::string& userPath) {
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    return LoadLocked(state, shippedPath, userPath);
+}
+
+bool LoadInstalled() {
+    return Load((fs::path(AppPaths::AssetsDir()) / "settings.json").string(),
+                (fs::path(AppPaths::ConfigDir()) / "settings.json").string());
+}
+
+bool Has(std::string_view key) {
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    EnsureLoaded(state);
+    return state.values.contains(key);
+}
+
+std::string GetString(std::string_view key) {
+    const auto value = Lookup(key, Kind::String);
+    return value ? value->get<std::string>() : std::string{};
+}
+
+int GetInt(std::string_view key) {
+    const auto value = Lookup(key, Kind::Integer);
+    return value ? value->get<int>() : 0;
+}
+
+bool GetBool(std::string_view key) {
+    const auto value = Lookup(key, Kind::Bool);
+    return value ? value->get<bool>() : false;
+}
+
+std::vector<std::string> GetStringList(std::string_view key) {
+    const auto value = Lookup(key, Kind::StringList);
+    return value ? value->get<std::vector<std::string>>() : std::vector<std::string>{};
+}
+
+} // namespace engine::Settings

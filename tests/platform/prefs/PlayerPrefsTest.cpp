@@ -1,0 +1,261 @@
+#include "platform/prefs/PlayerPrefs.h"
+
+#include "platform/log/Log.h"
+#include "platform/prefs/ScratchDir.h"
+#include "platform/runtime/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+
+namespace PlayerPrefs = engine::PlayerPrefs;
+namespace fs = std::filesystem;
+using engine::Log::Capture;
+using velkar_test::ReadBytes;
+using velkar_test::ScratchDir;
+using velkar_test::WriteBytes;
+
+namespace {
+
+class PlayerPrefsTest : public ::testing::Test {
+protected:
+    void TearDown() override { PlayerPrefs::Close(); }
+
+    // A store saved once with a few entries, so that a main file and its last good copy exist.
+    void SaveKnownState() {
+        PlayerPrefs::Open(path);
+        PlayerPrefs::SetInt("VelkarGemsAmount", 125);
+        PlayerPrefs::SetString("TimeOfFirstEntry", "secret-638412345678901234");
+        ASSERT_TRUE(PlayerPrefs::Save());
+        PlayerPrefs::Close();
+    }
+
+    static bool LogQuotesAValue(const Capture& log) {
+        for (const auto& line : log.Lines()) {
+            if (line.text.find("secret") != std::string::npos || line.text.find("125") != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    ScratchDir dir;
+    std::string path = dir.File("prefs.json");
+};
+
+TEST_F(PlayerPrefsTest, FreshInstallationReadsDefaultsWithoutComplaint) {
+    Capture log;
+    PlayerPrefs::Open(path);
+    EXPECT_EQ(PlayerPrefs::GetInt("CurrentLevel", 1), 1);
+    EXPECT_EQ(PlayerPrefs::GetString("English", "en"), "en");
+    EXPECT_FALSE(PlayerPrefs::HasKey("NextDayEvent"));
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_FALSE(fs::exists(path));
+
+    PlayerPrefs::SetString("NextDayEvent", "aaa");
+    EXPECT_TRUE(PlayerPrefs::HasKey("NextDayEvent"));
+    EXPECT_EQ(PlayerPrefs::GetString("NextDayEvent"), "aaa");
+}
+
+TEST_F(PlayerPrefsTest, KeyHoldsOneTypeAtATime) {
+    PlayerPrefs::Open(path);
+    PlayerPrefs::SetInt("k", 4);
+    EXPECT_EQ(PlayerPrefs::GetString("k", "none"), "none");
+    PlayerPrefs::SetString("k", "four");
+    EXPECT_EQ(PlayerPrefs::GetInt("k", -1), -1);
+    EXPECT_EQ(PlayerPrefs::GetString("k"), "four");
+    EXPECT_TRUE(PlayerPrefs::HasKey("k"));
+}
+
+TEST_F(PlayerPrefsTest, EntriesSurviveReopenByteForByte) {
+    const std::string emoji = "New High Score 1\xEF\xB8\x8F\xE2\x83\xA3\xF0\x9F\x94\xA5 \xE0\xB8\xAA\xE4\xBD\xA0";
+    const std::string withNul("a\0b\"\\\n", 6);
+    PlayerPrefs::Open(path);
+    PlayerPrefs::SetInt("min", std::numeric_limits<int32_t>::min());
+    PlayerPrefs::SetInt("max", std::numeric_limits<int32_t>::max());
+    PlayerPrefs::SetInt("zero", 0);
+    PlayerPrefs::SetString("emoji", emoji);
+    PlayerPrefs::SetString("nul", withNul);
+    PlayerPrefs::SetString("empty", "");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+
+    Capture log;
+    PlayerPrefs::Open(path);
+    EXPECT_EQ(PlayerPrefs::GetInt("min", 1), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(PlayerPrefs::GetInt("max", 1), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(PlayerPrefs::GetInt("zero", 1), 0);
+    EXPECT_EQ(PlayerPrefs::GetString("emoji"), emoji);
+    EXPECT_EQ(PlayerPrefs::GetString("nul"), withNul);
+    EXPECT_TRUE(PlayerPrefs::HasKey("empty"));
+    EXPECT_EQ(PlayerPrefs::GetString("empty", "x"), "");
+    EXPECT_TRUE(log.Lines().empty());
+    // A person can read it: the emoji are stored as themselves, not as escapes.
+    EXPECT_NE(ReadBytes(path).find(emoji), std::string::npos);
+}
+
+// Each kind of damage turns the good file's text into what is found on disk.
+struct Damage {
+    const char* name;
+    std::string (*make)(const std::string& good);
+};
+
+class PlayerPrefsDamageTest : public PlayerPrefsTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(PlayerPrefsDamageTest, DamagedFileIsKeptAsideAndTheLastGoodCopyUsed) {
+    SaveKnownState();
+    const std::string bytes = GetParam().make(ReadBytes(path));
+    WriteBytes(path, bytes);
+
+    Capture log;
+    PlayerPrefs::Open(path);
+    EXPECT_TRUE(log.ContainsPart("Preferences file " + path + " is damaged"));
+    EXPECT_TRUE(log.ContainsPart("restored from the last good copy " + path + ".bak"));
+    EXPECT_FALSE(LogQuotesAValue(log));
+    EXPECT_EQ(PlayerPrefs::GetInt("VelkarGemsAmount"), 125);
+    EXPECT_EQ(PlayerPrefs::GetString("TimeOfFirstEntry"), "secret-638412345678901234");
+    EXPECT_EQ(ReadBytes(path + ".corrupt"), bytes);
+
+    // The main file is good again at once, so the next start is silent.
+    PlayerPrefs::Close();
+    Capture again;
+    PlayerPrefs::Open(path);
+    EXPECT_EQ(PlayerPrefs::GetInt("VelkarGemsAmount"), 125);
+    EXPECT_TRUE(again.Lines().empty());
+}
+
+TEST_P(PlayerPrefsDamageTest, WithoutAGoodCopyTheDefaultsAreUsed) {
+    SaveKnownState();
+    const std::string bytes = GetParam().make(ReadBytes(path));
+    WriteBytes(path, bytes);
+    WriteBytes(path + ".bak", bytes);
+
+    Capture log;
+    PlayerPrefs::Open(path);
+    EXPECT_TRUE(log.ContainsPart("Preferences file " + path + " is damaged"));
+    EXPECT_TRUE(log.ContainsPart("Preferences file " + path + ".bak is damaged"));
+    EXPECT_TRUE(log.ContainsPart("starting from the defaults"));
+    EXPECT_FALSE(LogQuotesAValue(log));
+    EXPECT_FALSE(PlayerPrefs::HasKey("VelkarGemsAmount"));
+    EXPECT_EQ(PlayerPrefs::GetInt("VelkarGemsAmount", 7), 7);
+    EXPECT_EQ(ReadBytes(path + ".corrupt"), bytes);
+    EXPECT_EQ(ReadBytes(path + ".bak.corrupt"), bytes);
+
+    PlayerPrefs::SetInt("VelkarGemsAmount", 3);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+    PlayerPrefs::Open(path);
+    EXPECT_EQ(PlayerPrefs::GetInt("VelkarGemsAmount"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PlayerPrefsDamageTest,
+    ::testing::Values(
+        Damage{"truncatedHalf", [](const std::string& good) { return good.substr(0, good.size() / 2); }},
+        Damage{"lastByteLost", [](const std::string& good) { return good.substr(0, good.rfind('}')); }},
+        Damage{"empty", [](const std::string&) { return std::string(); }},
+        Damage{"binary", [](const std::string&) { return std::string("\x00\xff\x13garbage\x89PNG", 14); }},
+        Damage{"invalidUtf8", [](const std::string&) {
+                   return std::string(R"({"format":"velkar-prefs","version":1,"strings":{"a":")") + "\xC3\x28\"}}";
+               }},
+        Damage{"foreign", [](const std::string&) { return std::string(R"({"window":{"width":540}})"); }},
+        Damage{"otherFormat",
+               [](const std::string&) { return std::string(R"({"format":"other-prefs","version":1,"ints":{}})"); }},
+        Damage{"newerVersion",
+               [](const std::string&) { return std::string(R"({"format":"velkar-prefs","version":2,"ints":{}})"); }},
+        Damage{"sectionNotObject",
+               [](const std::string&) { return std::string(R"({"format":"velkar-prefs","version":1,"ints":[1]})"); }},
+        Damage{"notAnObject", [](const std::string&) { return std::string(R"(["velkar-prefs"])"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerPrefsTest, MissingMainFileWithACopyUsesTheCopy) {
+    SaveKnownState();
+    fs::remove(path);
+    Capture log;
+    PlayerPrefs::Open(path);
+    EXPECT_TRUE(log.ContainsPart("Preferences file " + path + " is missing; using the last good copy"));
+    EXPECT_EQ(PlayerPrefs::GetInt("VelkarGemsAmount"), 125);
+    EXPECT_TRUE(fs::exists(path));
+}
+
+TEST_F(PlayerPrefsTest, WrongTypedEntriesAreRejectedAndTheRestKept) {
+    WriteBytes(path, R"({"format":"velkar-prefs","version":1,
+        "ints":{"good":5,"negative":-2147483648,"text":"5","tooBig":2147483648,"tooSmall":-2147483649,
+                "fraction":1.5,"flag":true},
+        "strings":{"name":"ok","number":3,"good":"clash"}})");
+    Capture log;
+    PlayerPrefs::Open(path);
+    EXPECT_EQ(PlayerPrefs::GetInt("good"), 5);
+    EXPECT_EQ(PlayerPrefs::GetInt("negative"), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "ok");
+    for (const char* key : {"text", "tooBig", "tooSmall", "fraction", "flag"}) {
+        EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
+        EXPECT_TRUE(log.ContainsPart("entry \"" + std::string(key) + "\" is not a 32-bit integer; ignored")) << key;
+    }
+    EXPECT_FALSE(PlayerPrefs::HasKey("number"));
+    EXPECT_TRUE(log.ContainsPart("entry \"number\" is not a string; ignored"));
+    EXPECT_TRUE(log.ContainsPart("entry \"good\" is both an integer and a string"));
+    EXPECT_FALSE(fs::exists(path + ".corrupt"));
+}
+
+TEST_F(PlayerPrefsTest, SaveAlwaysLeavesTheCurrentEntriesOnDisk) {
+    PlayerPrefs::Open(path);
+    PlayerPrefs::SetInt("a", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_FALSE(PlayerPrefs::HasUnsavedChanges());
+    fs::remove(path);
+    ASSERT_TRUE(PlayerPrefs::Save());  // nothing changed, but the file must come back
+    PlayerPrefs::Close();
+    PlayerPrefs::Open(path);
+    EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST_F(PlayerPrefsTest, FailedSaveIsLoggedAndReturnsFalse) {
+    WriteBytes(dir.File("blocker"), "a file where a folder should be");
+    const std::string unreachable = dir.File("blocker") + "/prefs.json";
+    Capture log;
+    PlayerPrefs::Open(unreachable);
+    PlayerPrefs::SetInt("a", 1);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_TRUE(log.ContainsPart("Could not save the preferences to " + unreachable));
+    EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
+
+    PlayerPrefs::Close();
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_TRUE(log.ContainsPart("no preferences file is open"));
+}
+
+TEST_F(PlayerPrefsTest, InvalidUtf8IsReportedAndSavedAsReplacement) {
+    Capture log;
+    PlayerPrefs::Open(path);
+    PlayerPrefs::SetString("broken", std::string("a\xC3(b"));
+    EXPECT_TRUE(log.ContainsPart("the string for key \"broken\" is not valid UTF-8"));
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+    PlayerPrefs::Open(path);
+    EXPECT_EQ(PlayerPrefs::GetString("broken"), "a\xEF\xBF\xBD(b");
+}
+
+TEST_F(PlayerPrefsTest, AttachedEngineSavesOnPauseAndOnQuit) {
+    engine::Engine engine;
+    PlayerPrefs::Open(path);
+    PlayerPrefs::AttachTo(engine);
+    auto onDisk = [this](std::string_view key) {
+        return ReadBytes(path).find("\"" + std::string(key) + "\"") != std::string::npos;
+    };
+
+    PlayerPrefs::SetInt("beforePause", 1);
+    engine.NotifyPause(true);
+    engine.Step(1.0f / 60);
+    EXPECT_TRUE(onDisk("beforePause"));
+
+    PlayerPrefs::SetInt("whilePaused", 1);
+    engine.NotifyPause(false);
+    engine.Step(1.0f / 60);
+    EXPECT_FALSE(onDisk("whilePaused"));  // resuming is no reason to write
+
+    engine.RunQuitListeners();
+    EXPECT_TRUE(onDisk("whilePaused"));
+}
+
+} // namespace
