@@ -18,12 +18,16 @@ struct PointerEventData {
 class EventTrigger final : public Component {
 public:
     using Listener = std::function<void(const PointerEventData&)>;
-    // Listeners may be bound to an owner: when the owner is gone they are skipped and dropped.
+    // Listeners may be bound to an owner: once the owner is gone (or marked for destruction) they
+    // are skipped and dropped, so handlers of a component that no longer exists are never called.
     void AddPointerDown(Listener listener, Ref<Component> owner = {});
     void AddPointerUp(Listener listener, Ref<Component> owner = {});
+    // Call the listeners in the order they were added; listeners added meanwhile wait for the next
+    // event. A listener may destroy this trigger: the remaining ones are then not called.
     void PointerDown(const PointerEventData& data);
     void PointerUp(const PointerEventData& data);
-    std::size_t ListenerCount() const { return down_.size() + up_.size(); }
+    // Listeners whose owner (if any) still exists.
+    std::size_t ListenerCount() const;
 
 private:
     struct Entry {
@@ -31,7 +35,7 @@ private:
         Ref<Component> owner;
         bool bound = false;
     };
-    static void Call(std::vector<Entry>& list, const PointerEventData& data);
+    void Call(std::vector<Entry> EventTrigger::*list, const PointerEventData& data);
     std::vector<Entry> down_;
     std::vector<Entry> up_;
 };

@@ -1,0 +1,211 @@
+#include "platform/input/EventPump.h"
+
+#include "platform/input/Gamepads.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/render/SdlSystem.h"
+#include "platform/render/Window.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+
+#include <SDL.h>
+
+#include <optional>
+
+namespace engine {
+namespace {
+
+// Devices as Input tells them apart; gamepads use their SDL instance id, which is never negative.
+constexpr uint32_t KeyboardDevice = 0x80000000u;
+constexpr uint32_t PadDevice(SDL_JoystickID id) { return static_cast<uint32_t>(id) & 0x7FFFFFFFu; }
+// A stick direction gets a control number of its own beyond the buttons.
+constexpr uint32_t StickControl(int axis, bool positive) { return 0x100u + static_cast<uint32_t>(axis) * 2u + (positive ? 1u : 0u); }
+
+constexpr int MousePointer = -1;
+// The stick presses past half way and lets go below a quarter, so a resting thumb does not flicker.
+constexpr Sint16 StickPress = 16384;
+constexpr Sint16 StickRelease = 8192;
+
+std::optional<Action> KeyAction(SDL_Scancode key) {
+    switch (key) {
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_A: return Action::SteerLeft;
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_D: return Action::SteerRight;
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK: return Action::Back;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+    case SDL_SCANCODE_SPACE: return Action::Confirm;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<Action> PadAction(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return Action::SteerLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return Action::SteerRight;
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_BACK: return Action::Back;
+    case SDL_CONTROLLER_BUTTON_A: return Action::Confirm;
+    default: return std::nullopt;
+    }
+}
+
+bool IsEnter(SDL_Scancode key) { return key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER; }
+
+} // namespace
+
+struct EventPump::Handler {
+    EventPump& pump;
+
+    void SetPaused(bool paused) {
+        if (pump.windowPaused_ == paused) return;
+        pump.windowPaused_ = paused;
+        pump.engine_.NotifyPause(paused);
+        if (paused) {
+            // Releases that happen while another window has the focus never arrive here.
+            Input::ReleaseDevice(KeyboardDevice);
+            pump.engine_.MainThread().Post([] { EventSystem::CancelAll(); });
+        }
+    }
+
+    void Key(const SDL_KeyboardEvent& key) {
+        const SDL_Scancode code = key.keysym.scancode;
+        if (key.type == SDL_KEYDOWN) {
+            const bool toggle = code == SDL_SCANCODE_F11 || (IsEnter(code) && (key.keysym.mod & KMOD_ALT));
+            if (toggle) {
+                if (!key.repeat && pump.hooks_.toggleFullscreen) pump.hooks_.toggleFullscreen();
+                return;
+            }
+            if (key.repeat) return;
+        }
+        // The release of an Enter that toggled fullscreen finds no held source and changes nothing.
+        if (auto action = KeyAction(code)) {
+            Input::SetSource(*action, KeyboardDevice, static_cast<uint32_t>(code), key.type == SDL_KEYDOWN);
+        }
+    }
+
+    void PadButton(const SDL_ControllerButtonEvent& button) {
+        if (auto action = PadAction(button.button)) {
+            Input::SetSource(*action, PadDevice(button.which), button.button, button.state == SDL_PRESSED);
+        }
+    }
+
+    void PadAxis(const SDL_ControllerAxisEvent& axis) {
+        if (axis.axis != SDL_CONTROLLER_AXIS_LEFTX) return;
+        const uint32_t device = PadDevice(axis.which);
+        const Sint16 v = axis.value;
+        auto apply = [&](Action action, bool positive, bool beyondPress, bool withinRelease) {
+            const uint32_t control = StickControl(axis.axis, positive);
+            if (beyondPress) Input::SetSource(action, device, control, true);
+            else if (withinRelease) Input::SetSource(action, device, control, false);
+        };
+        apply(Action::SteerLeft, false, v <= -StickPress, v > -StickRelease);
+        apply(Action::SteerRight, true, v >= StickPress, v < StickRelease);
+    }
+
+    glm::vec2 ToCanvas(glm::vec2 windowPoint) const {
+        const glm::vec2 canvasSize = Canvas::PrimarySize(pump.engine_);
+        return pump.hooks_.windowToCanvas ? pump.hooks_.windowToCanvas(windowPoint, canvasSize) : windowPoint;
+    }
+
+    void Pointer(glm::vec2 windowPoint, int pointerId, bool down) {
+        const glm::vec2 point = ToCanvas(windowPoint);
+        Engine* engine = &pump.engine_;
+        pump.engine_.MainThread().Post([engine, point, pointerId, down] {
+            if (down) {
+                EventSystem::PointerDown(*engine, point, pointerId);
+            } else {
+                EventSystem::PointerUp(*engine, point, pointerId);
+            }
+        });
+    }
+
+    void Finger(const SDL_TouchFingerEvent& finger) {
+        const glm::vec2 size = pump.hooks_.windowSize ? pump.hooks_.windowSize() : glm::vec2(1.0f);
+        // Finger ids are small counters per touch device; the mouse keeps -1 to itself.
+        const int id = static_cast<int>(finger.fingerId & 0x3FFFFFFF);
+        Pointer(glm::vec2(finger.x, finger.y) * size, id, finger.type == SDL_FINGERDOWN);
+    }
+
+    void WindowEvent(const SDL_WindowEvent& window) {
+        if (pump.hooks_.windowId != 0 && window.windowID != pump.hooks_.windowId) return;
+        switch (window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED: SetPaused(true); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED: SetPaused(false); break;
+        case SDL_WINDOWEVENT_CLOSE: pump.engine_.Quit(); break;
+        default: break;
+        }
+    }
+
+    void Apply(const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_QUIT: pump.engine_.Quit(); break;
+        case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
+        case SDL_WINDOWEVENT: WindowEvent(event.window); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: Key(event.key); break;
+        case SDL_CONTROLLERDEVICEADDED: Gamepads::Open(event.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            Input::ReleaseDevice(PadDevice(event.cdevice.which));
+            Gamepads::Close(event.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: PadButton(event.cbutton); break;
+        case SDL_CONTROLLERAXISMOTION: PadAxis(event.caxis); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // Touches arrive as finger events too; their mouse copies would press twice.
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            Pointer(glm::vec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y)), MousePointer,
+                    event.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP: Finger(event.tfinger); break;
+        default: break;
+        }
+    }
+};
+
+EventPump::EventPump(Engine& engine, Window* window) : EventPump(engine, WindowHooks{}) {
+    if (!window) return;
+    hooks_.toggleFullscreen = [window] { window->ToggleFullscreen(); };
+    hooks_.windowToCanvas = [window](glm::vec2 p, glm::vec2 canvasSize) { return window->WindowToCanvas(p, canvasSize); };
+    const uint32_t id = window->Id();
+    hooks_.windowSize = [id] {
+        int w = 0;
+        int h = 0;
+        if (SDL_Window* sdlWindow = SDL_GetWindowFromID(id)) SDL_GetWindowSize(sdlWindow, &w, &h);
+        return glm::vec2(static_cast<float>(w), static_cast<float>(h));
+    };
+    hooks_.windowId = id;
+}
+
+EventPump::EventPump(Engine& engine, WindowHooks hooks) : engine_(engine), hooks_(std::move(hooks)) {
+    Input::Reset();
+    EventSystem::Reset();
+    started_ = SdlSystem::Require(SdlSystem::Events);
+    if (!started_) {
+        Log::Error("Input events are not available; the game takes no keys or pointers");
+        return;
+    }
+    if (!SdlSystem::Require(SdlSystem::GameController)) Log::Error("Gamepads are not available");
+}
+
+EventPump::~EventPump() { Gamepads::CloseAll(); }
+
+void EventPump::Pump() {
+    if (!started_) return;
+    Handler handler{*this};
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handler.Apply(event);
+}
+
+} // namespace engine

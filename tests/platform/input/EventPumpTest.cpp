@@ -1,0 +1,332 @@
+#include "platform/input/EventPump.h"
+#include "platform/input/Gamepads.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/UiTestScene.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+struct EventPumpTest : ::testing::Test {
+    engine::test::UiTestScene scene; // 1000 x 2000 canvas
+    Engine& engine = scene.engine;
+    int toggles = 0;
+    std::vector<bool> pauses;
+    std::unique_ptr<EventPump> pump;
+
+    EventPumpTest() {
+        EventPump::WindowHooks hooks;
+        hooks.toggleFullscreen = [this] { ++toggles; };
+        hooks.windowToCanvas = [](glm::vec2 p, glm::vec2) { return p * 2.0f; };
+        hooks.windowSize = [] { return glm::vec2(500.0f, 1000.0f); };
+        Make(hooks);
+        engine.AddPauseListener([this](bool paused) { pauses.push_back(paused); });
+    }
+    ~EventPumpTest() override {
+        pump.reset();
+        Input::Reset();
+        EventSystem::Reset();
+    }
+    void Make(const EventPump::WindowHooks& hooks) {
+        pump.reset();
+        pump = std::make_unique<EventPump>(engine, hooks);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void Frame() {
+        pump->Pump();
+        engine.Step(1.0f / 60);
+    }
+
+    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    static void Key(SDL_Scancode code, bool down, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat;
+        e.key.keysym.scancode = code;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+        e.key.keysym.mod = mod;
+        Push(e);
+    }
+    static void Window(SDL_WindowEventID what, Uint32 windowId = 1) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = windowId;
+        Push(e);
+    }
+    static void PadButton(SDL_JoystickID pad, SDL_GameControllerButton button, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.which = pad;
+        e.cbutton.button = static_cast<Uint8>(button);
+        e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+        Push(e);
+    }
+    static void PadStick(SDL_JoystickID pad, Sint16 x) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.which = pad;
+        e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+        e.caxis.value = x;
+        Push(e);
+    }
+    static void Mouse(glm::vec2 p, bool down, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.which = which;
+        e.button.button = button;
+        e.button.x = static_cast<Sint32>(p.x);
+        e.button.y = static_cast<Sint32>(p.y);
+        Push(e);
+    }
+    static void Finger(glm::vec2 fraction, SDL_FingerID id, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = fraction.x;
+        e.tfinger.y = fraction.y;
+        Push(e);
+    }
+};
+
+} // namespace
+
+TEST_F(EventPumpTest, KeysMapToActions) {
+    const std::pair<SDL_Scancode, Action> keys[] = {
+        {SDL_SCANCODE_LEFT, Action::SteerLeft},   {SDL_SCANCODE_A, Action::SteerLeft},
+        {SDL_SCANCODE_RIGHT, Action::SteerRight}, {SDL_SCANCODE_D, Action::SteerRight},
+        {SDL_SCANCODE_ESCAPE, Action::Back},      {SDL_SCANCODE_RETURN, Action::Confirm},
+        {SDL_SCANCODE_KP_ENTER, Action::Confirm}, {SDL_SCANCODE_SPACE, Action::Confirm},
+    };
+    for (const auto& [code, action] : keys) {
+        Key(code, true);
+        pump->Pump();
+        EXPECT_TRUE(Input::Pressed(action)) << SDL_GetScancodeName(code);
+        EXPECT_TRUE(Input::Held(action)) << SDL_GetScancodeName(code);
+        engine.Step(1.0f / 60);
+        Key(code, true, KMOD_NONE, 1); // auto-repeat is no new press
+        pump->Pump();
+        EXPECT_FALSE(Input::Pressed(action)) << SDL_GetScancodeName(code);
+        Key(code, false);
+        pump->Pump();
+        EXPECT_TRUE(Input::Released(action)) << SDL_GetScancodeName(code);
+        EXPECT_FALSE(Input::Held(action)) << SDL_GetScancodeName(code);
+        engine.Step(1.0f / 60);
+    }
+    Key(SDL_SCANCODE_W, true);
+    pump->Pump();
+    for (Action a : {Action::SteerLeft, Action::SteerRight, Action::Back, Action::Confirm}) EXPECT_FALSE(Input::Held(a));
+}
+
+TEST_F(EventPumpTest, AltEnterAndF11ToggleFullscreenAndNeverReachTheGame) {
+    Key(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+    Key(SDL_SCANCODE_RETURN, true, KMOD_LALT, 1);
+    Key(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+    pump->Pump();
+    EXPECT_EQ(toggles, 1);
+    EXPECT_FALSE(Input::Pressed(Action::Confirm));
+    EXPECT_FALSE(Input::Released(Action::Confirm));
+    engine.Step(1.0f / 60);
+
+    // Alt let go before Enter: the Enter release still changes nothing.
+    Key(SDL_SCANCODE_KP_ENTER, true, KMOD_RALT);
+    Key(SDL_SCANCODE_KP_ENTER, false);
+    Key(SDL_SCANCODE_F11, true);
+    Key(SDL_SCANCODE_F11, false);
+    pump->Pump();
+    EXPECT_EQ(toggles, 3);
+    EXPECT_FALSE(Input::Pressed(Action::Confirm));
+    EXPECT_FALSE(Input::Released(Action::Confirm));
+    engine.Step(1.0f / 60);
+
+    Key(SDL_SCANCODE_RETURN, true);
+    pump->Pump();
+    EXPECT_TRUE(Input::Pressed(Action::Confirm));
+    EXPECT_EQ(toggles, 3);
+}
+
+TEST_F(EventPumpTest, FocusLossAndMinimisingPauseOnlyOnChanges) {
+    Key(SDL_SCANCODE_LEFT, true);
+    Frame();
+    ASSERT_TRUE(Input::Held(Action::SteerLeft));
+
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    Window(SDL_WINDOWEVENT_MINIMIZED);
+    Frame();
+    EXPECT_TRUE(engine.IsPaused());
+    EXPECT_FALSE(Input::Held(Action::SteerLeft)); // its release went to another window
+    Window(SDL_WINDOWEVENT_RESTORED);
+    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Frame();
+    Window(SDL_WINDOWEVENT_MINIMIZED);
+    Frame();
+    Window(SDL_WINDOWEVENT_RESTORED);
+    Frame();
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(engine.IsPaused());
+
+    EventPump::WindowHooks hooks;
+    hooks.windowId = 7;
+    Make(hooks);
+    Window(SDL_WINDOWEVENT_FOCUS_LOST, 8); // another window's
+    Frame();
+    Window(SDL_WINDOWEVENT_FOCUS_LOST, 7);
+    Frame();
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false, true, false, true}));
+
+    EXPECT_FALSE(engine.QuitRequested());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    pump->Pump();
+    EXPECT_TRUE(engine.QuitRequested());
+}
+
+TEST_F(EventPumpTest, GamepadButtonsAndStickMapToActions) {
+    const SDL_JoystickID pad = 42;
+    const std::pair<SDL_GameControllerButton, Action> buttons[] = {
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Action::SteerLeft},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Action::SteerLeft},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Action::SteerRight},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Action::SteerRight},
+        {SDL_CONTROLLER_BUTTON_B, Action::Back},
+        {SDL_CONTROLLER_BUTTON_BACK, Action::Back},
+        {SDL_CONTROLLER_BUTTON_A, Action::Confirm},
+    };
+    for (const auto& [button, action] : buttons) {
+        PadButton(pad, button, true);
+        pump->Pump();
+        EXPECT_TRUE(Input::Pressed(action)) << SDL_GameControllerGetStringForButton(button);
+        PadButton(pad, button, false);
+        pump->Pump();
+        EXPECT_FALSE(Input::Held(action)) << SDL_GameControllerGetStringForButton(button);
+        engine.Step(1.0f / 60);
+    }
+    PadButton(pad, SDL_CONTROLLER_BUTTON_Y, true);
+    pump->Pump();
+    for (Action a : {Action::SteerLeft, Action::SteerRight, Action::Back, Action::Confirm}) EXPECT_FALSE(Input::Held(a));
+
+    // The stick presses past half way and lets go only near the centre.
+    const std::tuple<Sint16, bool, bool> stick[] = {
+        {-10000, false, false}, {-20000, true, false}, {-10000, true, false},
+        {-4000, false, false},  {20000, false, true},  {-20000, true, false},
+    };
+    for (const auto& [x, left, right] : stick) {
+        PadStick(pad, x);
+        pump->Pump();
+        EXPECT_EQ(Input::Held(Action::SteerLeft), left) << x;
+        EXPECT_EQ(Input::Held(Action::SteerRight), right) << x;
+    }
+
+    // Unplugging lets go of whatever the pad held.
+    PadButton(pad, SDL_CONTROLLER_BUTTON_A, true);
+    SDL_Event removed{};
+    removed.type = SDL_CONTROLLERDEVICEREMOVED;
+    removed.cdevice.which = pad;
+    Push(removed);
+    pump->Pump();
+    EXPECT_FALSE(Input::Held(Action::SteerLeft));
+    EXPECT_FALSE(Input::Held(Action::Confirm));
+}
+
+namespace {
+int rumbles = 0;
+Uint16 rumbleStrength = 0;
+int CountRumble(void*, Uint16 low, Uint16) {
+    ++rumbles;
+    rumbleStrength = low;
+    return 0;
+}
+} // namespace
+
+TEST_F(EventPumpTest, PadsArePluggedInAndOutWhileRunning) {
+    Log::Capture capture;
+    SDL_Event bogus{};
+    bogus.type = SDL_CONTROLLERDEVICEADDED;
+    bogus.cdevice.which = 99;
+    Push(bogus);
+    pump->Pump();
+    EXPECT_EQ(Input::GamepadCount(), 0);
+    EXPECT_TRUE(capture.ContainsPart("Gamepad 99 cannot be opened"));
+
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Test Pad";
+    desc.Rumble = CountRumble;
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    pump->Pump();
+    EXPECT_EQ(Input::GamepadCount(), 1);
+    EXPECT_TRUE(capture.Contains("Gamepad connected: Test Pad"));
+
+    SDL_Joystick* joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(joystick, nullptr);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 1);
+    pump->Pump();
+    EXPECT_TRUE(Input::Held(Action::SteerRight));
+
+    rumbles = 0;
+    EXPECT_EQ(Input::Rumble(200), 1);
+    EXPECT_EQ(rumbles, 1);
+    EXPECT_GT(rumbleStrength, 0);
+    EXPECT_EQ(Input::Rumble(0), 0);
+
+    SDL_JoystickDetachVirtual(device);
+    pump->Pump();
+    EXPECT_EQ(Input::GamepadCount(), 0);
+    EXPECT_FALSE(Input::Held(Action::SteerRight));
+    EXPECT_TRUE(capture.Contains("Gamepad disconnected: Test Pad"));
+    EXPECT_EQ(Input::Rumble(200), 0);
+}
+
+TEST_F(EventPumpTest, MouseAndFingersPressTheUiInTheNextFrame) {
+    int clicks = 0;
+    GameObject* start = scene.Box("StartButton", nullptr, {200, 200}, {200, 200});
+    start->AddComponent<Button>()->AddListener([&clicks] { ++clicks; });
+
+    Mouse({150, 150}, true); // window point; the hooks double it onto the canvas
+    Mouse({160, 160}, false);
+    pump->Pump();
+    EXPECT_EQ(clicks, 0);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(clicks, 1);
+
+    // Copies of touches, other buttons and releases outside do not click.
+    Mouse({150, 150}, true, SDL_TOUCH_MOUSEID);
+    Mouse({150, 150}, false, SDL_TOUCH_MOUSEID);
+    Mouse({150, 150}, true, 0, SDL_BUTTON_RIGHT);
+    Mouse({150, 150}, false, 0, SDL_BUTTON_RIGHT);
+    Mouse({150, 150}, true);
+    Mouse({10, 10}, false);
+    Frame();
+    EXPECT_EQ(clicks, 1);
+
+    // Fingers come as fractions of the 500 x 1000 window.
+    Finger({0.3f, 0.15f}, 3, true);
+    Frame();
+    EXPECT_TRUE(EventSystem::IsPointerDown(3));
+    Finger({0.31f, 0.16f}, 3, false);
+    Frame();
+    EXPECT_EQ(clicks, 2);
+
+    // A pointer held when the window loses focus is let go without a click.
+    Mouse({150, 150}, true);
+    Frame();
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    Frame();
+    EXPECT_FALSE(EventSystem::IsPointerDown(-1));
+    Mouse({150, 150}, false);
+    Frame();
+    EXPECT_EQ(clicks, 2);
+}
