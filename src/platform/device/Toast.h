@@ -1,16 +1,33 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace engine {
 
 // Short messages shown over the game by the game itself (the desktop has no toast service).
+// Thread-safe: any thread may show a message; the frame that draws it asks what is showing.
 namespace Toast {
+
+inline constexpr double ShortSeconds = 2.0;
+inline constexpr double LongSeconds = 3.5;
+
 // length 0: short (2 s); anything else: long (3.5 s). The newest message replaces the shown one.
+// Its time starts at the first query that sees it, so a message shown while nothing is drawn
+// still gets its full time on screen.
 void Show(std::string_view message, int length);
+
+struct Shown {
+    std::string message;
+    double elapsed = 0.0;  // seconds of real time since it appeared
+    double duration = 0.0; // seconds it stays in all
+};
+// The message showing at real time `now` (seconds since start-up), if any.
+std::optional<Shown> Showing(double now);
 // The message showing at real time `now` (seconds since start-up), empty when none.
 std::string Current(double now);
 void Clear();
+
 } // namespace Toast
 
 } // namespace engine

@@ -1,0 +1,101 @@
+#include "platform/device/ToastOverlay.h"
+
+#include "platform/device/Toast.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace engine::Toast {
+namespace {
+
+// Rough advance of one character of the UI font, as a share of its size; enough to size the box.
+constexpr float CharacterWidth = 0.55f;
+
+std::size_t CodePoints(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Greedy word wrap to at most `maxCharacters` per line; a word longer than a line keeps its own line.
+std::vector<std::string> Wrap(const std::string& text, std::size_t maxCharacters) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of(" \n", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (!line.empty() && CodePoints(line) + 1 + CodePoints(word) > maxCharacters) {
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!word.empty()) line += (line.empty() ? "" : " ") + word;
+        if (end < text.size() && text[end] == '\n') {
+            lines.push_back(line);
+            line.clear();
+        }
+        start = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+float Opacity(const Shown& shown) {
+    const double in = shown.elapsed / FadeInSeconds;
+    const double out = (shown.duration - shown.elapsed) / FadeOutSeconds;
+    const double a = std::clamp(std::min(in, out), 0.0, 1.0);
+    // Steps of 1/16 keep the text renderer from caching a new texture for every frame of a fade.
+    return static_cast<float>(std::ceil(a * 16.0) / 16.0);
+}
+
+} // namespace
+
+void AppendTo(DrawList& list, double now) {
+    const std::optional<Shown> shown = Showing(now);
+    if (!shown || shown->message.empty()) return;
+    const glm::vec2 canvas = list.canvasSize;
+    if (!(canvas.x > 0.0f && canvas.y > 0.0f)) return;
+
+    const float fontSize = std::min(canvas.x, canvas.y) * 0.042f;
+    const float padX = fontSize * 0.9f, padY = fontSize * 0.55f;
+    const float maxTextWidth = canvas.x * 0.84f - 2.0f * padX;
+    const auto maxCharacters =
+        std::max<std::size_t>(1, static_cast<std::size_t>(maxTextWidth / (fontSize * CharacterWidth)));
+    const std::vector<std::string> lines = Wrap(shown->message, maxCharacters);
+    if (lines.empty()) return;
+
+    std::size_t widest = 0;
+    std::string text;
+    for (const std::string& line : lines) {
+        widest = std::max(widest, CodePoints(line));
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    const float lineHeight = fontSize * 1.25f;
+    const glm::vec2 textSize{std::min(static_cast<float>(widest) * fontSize * CharacterWidth, maxTextWidth),
+                             lineHeight * static_cast<float>(lines.size())};
+    const glm::vec2 boxSize = textSize + glm::vec2{2.0f * padX, 2.0f * padY};
+    const glm::vec2 boxPosition{(canvas.x - boxSize.x) * 0.5f, canvas.y * 0.88f - boxSize.y};
+    const float alpha = Opacity(*shown);
+
+    ScreenItem box;
+    box.kind = ScreenItem::Kind::RoundedRect;
+    box.position = boxPosition;
+    box.size = boxSize;
+    box.cornerRadius = std::min(boxSize.y * 0.5f, fontSize * 0.9f);
+    box.color = {0.13f, 0.13f, 0.13f, 0.88f * alpha};
+    list.screen.push_back(std::move(box));
+
+    ScreenItem label;
+    label.kind = ScreenItem::Kind::Text;
+    label.position = boxPosition + glm::vec2{padX, padY};
+    label.size = textSize;
+    label.text = std::move(text);
+    label.fontSize = fontSize;
+    label.align = TextAlign::Center;
+    label.color = {1.0f, 1.0f, 1.0f, alpha};
+    list.screen.push_back(std::move(label));
+}
+
+} // namespace engine::Toast

@@ -1,0 +1,92 @@
+#include "platform/audio/AudioDevice.h"
+
+#include "platform/audio/AudioTestClips.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace engine;
+using audiotest::Beep;
+
+namespace {
+
+class AudioDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        audiotest::UseDummyDriverIfUnset();
+        ASSERT_TRUE(AudioDevice::Open()) << "the dummy driver should always open";
+    }
+    void TearDown() override {
+        for (AudioDevice::Voice v : voices) AudioDevice::Stop(v);
+    }
+    std::vector<AudioDevice::Voice> voices;
+};
+
+} // namespace
+
+TEST_F(AudioDeviceTest, PlaysClipsOfAnyRateOverlapping) {
+    EXPECT_EQ(AudioDevice::Frequency(), 44100);
+    for (int rate : {44100, 22050, 8000, 48000}) {
+        const AudioDevice::Voice v = AudioDevice::Play(Beep("beep", 1.0f, rate), 0.75f);
+        ASSERT_TRUE(v.valid()) << rate;
+        voices.push_back(v);
+    }
+    for (AudioDevice::Voice v : voices) {
+        EXPECT_TRUE(AudioDevice::IsPlaying(v));
+        EXPECT_NEAR(AudioDevice::Volume(v), 0.75f, 1.0f / 128);
+    }
+    EXPECT_GE(AudioDevice::PlayingCount(), 4);
+}
+
+TEST_F(AudioDeviceTest, NothingToPlayGivesNoVoice) {
+    auto empty = std::make_shared<AudioClip>();
+    auto noRate = Beep("no rate", 0.1f);
+    std::const_pointer_cast<AudioClip>(noRate)->sampleRate = 0;
+    EXPECT_FALSE(AudioDevice::Play(nullptr, 1.0f).valid());
+    EXPECT_FALSE(AudioDevice::Play(empty, 1.0f).valid());
+    EXPECT_FALSE(AudioDevice::Play(noRate, 1.0f).valid());
+}
+
+TEST_F(AudioDeviceTest, AddsChannelsWhenAllAreBusy) {
+    const AudioClipRef clip = Beep("long", 2.0f);
+    const int start = AudioDevice::ChannelCount();
+    for (int i = 0; i < start + 8; ++i) {
+        const AudioDevice::Voice v = AudioDevice::Play(clip, 1.0f);
+        ASSERT_TRUE(v.valid()) << i;
+        voices.push_back(v);
+    }
+    EXPECT_GT(AudioDevice::ChannelCount(), start);
+}
+
+TEST_F(AudioDeviceTest, FinishedVoiceNoLongerReachesItsChannel) {
+    AudioDevice::Close(); // silence whatever earlier tests left, so channel reuse is predictable
+    ASSERT_TRUE(AudioDevice::Open());
+    const AudioDevice::Voice old = AudioDevice::Play(Beep("blip", 0.01f), 1.0f);
+    ASSERT_TRUE(old.valid());
+    ASSERT_TRUE(audiotest::WaitFor([&] { return !AudioDevice::IsPlaying(old); }, 2.0));
+    // The lowest free channel is taken again, so the new play lands where the old one was.
+    const AudioDevice::Voice next = AudioDevice::Play(Beep("beep", 1.0f), 1.0f);
+    voices.push_back(next);
+    ASSERT_EQ(next.channel, old.channel);
+    AudioDevice::SetVolume(old, 0.1f);
+    AudioDevice::Stop(old);
+    EXPECT_FALSE(AudioDevice::IsPlaying(old));
+    EXPECT_EQ(AudioDevice::Volume(old), -1.0f);
+    EXPECT_TRUE(AudioDevice::IsPlaying(next));
+    EXPECT_FLOAT_EQ(AudioDevice::Volume(next), 1.0f);
+}
+
+TEST_F(AudioDeviceTest, ReopensAfterClose) {
+    const AudioClipRef clip = Beep("beep", 1.0f);
+    const AudioDevice::Voice before = AudioDevice::Play(clip, 1.0f);
+    ASSERT_TRUE(before.valid());
+    AudioDevice::Close();
+    EXPECT_FALSE(AudioDevice::IsOpen());
+    EXPECT_FALSE(AudioDevice::IsPlaying(before));
+    // The cached conversion went with the device; the clip converts again on the new one.
+    const AudioDevice::Voice after = AudioDevice::Play(clip, 1.0f);
+    ASSERT_TRUE(after.valid());
+    voices.push_back(after);
+    EXPECT_TRUE(AudioDevice::IsPlaying(after));
+}
