@@ -1,0 +1,184 @@
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace engine;
+
+namespace {
+
+void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+float QuatDistance(const glm::quat& a, const glm::quat& b) {
+    return 1.0f - std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))); // q and -q are one rotation
+}
+
+struct Chain {
+    Engine engine;
+    GameObject* root = engine.CreateObject("root");
+    GameObject* mid = engine.CreateObject("mid");
+    GameObject* leaf = engine.CreateObject("leaf");
+    Chain() {
+        mid->transform().SetParent(&root->transform(), false);
+        leaf->transform().SetParent(&mid->transform(), false);
+    }
+};
+
+TEST(Transform, WorldAndLocalRoundTripsThroughParents) {
+    struct Case {
+        glm::vec3 rootPos;
+        float rootDeg;
+        glm::vec3 rootScale;
+        glm::vec3 midPos;
+        float midDeg;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 0.0f, {1, 1, 1}, {0, 0, 0}, 0.0f},
+        {{3, -4, 0}, 90.0f, {1, 1, 1}, {1, 0, 0}, 90.0f},
+        {{-7.5f, 2, 1}, 33.0f, {2, 2, 2}, {0.5f, 3, 0}, -71.0f},
+        {{100, 250, 0}, 180.0f, {0.5f, 3, 1}, {2, 2, 0}, 45.0f},
+    };
+    for (const Case& c : cases) {
+        Chain chain;
+        Transform& root = chain.root->transform();
+        Transform& mid = chain.mid->transform();
+        Transform& leaf = chain.leaf->transform();
+        root.localPosition = c.rootPos;
+        root.localRotation = Rotation::AboutZ(c.rootDeg);
+        root.localScale = c.rootScale;
+        mid.localPosition = c.midPos;
+        mid.localRotation = Rotation::AboutZ(c.midDeg);
+
+        const glm::vec3 world{12.0f, -3.0f, 0.0f};
+        leaf.SetPosition(world);
+        ExpectNear(leaf.position(), world);
+        ExpectNear(mid.TransformPoint(leaf.localPosition), world);
+        ExpectNear(mid.InverseTransformPoint(world), leaf.localPosition);
+
+        const glm::quat worldRot = Rotation::AboutZ(17.0f);
+        leaf.SetRotation(worldRot);
+        EXPECT_LT(QuatDistance(leaf.rotation(), worldRot), 1e-6f);
+        EXPECT_NEAR(Rotation::ZAngle(leaf.rotation()), 17.0f, 1e-3f);
+
+        // Moving to another parent keeping the world placement; then keeping the local one.
+        const glm::vec3 worldScale = leaf.lossyScale();
+        leaf.SetParent(&root, true);
+        ExpectNear(leaf.position(), world);
+        EXPECT_LT(QuatDistance(leaf.rotation(), worldRot), 1e-6f);
+        ExpectNear(leaf.lossyScale(), worldScale);
+        const glm::vec3 local = leaf.localPosition;
+        leaf.SetParent(nullptr, false);
+        EXPECT_EQ(leaf.localPosition, local);
+        EXPECT_EQ(leaf.position(), local);
+    }
+}
+
+// Whole-number points stay whole through chains of quarter and half turns: a module turned 90
+// degrees and mirrored about world x must put its local (2, 10) exactly where the road expects it.
+TEST(Transform, QuarterAndHalfTurnsAreExact) {
+    struct Case {
+        const char* what;
+        glm::quat mirror;
+        float degrees;
+        glm::vec3 expected; // local (2, 10) in the world, module at (5, 7)
+    };
+    const Case cases[] = {
+        {"90 then half turn about x", Rotation::HalfTurnX(), 90.0f, {5 - 10, 7 - 2, 0}},
+        {"90 then half turn about y", Rotation::HalfTurnY(), 90.0f, {5 + 10, 7 + 2, 0}},
+        {"-90 then half turn about x", Rotation::HalfTurnX(), -90.0f, {5 + 10, 7 + 2, 0}},
+        {"180 then half turn about y", Rotation::HalfTurnY(), 180.0f, {5 + 2, 7 - 10, 0}},
+        {"270 alone", Rotation::AboutZ(0.0f), 270.0f, {5 + 10, 7 - 2, 0}},
+        {"450 alone", Rotation::AboutZ(0.0f), 450.0f, {5 - 10, 7 + 2, 0}},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        // As one object: world rotation = mirror (about world axes) * own turn.
+        Transform& module = engine.CreateObject("module")->transform();
+        module.localPosition = {5, 7, 0};
+        module.localRotation = c.mirror * Rotation::AboutZ(c.degrees);
+        EXPECT_EQ(module.TransformPoint({2, 10, 0}), c.expected) << c.what;
+
+        // As a mirrored holder with the turned module under it.
+        Transform& holder = engine.CreateObject("holder")->transform();
+        holder.localRotation = c.mirror;
+        Transform& child = engine.CreateObject("child")->transform();
+        child.SetParent(&holder, false);
+        child.localRotation = Rotation::AboutZ(c.degrees);
+        GameObject* point = engine.CreateObject("point");
+        point->transform().SetParent(&child, false);
+        point->transform().localPosition = {2, 10, 0};
+        holder.localPosition = {5, 7, 0};
+        EXPECT_EQ(point->transform().position(), c.expected) << c.what;
+        EXPECT_EQ(child.InverseTransformPoint(child.TransformPoint(glm::vec3(2, 10, 0))), glm::vec3(2, 10, 0))
+            << c.what;
+    }
+}
+
+TEST(Transform, UpDirection) {
+    Engine engine;
+    Transform& t = engine.CreateObject("t")->transform();
+    EXPECT_EQ(t.up(), glm::vec3(0, 1, 0));
+    t.localRotation = Rotation::AboutZ(90.0f);
+    EXPECT_EQ(t.up(), glm::vec3(-1, 0, 0)) << "positive angles turn +x towards +y";
+    EXPECT_EQ(t.right(), glm::vec3(0, 1, 0));
+    t.localRotation = Rotation::HalfTurnX() * t.localRotation;
+    EXPECT_EQ(t.up(), glm::vec3(-1, 0, 0));
+    EXPECT_EQ(t.forward(), glm::vec3(0, 0, -1));
+    t.localRotation = Rotation::HalfTurnX();
+    EXPECT_EQ(t.up(), glm::vec3(0, -1, 0));
+
+    // Steering sets the heading; the depth axis stays where it is, mirrored or not.
+    for (const glm::quat& start : {Rotation::AboutZ(0.0f), Rotation::HalfTurnX(), Rotation::HalfTurnY()}) {
+        t.localRotation = start;
+        const glm::vec3 depth = t.forward();
+        t.SetUp2D({1.0f, 1.0f});
+        ExpectNear(t.up(), glm::vec3(std::sqrt(0.5f), std::sqrt(0.5f), 0), 1e-5f);
+        ExpectNear(t.forward(), depth, 1e-5f);
+    }
+    t.SetUp2D({0.0f, 0.0f}); // no direction: left as it was
+    ExpectNear(t.up(), glm::vec3(std::sqrt(0.5f), std::sqrt(0.5f), 0), 1e-5f);
+}
+
+TEST(Transform, EulerAndRotateZ) {
+    for (float degrees : {-135.0f, -30.0f, 0.0f, 12.5f, 90.0f, 179.0f}) {
+        EXPECT_LT(QuatDistance(Rotation::Euler({0, 0, degrees}), Rotation::AboutZ(degrees)), 1e-7f);
+        EXPECT_NEAR(Rotation::ZAngle(Rotation::AboutZ(degrees)), degrees, 1e-3f);
+    }
+    EXPECT_LT(QuatDistance(Rotation::Euler({180, 0, 0}), Rotation::HalfTurnX()), 1e-7f);
+    EXPECT_LT(QuatDistance(Rotation::Euler({0, 180, 0}), Rotation::HalfTurnY()), 1e-7f);
+    // z first, then x, then y.
+    EXPECT_EQ(Rotation::Apply(Rotation::Euler({180, 0, 90}), {1, 0, 0}), glm::vec3(0, -1, 0));
+
+    Engine engine;
+    Transform& t = engine.CreateObject("t")->transform();
+    for (int i = 0; i < 4000; ++i) t.RotateZ(90.0f);
+    EXPECT_EQ(t.TransformPoint({2, 10, 0}), glm::vec3(2, 10, 0)) << "a thousand full turns leave no drift";
+    t.RotateZ(30.0f);
+    t.RotateZ(15.0f);
+    EXPECT_NEAR(Rotation::ZAngle(t.rotation()), 45.0f, 1e-3f);
+}
+
+TEST(Transform, ParentingRulesAndChildLookup) {
+    Chain chain;
+    Transform& root = chain.root->transform();
+    Transform& leaf = chain.leaf->transform();
+    root.SetParent(&leaf); // would make a cycle: refused
+    EXPECT_EQ(root.parent(), nullptr);
+    EXPECT_EQ(root.childCount(), 1);
+    EXPECT_EQ(root.GetChild(0), &chain.mid->transform());
+    EXPECT_EQ(root.Find("mid"), &chain.mid->transform());
+    EXPECT_EQ(root.Find("leaf"), nullptr) << "only direct children";
+
+    root.localScale = {0.0f, 2.0f, 1.0f}; // a collapsed parent must not make the scale infinite
+    leaf.SetParent(&root, true);
+    EXPECT_TRUE(std::isfinite(leaf.localScale.x));
+    ExpectNear(root.InverseTransformPoint({5, 4, 0}), {0, 2, 0});
+}
+
+} // namespace
