@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -150,12 +151,24 @@ bool Open() {
     if (state.tried) return state.open;
     state.tried = true;
     if (!SdlSystem::Require(SdlSystem::Audio)) {
-        Log::Error("Audio: no sound device, sound effects are skipped");
-        return false;
+        // No driver could start at all; the dummy one always can.
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        if (!SdlSystem::Require(SdlSystem::Audio)) {
+            Log::Error("Audio: no sound device, sound effects are skipped");
+            return false;
+        }
     }
     if (Mix_OpenAudio(RequestedFrequency, AUDIO_S16SYS, RequestedChannels, ChunkSamples) != 0) {
-        Log::Error(std::string("Audio: cannot open the sound device, sound effects are skipped: ") + Mix_GetError());
-        return false;
+        const std::string reason = Mix_GetError();
+        // Without a sound card the effects still run through the whole mixer, unheard.
+        const char* driver = SDL_GetCurrentAudioDriver();
+        const bool onDummy = driver && std::string_view(driver) == "dummy";
+        if (onDummy || SDL_AudioInit("dummy") != 0 ||
+            Mix_OpenAudio(RequestedFrequency, AUDIO_S16SYS, RequestedChannels, ChunkSamples) != 0) {
+            Log::Error("Audio: cannot open the sound device, sound effects are skipped: " + reason);
+            return false;
+        }
+        Log::Info("Audio: no sound device (" + reason + "), playing on the silent driver");
     }
     int channels = 0;
     Mix_QuerySpec(&state.frequency, &state.format, &channels);
