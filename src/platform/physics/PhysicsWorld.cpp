@@ -1,0 +1,304 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/log/Log.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/ColliderEntry.h"
+#include "platform/physics/ColliderGeometry.h"
+#include "platform/physics/ContactRecorder.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/runtime/GameObject.h"
+
+#include <box2d/box2d.h>
+#include <cmath>
+#include <utility>
+
+namespace engine {
+namespace {
+
+std::vector<std::pair<const Engine*, PhysicsWorld*>>& Worlds() {
+    static std::vector<std::pair<const Engine*, PhysicsWorld*>> worlds;
+    return worlds;
+}
+
+constexpr int VelocityIterations = 8;
+constexpr int PositionIterations = 3;
+
+b2Vec2 PlanePoint(const glm::vec3& p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {0.0f, 0.0f};
+    return {p.x, p.y};
+}
+
+bool OnMovingObject(const GameObject& object) {
+    for (const Transform* t = &object.transform(); t; t = t->parent()) {
+        for (const auto& c : t->gameObject().components()) {
+            if (auto* body = dynamic_cast<const Rigidbody2D*>(c.get()); body && body->isActiveAndEnabled()) return true;
+        }
+    }
+    return false;
+}
+
+void RecordLinks(ColliderEntry& entry, const Transform& transform) {
+    entry.links.clear();
+    for (const Transform* t = &transform; t; t = t->parent()) {
+        entry.links.push_back({t, t->localPosition, t->localRotation, t->localScale});
+    }
+}
+
+// A static collider needs placing again when its transform or an ancestor's changed, or it was
+// given another parent. Comparing the local values is far cheaper than working out world ones.
+bool LinksChanged(const ColliderEntry& entry, const Transform& transform) {
+    std::size_t i = 0;
+    for (const Transform* t = &transform; t; t = t->parent(), ++i) {
+        if (i >= entry.links.size()) return true;
+        const TransformLink& link = entry.links[i];
+        if (link.transform != t || link.position != t->localPosition || link.rotation != t->localRotation ||
+            link.scale != t->localScale) {
+            return true;
+        }
+    }
+    return i != entry.links.size();
+}
+
+} // namespace
+
+struct PhysicsWorld::Impl {
+    explicit Impl(Engine& e) : engine(e), world(b2Vec2(0.0f, 0.0f)) { world.SetContactListener(&recorder); }
+
+    Engine& engine;
+    b2World world;
+    ContactRecorder recorder;
+    std::vector<std::unique_ptr<ColliderEntry>> statics;
+    std::vector<std::unique_ptr<ColliderEntry>> movers;
+    uint32_t nextId = 1;
+
+    std::vector<std::unique_ptr<ColliderEntry>>& ListOf(const ColliderEntry& e) { return e.moving ? movers : statics; }
+
+    void Shape(ColliderEntry& e, const b2Vec2& origin) {
+        const ColliderGeometry geometry = BuildGeometry(*e.collider, origin);
+        const bool valid = geometry.kind != ColliderGeometry::Kind::None;
+        if (!valid && e.shapeValid) Log::Error("Physics: " + geometry.problem + "; it collides with nothing");
+        e.shapeValid = valid;
+        ApplyGeometry(e, geometry);
+    }
+
+    void PlaceStatic(ColliderEntry& e) {
+        const Transform& t = e.collider->transform();
+        RecordLinks(e, t);
+        const b2Vec2 origin = PlanePoint(t.position());
+        Shape(e, origin);
+        e.body->SetTransform(origin, 0.0f);
+    }
+
+    void ShapeMoving(ColliderEntry& e) {
+        const Transform& t = e.collider->transform();
+        e.rotation = t.rotation();
+        e.scale = t.lossyScale();
+        Shape(e, PlanePoint(t.position()));
+    }
+
+    void Add(Collider2D& collider) {
+        if (collider.fixtureHandle_ || collider.gameObject().IsDestroyed()) return;
+        auto entry = std::make_unique<ColliderEntry>();
+        ColliderEntry& e = *entry;
+        e.id = nextId++;
+        e.collider = &collider;
+        e.moving = OnMovingObject(collider.gameObject());
+        e.trigger = collider.isTrigger;
+        const b2Vec2 origin = PlanePoint(collider.transform().position());
+        b2BodyDef def;
+        def.type = e.moving ? b2_dynamicBody : b2_staticBody;
+        def.position = origin;
+        def.fixedRotation = true;
+        def.bullet = e.moving;
+        def.allowSleep = false;
+        e.body = world.CreateBody(&def);
+        e.target = origin;
+        if (e.moving) {
+            ShapeMoving(e);
+        } else {
+            PlaceStatic(e);
+        }
+        auto& list = ListOf(e);
+        e.index = list.size();
+        list.push_back(std::move(entry));
+        collider.fixtureHandle_ = &e;
+    }
+
+    void Remove(ColliderEntry& e) {
+        // Destroying the body ends its touching contacts through the listener, so the pair counts
+        // stay right.
+        world.DestroyBody(e.body);
+        if (Collider2D* c = e.collider) c->fixtureHandle_ = nullptr;
+        auto& list = ListOf(e);
+        const std::size_t index = e.index;
+        if (index + 1 != list.size()) {
+            list[index] = std::move(list.back());
+            list[index]->index = index;
+        }
+        list.pop_back();
+    }
+
+    void Refresh(ColliderEntry& e) {
+        e.trigger = e.collider->isTrigger;
+        if (e.moving) {
+            ShapeMoving(e);
+        } else {
+            PlaceStatic(e);
+        }
+    }
+
+    void Sync(float dt) {
+        for (auto& e : statics) {
+            if (LinksChanged(*e, e->collider->transform())) PlaceStatic(*e);
+        }
+        for (auto& entry : movers) {
+            ColliderEntry& e = *entry;
+            const Transform& t = e.collider->transform();
+            if (t.rotation() != e.rotation || t.lossyScale() != e.scale) ShapeMoving(e);
+            e.target = PlanePoint(t.position());
+            const b2Vec2 move = e.target - e.body->GetPosition();
+            // Box2D caps a step's travel at b2_maxTranslation; anything longer is a jump, not a roll.
+            if (dt > 0.0f && move.LengthSquared() <= b2_maxTranslationSquared) {
+                e.body->SetLinearVelocity((1.0f / dt) * move);
+            } else {
+                e.body->SetTransform(e.target, 0.0f);
+                e.body->SetLinearVelocity({0.0f, 0.0f});
+            }
+        }
+    }
+
+    void SnapMovers() {
+        // The transform is the truth: wherever the solver left a body, it goes where its object is.
+        for (auto& e : movers) {
+            e->body->SetTransform(e->target, 0.0f);
+            e->body->SetLinearVelocity({0.0f, 0.0f});
+        }
+    }
+
+    static Collider2D* Live(const Ref<Collider2D>& ref, uint32_t id) {
+        Collider2D* c = ref.get();
+        if (!c || !c->fixtureHandle_ || static_cast<ColliderEntry*>(c->fixtureHandle_)->id != id) return nullptr;
+        if (c->gameObject().IsDestroyed()) return nullptr;
+        return c;
+    }
+
+    static void DeliverTo(Collider2D& receiver, Collider2D& other, const PendingContact& n, float normalSign) {
+        Contact contact;
+        contact.otherTag = other.gameObject().tag;
+        contact.other = &other.gameObject();
+        contact.otherCollider = &other;
+        contact.ownCollider = &receiver;
+        contact.isTrigger = n.trigger;
+        if (!n.trigger) {
+            const glm::vec2 normal{normalSign * n.normal.x, normalSign * n.normal.y};
+            for (int i = 0; i < n.pointCount; ++i) contact.points.push_back({{n.points[i].x, n.points[i].y}, normal});
+        }
+        const Ref<GameObject> self = &receiver.gameObject();
+        // By index: a notice may add components to the object.
+        for (std::size_t i = 0;; ++i) {
+            GameObject* object = self.get();
+            if (!object || object->IsDestroyed() || i >= object->components().size()) break;
+            Component* component = object->components()[i].get();
+            if (component->isActiveAndEnabled()) component->OnContactBegin(contact);
+        }
+    }
+
+    void Deliver() {
+        std::vector<PendingContact> batch;
+        batch.swap(recorder.pending);
+        for (const PendingContact& n : batch) {
+            Collider2D* a = Live(n.a, n.idA);
+            Collider2D* b = Live(n.b, n.idB);
+            if (!a || !b) continue;
+            // Box2D's normal points from A to B; each receiver gets it pointing at itself.
+            DeliverTo(*a, *b, n, -1.0f);
+            Collider2D* otherSide = n.a.get();
+            b = Live(n.b, n.idB);
+            if (b && otherSide) DeliverTo(*b, *otherSide, n, 1.0f);
+        }
+    }
+};
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
+    for (const auto& [owner, world] : Worlds()) {
+        if (owner == &engine) Log::Error("Physics: this engine already has a physics world; the new one stays empty");
+    }
+    Worlds().emplace_back(&engine, this);
+    engine.AddSystem(this);
+    // Colliders enabled before the world existed join it now.
+    for (const auto& object : engine.Objects()) {
+        if (object->IsDestroyed()) continue;
+        for (const auto& c : object->components()) {
+            if (auto* collider = dynamic_cast<Collider2D*>(c.get()); collider && collider->isActiveAndEnabled()) {
+                Add(*collider);
+            }
+        }
+    }
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    impl_->engine.RemoveSystem(this);
+    std::erase_if(Worlds(), [this](const auto& w) { return w.second == this; });
+    for (auto* list : {&impl_->statics, &impl_->movers}) {
+        for (auto& e : *list) {
+            if (e->collider) e->collider->fixtureHandle_ = nullptr;
+        }
+    }
+}
+
+PhysicsWorld* PhysicsWorld::Current() {
+    const Engine* engine = Engine::CurrentOrNull();
+    return engine ? Of(*engine) : nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::Of(const Engine& engine) {
+    for (const auto& [owner, world] : Worlds()) {
+        if (owner == &engine) return world;
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::AfterUpdate() {
+    const float dt = impl_->engine.DeltaTime();
+    impl_->Sync(dt);
+    impl_->world.Step(dt, VelocityIterations, PositionIterations);
+    impl_->SnapMovers();
+    impl_->Deliver();
+}
+
+void PhysicsWorld::OnObjectFreed(GameObject& object) {
+    // Its colliders normally left when they were disabled just before; this catches any that did not.
+    for (const auto& c : object.components()) {
+        if (auto* collider = dynamic_cast<Collider2D*>(c.get()); collider && collider->InWorld()) Remove(*collider);
+    }
+}
+
+int PhysicsWorld::BodyCount() const { return impl_->world.GetBodyCount(); }
+
+int PhysicsWorld::TouchingPairCount() const { return impl_->recorder.TouchingPairCount(); }
+
+void PhysicsWorld::Add(Collider2D& collider) {
+    if (Of(impl_->engine) != this) return;
+    impl_->Add(collider);
+}
+
+void PhysicsWorld::Remove(Collider2D& collider) {
+    if (collider.fixtureHandle_) impl_->Remove(*static_cast<ColliderEntry*>(collider.fixtureHandle_));
+}
+
+void PhysicsWorld::Refresh(Collider2D& collider) {
+    if (collider.fixtureHandle_) impl_->Refresh(*static_cast<ColliderEntry*>(collider.fixtureHandle_));
+}
+
+void PhysicsWorld::RigidbodyChanged(GameObject& object) {
+    if (object.IsDestroyed()) return;
+    for (Collider2D* collider : object.GetComponentsInChildren<Collider2D>(true)) {
+        if (!collider->InWorld()) continue;
+        auto* entry = static_cast<ColliderEntry*>(collider->fixtureHandle_);
+        if (entry->moving == OnMovingObject(collider->gameObject())) continue;
+        Remove(*collider);
+        Add(*collider);
+    }
+}
+
+} // namespace engine
