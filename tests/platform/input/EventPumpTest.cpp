@@ -2,6 +2,7 @@
 #include "platform/input/Gamepads.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/render/Window.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
@@ -329,4 +330,61 @@ TEST_F(EventPumpTest, MouseAndFingersPressTheUiInTheNextFrame) {
     Mouse({150, 150}, false);
     Frame();
     EXPECT_EQ(clicks, 2);
+}
+
+TEST(EventPumpWindow, MapsThroughTheRealWindow) {
+    engine::test::UiTestScene scene; // 1000 x 2000 canvas in a 540 x 960 window
+    auto window = Window::Create({});
+    ASSERT_NE(window, nullptr);
+    EventPump pump(scene.engine, window.get());
+    pump.Pump();
+    int clicks = 0;
+    scene.Box("centre", nullptr, {450, 950}, {100, 100})->AddComponent<Button>()->AddListener([&clicks] { ++clicks; });
+    auto frame = [&] {
+        pump.Pump();
+        scene.engine.Step(1.0f / 60);
+    };
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = window->Id();
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 270;
+    e.button.y = 480;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    frame();
+    EXPECT_EQ(clicks, 1);
+
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 1;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.5f;
+    SDL_PushEvent(&finger);
+    finger.type = SDL_FINGERUP;
+    SDL_PushEvent(&finger);
+    frame();
+    EXPECT_EQ(clicks, 2);
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    key.key.keysym.mod = KMOD_LALT;
+    SDL_PushEvent(&key);
+    frame();
+    EXPECT_TRUE(window->IsFullscreen());
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    focus.window.windowID = window->Id() + 1;
+    SDL_PushEvent(&focus);
+    frame();
+    EXPECT_FALSE(scene.engine.IsPaused());
+    focus.window.windowID = window->Id();
+    SDL_PushEvent(&focus);
+    frame();
+    EXPECT_TRUE(scene.engine.IsPaused());
 }
