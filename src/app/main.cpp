@@ -1,22 +1,159 @@
+#include "scenes/MainScene.h"
+
+#include "platform/device/AppPaths.h"
+#include "platform/device/AssetFiles.h"
+#include "platform/device/ToastOverlay.h"
+#include "platform/device/Vibration.h"
+#include "platform/input/EventPump.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/render/DrawListBuilder.h"
+#include "platform/render/OffscreenRenderer.h"
+#include "platform/render/Window.h"
 #include "platform/runtime/Engine.h"
+#include "platform/runtime/Random.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Canvas.h"
 
 #include <CLI/CLI.hpp>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <regex>
+#include <thread>
+
+namespace {
+
+struct Options {
+    std::optional<std::string> dataDir;
+    bool headless = false;
+    int frames = -1;
+    std::optional<uint64_t> seed;
+    std::string screenshot;
+    bool autopilot = false;
+    std::string window = "540x960";
+    bool fullscreen = false;
+    bool noVsync = false;
+    std::string renderer = "auto";
+};
+
+void BuildFrame(engine::Engine& engine, engine::DrawList& list) {
+    engine::DrawListBuilder::BuildWorld(engine, list);
+    engine::Canvas::AppendAll(engine, list);
+    engine::Toast::AppendTo(list, engine.RealTime());
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Velkar: steer the ball down the endless road"};
+    CLI::App app{"Velkar: steer the ball down the endless road. Hold Left/A or Right/D (or the screen's halves) to "
+                 "steer; Escape is back; F11 or Alt+Enter toggles fullscreen."};
+    Options o;
     bool version = false;
-    int frames = -1;
     app.add_flag("--version", version, "Print the version and exit");
-    app.add_option("--frames", frames, "Run this many frames, then quit")->check(CLI::NonNegativeNumber);
+    app.add_option("--data-dir", o.dataDir, "Keep all player data, state and settings under DIR")->type_name("DIR");
+    app.add_flag("--headless", o.headless, "No window and no sound device; fixed frame step");
+    app.add_option("--frames", o.frames, "Run N frames, then quit as on a normal quit")
+        ->check(CLI::NonNegativeNumber)
+        ->type_name("N");
+    app.add_option("--seed", o.seed, "Seed the shared random generator (deterministic runs)")->type_name("N");
+    app.add_option("--screenshot", o.screenshot, "Render the last frame off-screen to this PNG file")
+        ->type_name("FILE");
+    app.add_flag("--autopilot", o.autopilot, "Let the autopilot steer along the road");
+    app.add_option("--window", o.window, "Window size, for example 540x960")
+        ->check([](const std::string& v) {
+            return std::regex_match(v, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) ? std::string{}
+                                                                                         : "expected WIDTHxHEIGHT";
+        })
+        ->type_name("WxH");
+    app.add_flag("--fullscreen", o.fullscreen, "Start in desktop fullscreen");
+    app.add_flag("--no-vsync", o.noVsync, "Do not wait for the display; pace frames by the target frame rate");
+    app.add_option("--renderer", o.renderer, "Renderer: auto, software or accelerated")
+        ->check(CLI::IsMember({"auto", "software", "accelerated"}));
     CLI11_PARSE(app, argc, argv);
     if (version) {
         std::printf("velkar %s\n", VELKAR_VERSION);
         return 0;
     }
+
+    if (o.headless) {
+        // The real audio path, with nothing to play it on.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    engine::AppPaths::Init(o.dataDir);
+    engine::Log::SetFile(engine::AppPaths::LogFile());
+    engine::Assets::SetRoot(engine::AppPaths::AssetsDir());
+    engine::Settings::Load(engine::AppPaths::AssetsDir() + "/settings.json", engine::AppPaths::ConfigDir() + "/settings.json");
+    engine::Random::InitState(o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+
     engine::Engine engine;
-    engine::Log::Info("The game's scenes are not built yet: running an empty frame loop");
-    for (int i = 0; frames < 0 || i < frames; ++i) engine.Step(1.0f / 60.0f);
-    return 0;
+    engine::PlayerPrefs::Open(engine::AppPaths::PrefsFile());
+    engine::PlayerPrefs::AttachTo(engine);
+    engine::PhysicsWorld physics(engine);
+
+    std::unique_ptr<engine::Window> window;
+    std::unique_ptr<engine::EventPump> pump;
+    if (!o.headless) {
+        engine::Window::Options wo;
+        const auto x = o.window.find('x');
+        wo.width = std::stoi(o.window.substr(0, x));
+        wo.height = std::stoi(o.window.substr(x + 1));
+        wo.fullscreen = o.fullscreen;
+        wo.vsync = !o.noVsync;
+        wo.renderer = o.renderer == "auto" ? "" : o.renderer;
+        window = engine::Window::Create(wo);
+        if (!window) {
+            std::fprintf(stderr, "velkar: could not open a window (see the log); try --headless\n");
+            return 1;
+        }
+        pump = std::make_unique<engine::EventPump>(engine, window.get());
+        engine::Vibration::SetRumbleHandler([](int64_t ms) { engine::Input::Rumble(ms); });
+    }
+
+    velkar::MainSceneOptions sceneOptions;
+    sceneOptions.autopilot = o.autopilot;
+    velkar::RegisterMainScene(engine, sceneOptions);
+    engine.LoadScene(velkar::MainSceneIndex);
+
+    engine::DrawList list;
+    const float fixedStep = 1.0f / 60.0f;
+    auto last = std::chrono::steady_clock::now();
+    for (int frame = 0; (o.frames < 0 || frame < o.frames) && !engine.QuitRequested(); ++frame) {
+        if (pump) pump->Pump();
+        float dt = fixedStep;
+        if (!o.headless) {
+            const auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        engine.Step(dt);
+        if (window) {
+            BuildFrame(engine, list);
+            window->Present(list);
+            const int target = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60;
+            if (o.noVsync) {
+                const auto next = last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double>(1.0 / target));
+                std::this_thread::sleep_until(next);
+            }
+        }
+    }
+    int status = 0;
+    if (!o.screenshot.empty()) {
+        BuildFrame(engine, list);
+        engine::OffscreenRenderer offscreen(540, 960);
+        offscreen.Render(list);
+        if (offscreen.SavePng(o.screenshot)) {
+            engine::Log::Info("Screenshot saved to " + o.screenshot);
+        } else {
+            engine::Log::Error("Could not save the screenshot to " + o.screenshot);
+            status = 1;
+        }
+    }
+    engine.RunQuitListeners();
+    return status;
 }

@@ -1,0 +1,227 @@
+#include "core/MainManager.h"
+
+#include "core/GameValues.h"
+#include "core/ScoreManager.h"
+#include "shop/ShopAssets.h"
+#include "track/Background.h"
+#include "track/CameraFollow.h"
+#include "track/Levels.h"
+#include "track/Player.h"
+#include "track/TrackDestoyer.h"
+#include "track/TrackGenerator.h"
+
+#include "platform/log/Log.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/runtime/Engine.h"
+
+namespace velkar {
+
+engine::Ref<MainManager> MainManager::Instance;
+engine::Ref<Player> MainManager::player;
+engine::Ref<engine::GameObject> MainManager::InstantiatedBall;
+bool MainManager::RewardPlayer = false;
+bool MainManager::GiveGems = false;
+bool MainManager::DoubleLevelGems = false;
+engine::Ref<engine::GameObject> MainManager::leftButton;
+engine::Ref<engine::GameObject> MainManager::rightButton;
+int MainManager::gemsAmount = 0;
+BallName MainManager::selectedBall = BallName::Default;
+
+namespace {
+const char* TrueFalse(bool v) { return v ? "True" : "False"; }
+} // namespace
+
+void MainManager::ResetClassState() {
+    Instance.reset();
+    player.reset();
+    InstantiatedBall.reset();
+    RewardPlayer = GiveGems = DoubleLevelGems = false;
+    leftButton.reset();
+    rightButton.reset();
+    gemsAmount = 0;
+    selectedBall = BallName::Default;
+}
+
+void MainManager::Awake() { Instance = this; }
+
+void MainManager::OnDestroy() {
+    if (Instance.get() == this) Instance.reset();
+}
+
+void MainManager::Score(int value) {
+    score = value;
+    if (highscoreToCheck < value && checkHighscore) {
+        checkHighscore = false;
+        // The high-score effect of the UI plays here once it exists.
+    }
+}
+
+void MainManager::GemsAmount(int value) {
+    gemsAmount = value;
+    engine::PlayerPrefs::SetInt(GameValues::GemsAmountKey, value);
+}
+
+void MainManager::SelectedBall(BallName value) {
+    selectedBall = value;
+    InstantiateUpdatedPlayer();
+    engine::PlayerPrefs::SetInt(GameValues::SelectedBallKey, static_cast<int>(value));
+}
+
+void MainManager::InstantiateUpdatedPlayer() {
+    if (engine::GameObject* old = InstantiatedBall.get()) engine::Destroy(old);
+    BallAsset record = ShopAssets::Find(selectedBall);
+    if (!record.Prefab) {
+        // Every ball is expected in the catalogue; play with the first one that has a template.
+        engine::Log::Error("No ball template for " + std::string(ToString(selectedBall)) + "; using the first ball");
+        for (const BallAsset& asset : ShopAssets::BallsArray) {
+            if (asset.Prefab) {
+                record = asset;
+                break;
+            }
+        }
+        if (!record.Prefab) return;
+    }
+    engine::GameObject* ball = engine::Instantiate(*record.Prefab);
+    InstantiatedBall = ball;
+    player = ball->GetComponent<Player>();
+    Player* p = player.get();
+    if (!p) return;
+    p->mainManager = Instance;
+    p->Speed(GameValues::InitialPlayerSpeed);
+    p->ButtonSetup(leftButton.get(), rightButton.get());
+}
+
+void MainManager::Start() {
+    leftButton = LeftButton;
+    rightButton = RightButton;
+    levels = gameObject().GetComponent<Levels>();
+    GemsAmount(engine::PlayerPrefs::GetInt(GameValues::GemsAmountKey, 0));
+    SelectedBall(static_cast<BallName>(engine::PlayerPrefs::GetInt(GameValues::SelectedBallKey, 0)));
+    background = gameObject().GetComponent<Background>();
+    if (background) background->GenerateGrid();
+    ResetGame(false, false, true);
+    gamesPlayed = 0;
+}
+
+void MainManager::StartGame() {
+    highscoreToCheck = ScoreManager::GetLocalHighscore();
+    if (highscoreToCheck > score) checkHighscore = true;
+    gamesPlayed += 1;
+    if (Player* p = player.get()) p->SetEnabled(true);
+    state = RunState::Rolling;
+}
+
+void MainManager::StartTutorial() {
+    for (engine::GameObject* o : gameObject().engine().FindGameObjectsWithTag("track")) engine::Destroy(o);
+    if (levels) levels->ChangeCameraColor(true);
+    Player::InTutorial = true;
+    if (Player* p = player.get()) p->SetEnabled(true);
+    state = RunState::Tutorial;
+}
+
+void MainManager::ResetGame(bool continueLastGame, bool showInterstitial, bool resetScore) {
+    engine::Log::Info(std::string("continue: ") + TrueFalse(continueLastGame) + "  showInterstitial: " +
+                      TrueFalse(showInterstitial) + " resetScore:  " + TrueFalse(resetScore));
+    if (engine::GameObject* loader = loaderForLevel.get()) loader->SetActive(true);
+    for (engine::GameObject* o : gameObject().engine().FindGameObjectsWithTag("track")) engine::Destroy(o);
+    if (resetScore) {
+        LastScore = 0;
+    } else if (!continueLastGame && levels) {
+        levels->CurrentLevel(levels->CurrentLevel() + 1);
+    }
+    InstantiateUpdatedPlayer();
+    Player* p = player.get();
+    Player::GodMode = false;
+    if (p) {
+        p->mainManager = this;
+        p->ButtonSetup(LeftButton.get(), RightButton.get());
+    }
+    TrackGenerator* generator = TrackGenerator::instance.get();
+    if (continueLastGame) {
+        if (levels) levels->ResetAfterContinue();
+        if (generator) generator->GenerateNewTrack(true);
+        auto* destroyer = gameObject().GetComponent<TrackDestoyer>();
+        engine::Transform* second = destroyer ? destroyer->GetLastSegmentPosition() : nullptr;
+        if (p && second) p->transform().SetPosition(second->position() + second->up());
+        if (p) {
+            p->Speed(lastSpeed);
+            p->isAccelerating = true;
+        }
+        // The rewarded-video flag and the UI's after-video context join here with the ad services.
+    } else {
+        // The restart rule (rating prompt or interstitial) joins here with the ad services.
+        (void)showInterstitial;
+        GemsInCurrentGame = 0;
+        if (p) p->Speed(GameValues::InitialPlayerSpeed);
+        if (levels) levels->ResetLevels();
+        if (generator) generator->GenerateNewTrack(false);
+    }
+    if (background && p) background->PlayerTransform = &p->transform();
+    if (engine::Transform* holder = CameraHolder.get()) {
+        holder->SetPosition(p ? p->transform().position() : glm::vec3(0.0f));
+        holder->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    }
+    SetCameraFollow(true);
+    if (levels) levels->IgnoreLevelChange = false;
+    Invoke(&MainManager::TurnLoaderOff, "TurnLoaderOff", 0.2f);
+    state = RunState::Ready;
+}
+
+void MainManager::SetCameraFollow(bool enabled) {
+    engine::Transform* holder = CameraHolder.get();
+    if (!holder) return;
+    if (auto* follow = holder->gameObject().GetComponent<CameraFollow>()) follow->SetEnabled(enabled);
+}
+
+void MainManager::EndGame(float speed) {
+    lastSpeed = speed;
+    Invoke(&MainManager::ShowGameOverPanel, "ShowGameOverPanel", 1.5f);
+    state = RunState::Dying;
+}
+
+void MainManager::ShowGameOverPanel() {
+    SetCameraFollow(false);
+    ScoreManager::CheckNewScore(score);
+    // The game-over panel, the continue offer and the games-service score join here.
+    state = RunState::GameOver;
+}
+
+void MainManager::LevelPassed() {
+    LastScore = score;
+    SetCameraFollow(false);
+    Invoke(&MainManager::ShowLevelPassedPanel, "ShowLevelPassedPanel", 2.0f);
+    state = RunState::Finishing;
+}
+
+void MainManager::ShowLevelPassedPanel() {
+    // The level-passed panel (level number and GemsInCurrentGame) joins here with the result screens.
+    state = RunState::LevelPassed;
+}
+
+void MainManager::TurnLoaderOff() {
+    if (engine::GameObject* loader = loaderForLevel.get()) loader->SetActive(false);
+}
+
+void MainManager::OnApplicationPause(bool paused) {
+    if (paused) return;
+    if (RewardPlayer) {
+        ResetGame(true, true, false);
+        RewardPlayer = false;
+    } else if (GiveGems) {
+        GemsAmount(GemsAmount() + 15);
+        GiveGems = false;
+    } else if (DoubleLevelGems) {
+        GemsAmount(GemsAmount() + GemsInCurrentGame);
+        DoubleLevelGems = false;
+    }
+}
+
+MainManager::RunState MainManager::State() const {
+    if (state == RunState::Rolling) {
+        const Player* p = player.get();
+        if (p && p->isAccelerating) return RunState::Accelerating;
+    }
+    return state;
+}
+
+} // namespace velkar

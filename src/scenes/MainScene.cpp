@@ -1,0 +1,277 @@
+#include "scenes/MainScene.h"
+
+#include "core/MainManager.h"
+#include "scenes/AutopilotDriver.h"
+#include "scenes/BallTemplates.h"
+#include "scenes/RunDirector.h"
+#include "scenes/RunHud.h"
+#include "scenes/SoundEffects.h"
+#include "scenes/SpriteArt.h"
+#include "scenes/SteeringInput.h"
+#include "scenes/Themes.h"
+#include "scenes/TrackModuleData.h"
+#include "scenes/TrackTemplates.h"
+#include "shop/ShopAssets.h"
+#include "track/Background.h"
+#include "track/CameraFollow.h"
+#include "track/Levels.h"
+#include "track/TrackDestoyer.h"
+#include "track/TrackGenerator.h"
+#include "ui/AudioManager.h"
+
+#include "platform/audio/AudioSource.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Shapes.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventTrigger.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+
+#include <random>
+
+namespace velkar {
+namespace {
+
+using engine::GameObject;
+
+engine::MaterialRef MakeMaterial(std::string name, glm::vec4 color) {
+    auto m = std::make_shared<engine::Material>();
+    m->name = std::move(name);
+    m->color = color;
+    return m;
+}
+
+// A UI element under `parent` placed by anchors, pivot, position and size (canvas units, y down).
+GameObject* UiObject(GameObject& parent, const std::string& name, glm::vec2 anchorMin, glm::vec2 anchorMax,
+                     glm::vec2 pivot, glm::vec2 position, glm::vec2 size) {
+    GameObject* o = parent.engine().CreateObject(name);
+    o->transform().SetParent(&parent.transform(), false);
+    auto* rect = o->AddComponent<engine::RectTransform>();
+    rect->anchorMin = anchorMin;
+    rect->anchorMax = anchorMax;
+    rect->pivot = pivot;
+    rect->anchoredPosition = position;
+    rect->sizeDelta = size;
+    return o;
+}
+
+GameObject* Stretch(GameObject& parent, const std::string& name) {
+    return UiObject(parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+}
+
+engine::Text* Label(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
+                    float fontSize, glm::vec4 color, bool bold = true) {
+    GameObject* o = UiObject(parent, name, anchor, anchor, {0.5f, 0.5f}, position, size);
+    auto* text = o->AddComponent<engine::Text>();
+    text->fontSize = fontSize;
+    text->color = color;
+    text->bold = bold;
+    return text;
+}
+
+// The tiles of one background layer: a square of cells, each with scattered stars.
+GameObject* BackgroundLayer(engine::Engine& engine, int slot, int cells, const engine::MaterialRef& stars) {
+    GameObject* layer = engine.CreateObject("BackgroundLayer" + std::to_string(slot));
+    layer->transform().localPosition = {0.0f, 0.0f, Background::GridSpaceBeetwen * static_cast<float>(slot)};
+    std::mt19937 random(1234u + static_cast<uint32_t>(slot));
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float tile = Background::BackgroundImageSize;
+    // Farther layers are seen smaller, so their stars are drawn larger and fewer per area.
+    const float starSize = 0.09f * (1.0f + static_cast<float>(slot));
+    const int perTile = 70 - 12 * slot;
+    engine::Mesh sky;
+    for (int cx = 0; cx < cells; ++cx) {
+        for (int cy = 0; cy < cells; ++cy) {
+            const glm::vec2 origin{(static_cast<float>(cx) - (cells - 1) / 2.0f) * tile,
+                                   (static_cast<float>(cy) - (cells - 1) / 2.0f) * tile};
+            for (int i = 0; i < perTile; ++i) {
+                const float s = starSize * (0.5f + unit(random));
+                engine::Mesh star = (i % 5 == 0) ? engine::Shapes::Star(4, s * 0.35f, s * 1.4f)
+                                                 : engine::Shapes::Circle(s * 0.5f, 6);
+                const glm::vec2 at = origin + glm::vec2((unit(random) - 0.5f) * tile, (unit(random) - 0.5f) * tile);
+                const auto base = static_cast<uint32_t>(sky.vertices.size());
+                for (const glm::vec2& v : star.vertices) sky.vertices.push_back(v + at);
+                for (uint32_t index : star.indices) sky.indices.push_back(base + index);
+            }
+        }
+    }
+    auto* r = layer->AddComponent<engine::SpriteRenderer>();
+    r->mesh = std::make_shared<const engine::Mesh>(std::move(sky));
+    r->material = stars;
+    r->color = {1.0f, 1.0f, 1.0f, 0.9f - 0.2f * static_cast<float>(slot - 1)};
+    return layer;
+}
+
+GameObject* SteeringButton(GameObject& canvas, const std::string& name, bool left) {
+    GameObject* button = UiObject(canvas, name, {left ? 0.0f : 0.5f, 0.0f}, {left ? 0.5f : 1.0f, 1.0f}, {0.5f, 0.5f},
+                                  {0.0f, 0.0f}, {0.0f, 0.0f});
+    auto* area = button->AddComponent<engine::Image>();
+    area->color = {1.0f, 1.0f, 1.0f, 0.0f};
+    button->AddComponent<engine::EventTrigger>();
+    // A faint arrow near the bottom corner tells which half steers which way.
+    GameObject* arrow = UiObject(*button, "Arrow", {left ? 0.0f : 1.0f, 1.0f}, {left ? 0.0f : 1.0f, 1.0f},
+                                 {0.5f, 0.5f}, {left ? 150.0f : -150.0f, -170.0f}, {110.0f, 110.0f});
+    auto* image = arrow->AddComponent<engine::Image>();
+    image->shape = engine::Image::Shape::Mesh;
+    image->unitVertices = left ? std::vector<glm::vec2>{{0.1f, 0.5f}, {0.85f, 0.1f}, {0.85f, 0.9f}}
+                               : std::vector<glm::vec2>{{0.9f, 0.5f}, {0.15f, 0.1f}, {0.15f, 0.9f}};
+    image->indices = {0, 1, 2};
+    image->color = {1.0f, 1.0f, 1.0f, 0.22f};
+    image->raycastTarget = false;
+    return button;
+}
+
+} // namespace
+
+void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
+    MainManager::ResetClassState();
+    const Themes themes = MakeThemes();
+    TrackMaterials materials;
+    materials.track = MakeMaterial("Track", themes.track[0]);
+    materials.edge = MakeMaterial("Edge", {1.0f, 1.0f, 1.0f, 0.9f});
+    materials.gem = MakeMaterial("Gem", {0.35f, 0.95f, 1.0f, 1.0f});
+    materials.shield = MakeMaterial("Shield", {1.0f, 0.82f, 0.25f, 1.0f});
+    materials.gate = MakeMaterial("Gate", {1.0f, 1.0f, 1.0f, 0.95f});
+    materials.marker = MakeMaterial("Marker", {1.0f, 1.0f, 1.0f, 0.95f});
+    const engine::MaterialRef starsMaterial = MakeMaterial("Stars", themes.stars[0]);
+
+    // Camera: the holder follows the ball; the camera sits ahead of it so the road ahead shows.
+    GameObject* holder = engine.CreateObject("CameraHolder");
+    auto* follow = holder->AddComponent<CameraFollow>();
+    follow->Speed = 5.0f;
+    follow->RotationSpeed = 3.0f;
+    GameObject* cameraObject = engine.CreateObject("Main Camera");
+    cameraObject->transform().SetParent(&holder->transform(), false);
+    cameraObject->transform().localPosition = {0.0f, 2.4f, 0.0f};
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->verticalFovDegrees = 58.0f;
+
+    std::array<GameObject*, 3> layers{BackgroundLayer(engine, 1, Background::GridSizes[0], starsMaterial),
+                                      BackgroundLayer(engine, 2, Background::GridSizes[1], starsMaterial),
+                                      BackgroundLayer(engine, 3, Background::GridSizes[2], starsMaterial)};
+
+    // The screen: level bar and score at the top, the two steering halves, the loader on top.
+    GameObject* canvasObject = engine.CreateObject("Canvas");
+    auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+    canvas->referenceSize = {1080.0f, 1920.0f};
+    GameObject* gradient = UiObject(*canvasObject, "Gradient", {0, 0}, {1, 0}, {0.5f, 0.0f}, {0, 0}, {0, 520});
+    {
+        auto* image = gradient->AddComponent<engine::Image>();
+        image->shape = engine::Image::Shape::Mesh;
+        image->unitVertices = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        image->indices = {0, 1, 2, 0, 2, 3};
+        image->vertexColors = {{0, 0, 0, 0.55f}, {0, 0, 0, 0.55f}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+        image->raycastTarget = false;
+    }
+    GameObject* leftButton = SteeringButton(*canvasObject, "LeftButton", true);
+    GameObject* rightButton = SteeringButton(*canvasObject, "RightButton", false);
+
+    const glm::vec4 white{1.0f, 1.0f, 1.0f, 1.0f};
+    GameObject* bar = UiObject(*canvasObject, "LevelProgress", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0, 130},
+                               {560, 30});
+    auto* slider = bar->AddComponent<engine::Slider>();
+    slider->fillColor = white;
+    slider->backColor = {1.0f, 1.0f, 1.0f, 0.25f};
+    auto circle = [&](const std::string& name, float x) {
+        GameObject* c = UiObject(*canvasObject, name, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {x, 130}, {96, 96});
+        auto* image = c->AddComponent<engine::Image>();
+        image->shape = engine::Image::Shape::Circle;
+        image->color = {1.0f, 1.0f, 1.0f, 0.95f};
+        image->raycastTarget = false;
+        return c;
+    };
+    GameObject* currentCircle = circle("CurrentLevel", -330);
+    GameObject* nextCircle = circle("NextLevel", 330);
+    const glm::vec4 ink{0.1f, 0.1f, 0.16f, 1.0f};
+    engine::Text* currentLevelText = Label(*currentCircle, "CurrentLevelText", {0.5f, 0.5f}, {0, 0}, {96, 96}, 46, ink);
+    engine::Text* nextLevelText = Label(*nextCircle, "NextLevelText", {0.5f, 0.5f}, {0, 0}, {96, 96}, 46, ink);
+    engine::Text* percentage = Label(*canvasObject, "LevelProgressPercentage", {0.5f, 0.0f}, {0, 185}, {300, 50}, 34,
+                                     {1.0f, 1.0f, 1.0f, 0.85f});
+    engine::Text* scoreText = Label(*canvasObject, "ScoreText", {0.5f, 0.0f}, {0, 300}, {700, 140}, 120, white);
+    engine::Text* gemsText = Label(*canvasObject, "GemsCountText", {1.0f, 0.0f}, {-110, 300}, {160, 70}, 52, white);
+    gemsText->alignment = engine::TextAlign::Left;
+    {
+        GameObject* gemIcon = UiObject(*canvasObject, "GemIcon", {1.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.5f}, {-215, 300},
+                                       {56, 70});
+        auto* image = gemIcon->AddComponent<engine::Image>();
+        image->shape = engine::Image::Shape::Mesh;
+        image->unitVertices = {{0.5f, 0.0f}, {1.0f, 0.5f}, {0.5f, 1.0f}, {0.0f, 0.5f}};
+        image->indices = {0, 1, 2, 0, 2, 3};
+        image->color = materials.gem->color;
+        image->raycastTarget = false;
+    }
+    engine::Text* hint = Label(*canvasObject, "Hint", {0.5f, 1.0f}, {0, -420}, {1000, 80}, 44,
+                               {1.0f, 1.0f, 1.0f, 0.8f}, false);
+    hint->text = "Hold left or right to steer";
+
+    GameObject* loader = Stretch(*canvasObject, "Loader");
+    {
+        auto* image = loader->AddComponent<engine::Image>();
+        image->color = {0.02f, 0.02f, 0.05f, 0.92f};
+        Label(*loader, "LoaderText", {0.5f, 0.5f}, {0, 0}, {600, 100}, 56, {1, 1, 1, 0.8f})->text = "...";
+        loader->SetActive(false);
+    }
+
+    GameObject* audio = engine.CreateObject("AudioManager");
+    audio->AddComponent<engine::AudioSource>();
+    {
+        SoundEffects::Make().AssignTo(*audio->AddComponent<AudioManager>());
+    }
+
+    GameObject* shopAssets = engine.CreateObject("ShopAssets");
+    shopAssets->AddComponent<ShopAssets>()->BallAssets = MakeBallCatalogue(MakeEffectTemplates());
+
+    GameObject* central = engine.CreateObject("GameManager");
+    auto* manager = central->AddComponent<MainManager>();
+    manager->CameraHolder = &holder->transform();
+    manager->LeftButton = leftButton;
+    manager->RightButton = rightButton;
+    manager->loaderForLevel = loader;
+    auto* levels = central->AddComponent<Levels>();
+    levels->CurrentLevelText = currentLevelText;
+    levels->NextLevelText = nextLevelText;
+    levels->LevelProgressSlider = slider;
+    levels->LevelProgressPercentage = percentage;
+    levels->TrackMaterial = materials.track;
+    levels->MainCamera = camera;
+    levels->StarsMaterial = starsMaterial;
+    levels->TrackColors = themes.track;
+    levels->BackgroundColors = themes.background;
+    levels->StarsColors = themes.stars;
+    levels->tutorialColor = themes.tutorial;
+    levels->gradientCanvas = gradient;
+    auto* background = central->AddComponent<Background>();
+    for (std::size_t k = 0; k < layers.size(); ++k) background->Grids[k] = &layers[k]->transform();
+    auto* generator = central->AddComponent<TrackGenerator>();
+    generator->ClosingGatePrefab = MakeGatePrefab(materials);
+    generator->GemPrefab = MakeGemPrefab(materials);
+    generator->ShieldPrefab = MakeShieldPrefab(materials);
+    generator->modules = MakeModulePrefabs(LoadTrackModules(), materials);
+    generator->speedOfFade = 1.6f;
+    central->AddComponent<TrackDestoyer>()->speedOfFade = 1.6f;
+
+    GameObject* play = engine.CreateObject("Play");
+    auto* hud = play->AddComponent<RunHud>();
+    hud->ScoreText = scoreText;
+    hud->GemsText = gemsText;
+    hud->HintText = hint;
+    if (options.autopilot) {
+        auto* pilot = play->AddComponent<AutopilotDriver>();
+        pilot->LeftButton = leftButton;
+        pilot->RightButton = rightButton;
+    } else {
+        auto* steering = play->AddComponent<SteeringInput>();
+        steering->LeftButton = leftButton;
+        steering->RightButton = rightButton;
+    }
+    if (options.directed) play->AddComponent<RunDirector>();
+}
+
+void RegisterMainScene(engine::Engine& engine, const MainSceneOptions& options) {
+    engine.RegisterScene(MainSceneIndex, "Main", [options](engine::Engine& e) { BuildMainScene(e, options); });
+}
+
+} // namespace velkar

@@ -1,0 +1,25 @@
+#pragma once
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace velkar {
+
+struct MainSceneOptions {
+    // Start runs, restart after a death and go on after a passed level without menus.
+    bool directed = true;
+    // Steer with the autopilot instead of the player's keys.
+    bool autopilot = false;
+};
+
+inline constexpr int BootSceneIndex = 0;
+inline constexpr int MainSceneIndex = 1;
+
+// Builds the main scene's objects, components and templates into the engine.
+void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options);
+// Registers the main scene under its build index.
+void RegisterMainScene(engine::Engine& engine, const MainSceneOptions& options);
+
+} // namespace velkar

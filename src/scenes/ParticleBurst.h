@@ -1,0 +1,43 @@
+#pragma once
+#include "platform/render/DrawList.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Object.h"
+
+#include <glm/glm.hpp>
+#include <vector>
+
+namespace engine {
+class SpriteRenderer;
+}
+
+namespace velkar {
+
+// A small particle effect that spreads a few pieces from its origin, fades them and then removes
+// its own object.
+class ParticleBurst final : public engine::Component {
+public:
+    int count = 16;
+    float minSpeed = 1.5f;
+    float maxSpeed = 4.0f;
+    float lifetime = 0.8f;
+    float size = 0.12f;
+    float drag = 2.0f;
+    float spin = 360.0f;
+    std::vector<glm::vec4> colors{glm::vec4(1.0f)};
+    engine::MeshRef mesh;
+
+    void Start() override;
+    void Update() override;
+
+private:
+    struct Piece {
+        engine::Ref<engine::SpriteRenderer> renderer;
+        glm::vec2 velocity{0.0f};
+        glm::vec4 color{1.0f};
+        float spin = 0.0f;
+    };
+    std::vector<Piece> pieces;
+    float age = 0.0f;
+};
+
+} // namespace velkar

@@ -1,0 +1,32 @@
+#pragma once
+#include "scenes/BallTemplates.h"
+#include "scenes/TrackModuleData.h"
+
+#include "platform/render/Material.h"
+#include "platform/runtime/Prefab.h"
+
+#include <vector>
+
+namespace velkar {
+
+// Shared colours of the road's pieces; the track material is the one the level themes colour.
+struct TrackMaterials {
+    engine::MaterialRef track;
+    engine::MaterialRef edge;
+    engine::MaterialRef gem;
+    engine::MaterialRef shield;
+    engine::MaterialRef gate;
+    engine::MaterialRef marker;
+};
+
+// Road width at every module's entry and exit.
+inline constexpr float RoadWidth = 2.6f;
+
+engine::PrefabRef MakeModulePrefab(const TrackModuleData& data, const TrackMaterials& materials);
+std::vector<engine::PrefabRef> MakeModulePrefabs(const std::vector<TrackModuleData>& data, const TrackMaterials& materials);
+engine::PrefabRef MakeGatePrefab(const TrackMaterials& materials);
+engine::PrefabRef MakeGemPrefab(const TrackMaterials& materials);
+engine::PrefabRef MakeShieldPrefab(const TrackMaterials& materials);
+EffectTemplates MakeEffectTemplates();
+
+} // namespace velkar

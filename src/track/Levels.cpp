@@ -1,0 +1,193 @@
+#include "track/Levels.h"
+
+#include "core/GameValues.h"
+
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/runtime/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace velkar {
+
+int Levels::SegmentsLeft = 0;
+int Levels::PlayerSegmentsLeft = 0;
+int Levels::totalLevelSegments = 0;
+float Levels::targetLevelProgress = 0.0f;
+
+namespace {
+
+bool SameColor(const glm::vec4& a, const glm::vec4& b) {
+    const glm::vec4 d = a - b;
+    return glm::dot(d, d) < 1e-10f;
+}
+
+glm::vec4 Lerp(const glm::vec4& a, const glm::vec4& b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return a + (b - a) * t;
+}
+
+// Whole percent as the "f0" format writes it: rounded half away from zero.
+std::string Percent(float value) { return std::to_string(std::lround(value)) + "%"; }
+
+} // namespace
+
+int Levels::SegmentBudget(int level) {
+    if (level == 1) return 4;
+    if (level >= 2 && level <= 5) return 8;
+    if (level >= 6 && level <= 9) return 13;
+    return 19; // 10 and above, and 0 or below
+}
+
+int Levels::ThemeCount() const { return std::max<int>(1, static_cast<int>(TrackColors.size())); }
+
+void Levels::CurrentLevel(int value) {
+    currentLevel = value;
+    totalLevelSegments = SegmentBudget(value);
+    SegmentsLeft = totalLevelSegments;
+    PlayerSegmentsLeft = totalLevelSegments;
+    if (auto* text = CurrentLevelText.get()) text->text = std::to_string(value);
+    if (auto* text = NextLevelText.get()) text->text = std::to_string(value + 1);
+    // The level-completed analytics event (value - 1) joins here once analytics exists.
+    const int n = ThemeCount();
+    const int theme = ((value % n) + n) % n;
+    if (theme != currentColorId) {
+        currentColorId = theme;
+        ChangeTrackColor(theme);
+        ChangeBackgroundColor(theme);
+        ChangeStarsColor(theme);
+    }
+    engine::PlayerPrefs::SetInt(GameValues::CurrentLevelKey, value);
+}
+
+void Levels::Awake() {
+    currentLevel = engine::PlayerPrefs::GetInt(GameValues::CurrentLevelKey, 1);
+    const int n = ThemeCount();
+    currentColorId = ((currentLevel % n) + n) % n;
+    const auto id = static_cast<std::size_t>(currentColorId);
+    if (TrackMaterial && id < TrackColors.size()) TrackMaterial->color = TrackColors[id];
+    if (auto* cam = MainCamera.get(); cam && id < BackgroundColors.size()) cam->backgroundColor = BackgroundColors[id];
+    if (StarsMaterial && id < StarsColors.size()) StarsMaterial->color = StarsColors[id];
+    CurrentLevel(currentLevel);
+}
+
+void Levels::Update() {
+    engine::Slider* slider = LevelProgressSlider.get();
+    if (!slider) return;
+    float rate = 0.8f * engine::Time::deltaTime();
+    if (targetLevelProgress > 0.95f) rate *= 3.0f;
+    const float t = std::clamp(rate, 0.0f, 1.0f);
+    slider->SetValue(slider->value() + (targetLevelProgress - slider->value()) * t);
+    ShowPercentage();
+}
+
+void Levels::ShowPercentage() {
+    if (auto* label = LevelProgressPercentage.get()) {
+        const float v = LevelProgressSlider ? LevelProgressSlider->value() : 0.0f;
+        label->text = Percent(v * 100.0f);
+    }
+}
+
+void Levels::UpdateLevelProgress() {
+    if (totalLevelSegments == 0) return; // no level set yet: nothing to measure against
+    targetLevelProgress = static_cast<float>(totalLevelSegments - PlayerSegmentsLeft) /
+                          static_cast<float>(totalLevelSegments);
+}
+
+void Levels::ResetLevels() {
+    CurrentLevel(currentLevel);
+    UpdateLevelProgress();
+    if (auto* slider = LevelProgressSlider.get()) slider->SetValue(targetLevelProgress);
+    if (auto* label = LevelProgressPercentage.get()) label->text = "0%";
+}
+
+void Levels::ResetAfterContinue() {
+    if (SegmentsLeft <= 0) {
+        SegmentsLeft = 3;
+        PlayerSegmentsLeft = 2;
+    }
+    UpdateLevelProgress();
+    if (auto* slider = LevelProgressSlider.get()) slider->SetValue(targetLevelProgress);
+    ShowPercentage();
+}
+
+void Levels::ChangeCameraColor(bool tutorial) {
+    engine::Camera* cam = MainCamera.get();
+    if (tutorial) {
+        if (cam) cam->backgroundColor = tutorialColor;
+        if (auto* g = gradientCanvas.get()) g->SetActive(false);
+    } else {
+        const auto id = static_cast<std::size_t>(currentColorId);
+        if (cam && id < BackgroundColors.size()) cam->backgroundColor = BackgroundColors[id];
+        if (auto* g = gradientCanvas.get()) g->SetActive(true);
+    }
+}
+
+void Levels::ChangeTrackColor(int index) { StartTask(ColorTransition(Target::Track, index), "ChangeTrackColor"); }
+void Levels::ChangeBackgroundColor(int index) {
+    StartTask(ColorTransition(Target::Background, index), "ChangeBackgroundColor");
+}
+void Levels::ChangeStarsColor(int index) { StartTask(ColorTransition(Target::Stars, index), "ChangeStarsColor"); }
+
+glm::vec4 Levels::ColorOf(Target target) const {
+    switch (target) {
+    case Target::Track: return TrackMaterial ? TrackMaterial->color : glm::vec4(0.0f);
+    case Target::Background: return MainCamera ? MainCamera->backgroundColor : glm::vec4(0.0f);
+    case Target::Stars: return StarsMaterial ? StarsMaterial->color : glm::vec4(0.0f);
+    }
+    return glm::vec4(0.0f);
+}
+
+void Levels::SetColorOf(Target target, const glm::vec4& color) {
+    switch (target) {
+    case Target::Track:
+        if (TrackMaterial) TrackMaterial->color = color;
+        break;
+    case Target::Background:
+        if (auto* cam = MainCamera.get()) cam->backgroundColor = color;
+        break;
+    case Target::Stars:
+        if (StarsMaterial) StarsMaterial->color = color;
+        break;
+    }
+}
+
+bool Levels::HasTarget(Target target) const {
+    switch (target) {
+    case Target::Track: return TrackMaterial != nullptr;
+    case Target::Background: return MainCamera.get() != nullptr;
+    case Target::Stars: break;
+    }
+    return StarsMaterial != nullptr;
+}
+
+bool& Levels::BusyFlag(Target target) {
+    switch (target) {
+    case Target::Track: return trackColorIsChanging;
+    case Target::Background: return backgroundColorIsChanging;
+    case Target::Stars: break;
+    }
+    return starsColorIsChanging;
+}
+
+engine::Task Levels::ColorTransition(Target target, int index) {
+    bool& busy = BusyFlag(target);
+    // A transition already running keeps its own target.
+    if (busy || !HasTarget(target)) co_return;
+    const std::vector<glm::vec4>& list =
+        target == Target::Track ? TrackColors : target == Target::Background ? BackgroundColors : StarsColors;
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) co_return;
+    busy = true;
+    const glm::vec4 goal = list[static_cast<std::size_t>(index)];
+    float t = 0.0f;
+    // Each step starts from where the last one left the colour, so the share covered grows.
+    while (HasTarget(target) && !SameColor(ColorOf(target), goal)) {
+        t += engine::Time::deltaTime();
+        SetColorOf(target, Lerp(ColorOf(target), goal, t));
+        co_await engine::NextFrame{};
+    }
+    busy = false;
+}
+
+} // namespace velkar

@@ -1,0 +1,156 @@
+#include "track/Player.h"
+
+#include "core/GameValues.h"
+#include "core/MainManager.h"
+#include "ui/AndroidVibration.h"
+#include "ui/AudioManager.h"
+
+#include "platform/physics/Collider2D.h"
+#include "platform/runtime/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velkar {
+
+bool Player::GodMode = false;
+bool Player::InTutorial = false;
+
+namespace {
+void Play(AudioManager::AudioClipType type) {
+    if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayClip(type);
+}
+} // namespace
+
+void Player::Awake() {
+    // A new ball stands still until the run starts.
+    SetEnabled(false);
+    slowValue = 1.0f;
+}
+
+void Player::SetMainManager(MainManager* manager) { mainManager = manager; }
+
+void Player::Speed(float value) {
+    speed = value;
+    if (MainManager* manager = mainManager.get()) {
+        const int gained = static_cast<int>((value - GameValues::InitialPlayerSpeed) * 1000.0f);
+        manager->Score(manager->LastScore + gained);
+    }
+}
+
+void Player::Update() { Step(engine::Time::deltaTime()); }
+
+void Player::Step(float dt) {
+    engine::Transform& t = transform();
+    // The move uses the heading from before this frame's turn.
+    const float f = std::clamp(speed * dt * slowValue, 0.0f, 1.0f);
+    t.SetPosition(t.position() + t.up() * f);
+    if (slowValue < 1.0f) slowValue = std::min(1.0f, slowValue + 0.8f * dt);
+    if (std::fabs(direction) > 0.001f) {
+        rotationSpeed = 2.0f * speed * GameValues::PlayerTurnRadius;
+        t.RotateZ(-direction * rotationSpeed * dt);
+    }
+    if (isAccelerating) Speed(speed + dt * GameValues::PlayerSpeedIncrease);
+}
+
+void Player::ButtonSetup(engine::GameObject* leftButton, engine::GameObject* rightButton) {
+    // Bound to this ball, so a ball that is gone is never called.
+    const engine::Ref<engine::Component> self(this);
+    const engine::Ref<Player> me(this);
+    if (auto* trigger = leftButton ? leftButton->GetComponent<engine::EventTrigger>() : nullptr) {
+        trigger->AddPointerDown([me](const engine::PointerEventData& d) { if (me) me->OnPointerDownDelegateLeft(d); }, self);
+        trigger->AddPointerUp([me](const engine::PointerEventData& d) { if (me) me->OnPointerUpDelegateLeft(d); }, self);
+    }
+    if (auto* trigger = rightButton ? rightButton->GetComponent<engine::EventTrigger>() : nullptr) {
+        trigger->AddPointerDown([me](const engine::PointerEventData& d) { if (me) me->OnPointerDownDelegateRight(d); }, self);
+        trigger->AddPointerUp([me](const engine::PointerEventData& d) { if (me) me->OnPointerUpDelegateRight(d); }, self);
+    }
+}
+
+void Player::OnPointerDownDelegateLeft(const engine::PointerEventData&) { Press(true); }
+void Player::OnPointerDownDelegateRight(const engine::PointerEventData&) { Press(false); }
+
+void Player::OnPointerUpDelegateLeft(const engine::PointerEventData&) {
+    isLeftButtonPressed = false;
+    if (!isRightButtonPressed) direction = 0.0f;
+}
+
+void Player::OnPointerUpDelegateRight(const engine::PointerEventData&) {
+    isRightButtonPressed = false;
+    if (!isLeftButtonPressed) direction = 0.0f;
+}
+
+void Player::Press(bool left) {
+    bool& held = left ? isLeftButtonPressed : isRightButtonPressed;
+    if (held) return;
+    Play(AudioManager::AudioClipType::ChangeDirection);
+    direction = left ? -1.0f : 1.0f;
+    held = true;
+    if (InTutorial) TutorialPress(left);
+}
+
+void Player::TutorialPress(bool left) {
+    if (tutorialFirstStageCompleted) {
+        // The tutorial's "can play" report to the UI joins here with the screen contexts.
+        InTutorial = false;
+        return;
+    }
+    bool& mine = left ? tutorialLeft : tutorialRight;
+    const bool& other = left ? tutorialRight : tutorialLeft;
+    if (mine) return;
+    mine = true;
+    if (other) {
+        tutorialFirstStageCompleted = true;
+        tutorialLeft = false;
+        tutorialRight = false;
+    }
+}
+
+void Player::DestroyPlayer() { engine::Destroy(&gameObject()); }
+
+void Player::OnContactBegin(const engine::Contact& contact) {
+    const std::string& tag = contact.otherTag;
+    engine::Transform& t = transform();
+    if (tag == "track") {
+        if (GodMode) {
+            if (!contact.points.empty()) {
+                const glm::vec2 n = glm::normalize(contact.points.front().normal);
+                const glm::vec2 h{t.up()};
+                t.SetUp2D(h - 2.0f * glm::dot(h, n) * n);
+            }
+            GodMode = false;
+            if (auto* shield = Shield.get()) shield->SetActive(false);
+            slowValue = 0.0f;
+        } else if (enabled()) {
+            if (MainManager* manager = mainManager.get()) manager->EndGame(speed);
+            Play(AudioManager::AudioClipType::Fail);
+            if (ExplosionParticles) engine::Instantiate(*ExplosionParticles, t.position(), t.rotation());
+            AndroidVibration::Vibrate(500);
+            engine::Destroy(&gameObject());
+        }
+    } else if (tag == "Start") {
+        isAccelerating = true;
+        // The game-started analytics event joins here with the analytics managers.
+    } else if (tag == "Finish") {
+        if (Confetti) engine::Instantiate(*Confetti, t.position(), t.rotation());
+        if (auto* collider = gameObject().GetComponent<engine::CircleCollider2D>()) collider->SetEnabled(false);
+        isAccelerating = false;
+        if (MainManager* manager = mainManager.get()) manager->LevelPassed();
+        Invoke(&Player::DestroyPlayer, "DestroyPlayer", 1.5f);
+    } else if (tag == "Gem") {
+        Play(AudioManager::AudioClipType::Gem);
+        AndroidVibration::Vibrate(200);
+        engine::Destroy(contact.other);
+        if (GemParticles) engine::Instantiate(*GemParticles, t.position(), t.rotation());
+        MainManager::GemsAmount(MainManager::GemsAmount() + 1);
+        if (MainManager* manager = mainManager.get()) manager->GemsInCurrentGame += 1;
+    } else if (tag == "Shield") {
+        Play(AudioManager::AudioClipType::Gem);
+        engine::Destroy(contact.other);
+        if (GemParticles) engine::Instantiate(*GemParticles, t.position(), t.rotation());
+        GodMode = true;
+        if (auto* shield = Shield.get()) shield->SetActive(true);
+    }
+}
+
+} // namespace velkar

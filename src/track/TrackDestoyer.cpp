@@ -1,0 +1,56 @@
+#include "track/TrackDestoyer.h"
+
+#include "platform/render/SpriteRenderer.h"
+#include "platform/runtime/Engine.h"
+
+#include <vector>
+
+namespace velkar {
+
+void TrackDestoyer::SetObjectToDestroy(engine::GameObject* obj) {
+    if (objectsToDestroy.size() > 3) {
+        engine::Ref<engine::GameObject> oldest = objectsToDestroy.front();
+        objectsToDestroy.pop_front();
+        FadeOutAndDestroy(oldest.get());
+    }
+    objectsToDestroy.emplace_back(obj);
+}
+
+engine::Transform* TrackDestoyer::GetLastSegmentPosition() const {
+    if (objectsToDestroy.size() < 2) return nullptr;
+    engine::GameObject* second = objectsToDestroy[1].get();
+    return second ? &second->transform() : nullptr;
+}
+
+engine::GameObject* TrackDestoyer::QueueEntry(std::size_t index) const {
+    return index < objectsToDestroy.size() ? objectsToDestroy[index].get() : nullptr;
+}
+
+void TrackDestoyer::DestroyObject(engine::GameObject* obj) { FadeOutAndDestroy(obj); }
+
+void TrackDestoyer::FadeOutAndDestroy(engine::GameObject* obj) { StartTask(FadeOutTask(obj), "FadeOutAndDestroy"); }
+
+engine::Task TrackDestoyer::FadeOutTask(engine::Ref<engine::GameObject> obj) {
+    engine::GameObject* target = obj.get();
+    if (!target) co_return; // destroyed elsewhere before its fade began
+    engine::Ref<engine::SpriteRenderer> own = target->GetComponent<engine::SpriteRenderer>();
+    std::vector<engine::Ref<engine::SpriteRenderer>> renderers;
+    for (engine::SpriteRenderer* r : target->GetComponentsInChildren<engine::SpriteRenderer>()) renderers.emplace_back(r);
+    float alpha = own ? own->color.a : 0.0f;
+    while (true) {
+        if (alpha <= 0.0f) {
+            if (engine::GameObject* o = obj.get()) engine::Destroy(o);
+            co_return;
+        }
+        if (!obj) co_return;
+        alpha -= speedOfFade * engine::Time::deltaTime();
+        const glm::vec4 color{1.0f, 1.0f, 1.0f, alpha};
+        if (auto* r = own.get()) r->color = color;
+        for (const auto& ref : renderers) {
+            if (auto* r = ref.get()) r->color = color;
+        }
+        co_await engine::NextFrame{};
+    }
+}
+
+} // namespace velkar

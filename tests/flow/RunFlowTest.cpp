@@ -1,0 +1,88 @@
+#include "support/GameFixture.h"
+
+#include "scenes/RunDirector.h"
+#include "scenes/SteeringInput.h"
+#include "track/Levels.h"
+#include "track/Player.h"
+
+#include "platform/prefs/PlayerPrefs.h"
+
+using namespace velkar;
+using velkar::testing::FreshInstall;
+using velkar::testing::GameScene;
+using State = MainManager::RunState;
+
+namespace {
+std::size_t ModuleCount(engine::Engine& e) { return e.FindGameObjectsWithTag("track").size(); }
+} // namespace
+
+// From a fresh installation the autopilot plays through levels 1 to 6 without dying, and the
+// clean-up keeps only a handful of road pieces alive at any moment.
+TEST(RunFlow, AutopilotPassesTheFirstSixLevels) {
+    FreshInstall install;
+    MainSceneOptions options;
+    options.autopilot = true;
+    GameScene scene(options);
+    engine::Random::InitState(2024);
+    auto* director = scene.Engine().FindObjectOfType<RunDirector>();
+    ASSERT_NE(director, nullptr);
+    std::size_t mostModules = 0;
+    int frames = 0;
+    while (engine::PlayerPrefs::GetInt("CurrentLevel", 1) < 7 && frames < 60 * 60 * 6) {
+        scene.Frames(1);
+        ++frames;
+        mostModules = std::max(mostModules, ModuleCount(scene.Engine()));
+        ASSERT_LE(ModuleCount(scene.Engine()), 7u) << "frame " << frames;
+        ASSERT_EQ(director->deaths, 0) << "died on level " << scene.Manager().levels->CurrentLevel();
+    }
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("CurrentLevel", 1), 7);
+    EXPECT_EQ(director->levelsPassed, 6);
+    EXPECT_GE(mostModules, 4u);
+    // The score of a passed level is kept into the next one.
+    EXPECT_GT(scene.Manager().LastScore, 0);
+}
+
+namespace {
+// A prepared run started by hand, steering with the right button held down.
+struct SteeredRun {
+    FreshInstall install;
+    GameScene scene{MainSceneOptions{false, false}};
+    SteeredRun() {
+        scene.Frames(2);
+        scene.Manager().StartGame();
+        SteeringInput::Press(scene.Manager().RightButton.get(), 1, true);
+    }
+};
+} // namespace
+
+TEST(RunFlow, SteeringStraightIntoTheEdgeEndsTheRun) {
+    SteeredRun run;
+    int frames = 0;
+    while (MainManager::player && frames < 600) {
+        run.scene.Frames(1);
+        ++frames;
+    }
+    EXPECT_FALSE(MainManager::player) << "the ball never reached the edge";
+    EXPECT_EQ(run.scene.Manager().State(), State::Dying);
+    run.scene.Frames(91); // the game-over step comes 1.5 s later
+    EXPECT_EQ(run.scene.Manager().State(), State::GameOver);
+}
+
+TEST(RunFlow, AShieldAbsorbsExactlyOneEdgeContact) {
+    SteeredRun run;
+    Player::GodMode = true;
+    int frames = 0;
+    while (Player::GodMode && frames < 600) {
+        run.scene.Frames(1);
+        ++frames;
+    }
+    ASSERT_FALSE(Player::GodMode) << "the ball never reached the edge";
+    ASSERT_TRUE(MainManager::player) << "the shield did not save the ball";
+    EXPECT_EQ(run.scene.Manager().State(), State::Rolling);
+    frames = 0;
+    while (MainManager::player && frames < 900) {
+        run.scene.Frames(1);
+        ++frames;
+    }
+    EXPECT_FALSE(MainManager::player) << "a second edge contact should end the run";
+}
