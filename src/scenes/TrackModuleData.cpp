@@ -1,0 +1,258 @@
+#include "scenes/TrackModuleData.h"
+
+#include "platform/device/AssetFiles.h"
+#include "platform/log/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+namespace velkar {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr const char* ListPath = "track/modules.json";
+constexpr float RoadWidth = 2.6f;
+constexpr float ExitOverlap = 0.02f;
+// Centre lines are written with four decimals, so their ends may sit a hair off the exact points.
+constexpr float EndTolerance = 0.01f;
+
+struct BadTemplate : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const Json& Field(const Json& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end()) throw BadTemplate(std::string("\"") + key + "\" is missing");
+    return *it;
+}
+
+float Number(const Json& value, const std::string& what) {
+    if (!value.is_number()) throw BadTemplate(what + " must be a number");
+    const double v = value.get<double>();
+    if (!std::isfinite(v)) throw BadTemplate(what + " must be finite");
+    return static_cast<float>(v);
+}
+
+glm::vec2 Point(const Json& value, const std::string& what) {
+    if (!value.is_array() || value.size() != 2) throw BadTemplate(what + " must be a pair [x, y]");
+    return {Number(value[0], what + "[0]"), Number(value[1], what + "[1]")};
+}
+
+std::vector<glm::vec2> Points(const Json& value, const std::string& what, std::size_t atLeast) {
+    if (!value.is_array()) throw BadTemplate(what + " must be a list of points");
+    if (value.size() < atLeast) {
+        throw BadTemplate(what + " needs at least " + std::to_string(atLeast) + (atLeast == 1 ? " point" : " points"));
+    }
+    std::vector<glm::vec2> points;
+    points.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        points.push_back(Point(value[i], what + "[" + std::to_string(i) + "]"));
+    }
+    return points;
+}
+
+int ParseDirection(const Json& value) {
+    if (value == "Straight") return 0;
+    if (value == "Left") return 1;
+    if (value == "Right") return 2;
+    throw BadTemplate("\"Direction\" must be \"Straight\", \"Left\" or \"Right\"");
+}
+
+TrackModuleData::Marker ParseMarker(const Json& value, const std::string& what) {
+    if (!value.is_object()) throw BadTemplate(what + " must be an object");
+    TrackModuleData::Marker marker;
+    const Json& tag = Field(value, "tag");
+    if (!tag.is_string() || tag.get<std::string>().empty()) {
+        throw BadTemplate(what + ".tag must be a non-empty text");
+    }
+    marker.tag = tag.get<std::string>();
+    marker.center = Point(Field(value, "center"), what + ".center");
+    marker.size = Point(Field(value, "size"), what + ".size");
+    if (marker.size.x <= 0.0f || marker.size.y <= 0.0f) throw BadTemplate(what + ".size must be positive");
+    return marker;
+}
+
+TrackModuleData ParseTemplate(const std::string& text) {
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        throw BadTemplate(std::string("not valid JSON (") + e.what() + ")");
+    }
+    if (!doc.is_object()) throw BadTemplate("the top level must be an object");
+
+    TrackModuleData m;
+    const Json& name = Field(doc, "name");
+    if (!name.is_string() || name.get<std::string>().empty()) {
+        throw BadTemplate("\"name\" must be a non-empty text");
+    }
+    m.name = name.get<std::string>();
+    m.direction = ParseDirection(Field(doc, "Direction"));
+    m.endX = Number(Field(doc, "EndX"), "\"EndX\"");
+    m.endY = Number(Field(doc, "EndY"), "\"EndY\"");
+    m.width = Number(Field(doc, "width"), "\"width\"");
+    if (m.width <= 0.0f) throw BadTemplate("\"width\" must be positive");
+    m.gemPositions = Points(Field(doc, "GemPositions"), "\"GemPositions\"", 1);
+
+    m.centerLine = Points(Field(doc, "centerLine"), "\"centerLine\"", 2);
+    if (glm::length(m.centerLine.front()) > EndTolerance) {
+        throw BadTemplate("\"centerLine\" must start at the entry (0, 0)");
+    }
+    if (glm::length(m.centerLine.back() - glm::vec2(m.endX, m.endY)) > EndTolerance) {
+        throw BadTemplate("\"centerLine\" must end at the exit (\"EndX\", \"EndY\")");
+    }
+
+    const Json& edges = Field(doc, "edges");
+    if (!edges.is_array() || edges.size() < 2) {
+        throw BadTemplate("\"edges\" must hold at least the left and the right edge");
+    }
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        m.edges.push_back(Points(edges[i], "\"edges\"[" + std::to_string(i) + "]", 2));
+    }
+
+    const Json& road = Field(doc, "road");
+    if (!road.is_object()) throw BadTemplate("\"road\" must be an object");
+    m.roadVertices = Points(Field(road, "vertices"), "\"road.vertices\"", 3);
+    const Json& indices = Field(road, "indices");
+    if (!indices.is_array() || indices.empty() || indices.size() % 3 != 0) {
+        throw BadTemplate("\"road.indices\" must list whole triangles");
+    }
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        const Json& index = indices[i];
+        if (!index.is_number_integer() || index.get<long long>() < 0 ||
+            index.get<long long>() >= static_cast<long long>(m.roadVertices.size())) {
+            throw BadTemplate("\"road.indices\"[" + std::to_string(i) + "] is not a vertex number");
+        }
+        m.roadIndices.push_back(static_cast<uint32_t>(index.get<long long>()));
+    }
+
+    if (auto it = doc.find("markers"); it != doc.end()) {
+        if (!it->is_array()) throw BadTemplate("\"markers\" must be a list");
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            m.markers.push_back(ParseMarker((*it)[i], "\"markers\"[" + std::to_string(i) + "]"));
+        }
+    }
+    return m;
+}
+
+bool HasMarker(const TrackModuleData& m, const std::string& tag) {
+    for (const auto& marker : m.markers) {
+        if (marker.tag == tag) return true;
+    }
+    return false;
+}
+
+// The three entries every track needs, with the marker their role depends on.
+struct RequiredEntry {
+    const char* role;
+    const char* fallbackName;
+    float length;
+    const char* markerTag;
+};
+constexpr RequiredEntry Required[3] = {
+    {"start", "built-in start", 6.0f, "Start"},
+    {"finish", "built-in finish", 6.0f, "Finish"},
+    {"plain straight", "built-in plain", 5.0f, ""},
+};
+
+std::vector<TrackModuleData> AllBuiltIn() {
+    std::vector<TrackModuleData> modules;
+    for (const auto& r : Required) modules.push_back(BuiltInStraight(r.fallbackName, r.length, r.markerTag));
+    return modules;
+}
+
+} // namespace
+
+TrackModuleData BuiltInStraight(const std::string& name, float length, const std::string& markerTag) {
+    TrackModuleData m;
+    m.name = name;
+    m.direction = 0;
+    m.endX = 0.0f;
+    m.endY = length;
+    m.width = RoadWidth;
+    const float half = RoadWidth / 2.0f;
+    const int steps = std::max(1, static_cast<int>(std::ceil(length / 0.25f)));
+    for (int i = 0; i <= steps; ++i) m.centerLine.push_back({0.0f, length * static_cast<float>(i) / steps});
+    m.edges = {{{-half, 0.0f}, {-half, length}}, {{half, 0.0f}, {half, length}}};
+    m.roadVertices = {{-half, 0.0f}, {half, 0.0f}, {-half, length + ExitOverlap}, {half, length + ExitOverlap}};
+    m.roadIndices = {0, 1, 2, 1, 3, 2};
+    for (float f : {0.4f, 0.6f, 0.8f}) m.gemPositions.push_back({0.0f, std::max(1.6f, f * length)});
+    if (markerTag == "Start") {
+        // Rolling straight from (0, 1.5) must reach it, and nothing may be open behind the ball.
+        m.edges.push_back({{-half, 0.0f}, {half, 0.0f}});
+        m.markers.push_back({markerTag, {0.0f, std::min(3.5f, 0.6f * length)}, {RoadWidth, 0.3f}});
+    } else if (!markerTag.empty()) {
+        m.markers.push_back({markerTag, {0.0f, 0.75f * length}, {RoadWidth, 0.3f}});
+    }
+    return m;
+}
+
+std::vector<TrackModuleData> LoadTrackModules() {
+    const auto listText = engine::Assets::ReadText(ListPath);
+    if (!listText) {
+        engine::Log::Error(std::string("Track module list \"") + ListPath +
+                           "\" unreadable; only built-in straights are laid");
+        return AllBuiltIn();
+    }
+    Json list;
+    try {
+        list = Json::parse(*listText);
+    } catch (const Json::parse_error& e) {
+        engine::Log::Error(std::string("Track module list \"") + ListPath + "\" is not valid JSON (" +
+                           e.what() + "); only built-in straights are laid");
+        return AllBuiltIn();
+    }
+    const Json* names = list.is_object() && list.contains("modules") ? &list["modules"] : nullptr;
+    if (!names || !names->is_array()) {
+        engine::Log::Error(std::string("Track module list \"") + ListPath +
+                           "\" needs a \"modules\" list of file names; only built-in straights are laid");
+        return AllBuiltIn();
+    }
+
+    std::vector<TrackModuleData> modules;
+    for (std::size_t i = 0; i < names->size(); ++i) {
+        const Json& entry = (*names)[i];
+        std::optional<TrackModuleData> module;
+        std::string where = std::string(ListPath) + " entry " + std::to_string(i);
+        if (!entry.is_string() || entry.get<std::string>().empty()) {
+            engine::Log::Error("Track module " + where + " skipped: it must be a file name");
+        } else {
+            where = "track/" + entry.get<std::string>();
+            if (const auto text = engine::Assets::ReadText(where)) {
+                try {
+                    module = ParseTemplate(*text);
+                    if (i < 2 && !HasMarker(*module, Required[i].markerTag)) {
+                        throw BadTemplate(std::string("the ") + Required[i].role + " module needs a \"" +
+                                          Required[i].markerTag + "\" marker");
+                    }
+                } catch (const BadTemplate& e) {
+                    engine::Log::Error("Track module \"" + where + "\" skipped: " + e.what());
+                    module.reset();
+                }
+            } else {
+                engine::Log::Error("Track module \"" + where + "\" skipped: the file cannot be read");
+            }
+        }
+        if (module) {
+            modules.push_back(std::move(*module));
+        } else if (i < 3) {
+            engine::Log::Error(std::string("Track module list: the ") + Required[i].role +
+                               " module is unusable; a built-in straight stands in");
+            modules.push_back(BuiltInStraight(Required[i].fallbackName, Required[i].length, Required[i].markerTag));
+        }
+    }
+    for (std::size_t i = modules.size(); i < 3; ++i) {
+        engine::Log::Error(std::string("Track module list has no ") + Required[i].role +
+                           " module; a built-in straight stands in");
+        modules.push_back(BuiltInStraight(Required[i].fallbackName, Required[i].length, Required[i].markerTag));
+    }
+    engine::Log::Info("Track modules loaded: " + std::to_string(modules.size()));
+    return modules;
+}
+
+} // namespace velkar

@@ -1,0 +1,70 @@
+#include "platform/device/AssetFiles.h"
+
+#include "platform/log/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AssetFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() / ("velkar-assets-" + std::to_string(::getpid()));
+        fs::create_directories(base / "assets" / "track");
+        Write(base / "assets" / "track" / "a.json", "{\"a\": 1}");
+        Write(base / "secret.txt", "outside");
+        previousRoot = engine::Assets::Root();
+        engine::Assets::SetRoot((base / "assets").string());
+    }
+    void TearDown() override {
+        engine::Assets::SetRoot(previousRoot);
+        fs::remove_all(base);
+    }
+    static void Write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+    fs::path base;
+    std::string previousRoot;
+};
+
+} // namespace
+
+TEST_F(AssetFiles, ReadsAFileUnderTheRoot) {
+    EXPECT_EQ(engine::Assets::ReadText("track/a.json"), "{\"a\": 1}");
+    EXPECT_EQ(engine::Assets::ReadText("./track/a.json"), "{\"a\": 1}");
+    Write(base / "assets" / "empty.txt", "");
+    EXPECT_EQ(engine::Assets::ReadText("empty.txt"), "");
+}
+
+TEST_F(AssetFiles, RefusesPathsThatLeaveTheRoot) {
+    const std::vector<std::string> paths{"../secret.txt", "track/../../secret.txt", (base / "secret.txt").string(),
+                                         "/etc/hostname", ""};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path);
+        engine::Log::Capture capture;
+        EXPECT_FALSE(engine::Assets::ReadText(path).has_value());
+        EXPECT_TRUE(capture.ContainsPart("Asset path refused")) << "refusal is logged";
+    }
+}
+
+TEST_F(AssetFiles, MissingFileOrFolderIsAnErrorLineNotACrash) {
+    for (const std::string path : {"track/missing.json", "track"}) {
+        SCOPED_TRACE(path);
+        engine::Log::Capture capture;
+        EXPECT_FALSE(engine::Assets::ReadText(path).has_value());
+        ASSERT_EQ(capture.Lines().size(), 1u);
+        EXPECT_EQ(capture.Lines()[0].level, engine::Log::Level::Error);
+        EXPECT_EQ(capture.Lines()[0].text, "Asset file not found: " + (base / "assets" / path).string());
+    }
+}
+
+TEST(AssetFilesRoot, StartsAtTheShippedAssets) {
+    EXPECT_EQ(engine::Assets::Root(), VELKAR_SOURCE_ASSETS);
+    EXPECT_TRUE(engine::Assets::ReadText("track/modules.json").has_value());
+}

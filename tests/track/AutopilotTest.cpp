@@ -1,0 +1,115 @@
+#include "track/Autopilot.h"
+
+#include "scenes/RoadDriving.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace velkar;
+using velkar::testing::Ball;
+
+namespace {
+
+std::vector<glm::vec2> StraightUp(float length) {
+    std::vector<glm::vec2> line;
+    for (float y = 0.0f; y <= length; y += 0.25f) line.push_back({0.0f, y});
+    return line;
+}
+
+glm::vec2 HeadingAt(float degreesLeftOfUp) {
+    const float a = glm::radians(degreesLeftOfUp);
+    return {-std::sin(a), std::cos(a)};
+}
+
+} // namespace
+
+TEST(Autopilot, PressesTowardsTheLineAndNothingWhenOnIt) {
+    struct Case {
+        const char* what;
+        glm::vec2 position;
+        float headingDegrees;
+        int expected;
+    };
+    const Case cases[] = {
+        {"on the line", {0.0f, 2.0f}, 0.0f, 0},
+        {"a hair off, inside the dead band", {0.02f, 2.0f}, 0.0f, 0},
+        {"right of the line", {0.5f, 2.0f}, 0.0f, -1},
+        {"left of the line", {-0.5f, 2.0f}, 0.0f, +1},
+        {"heading off to the left", {0.0f, 2.0f}, 15.0f, +1},
+        {"heading off to the right", {0.0f, 2.0f}, -15.0f, -1},
+        {"already turning back towards it", {0.5f, 2.0f}, 60.0f, +1},
+        {"past the laid end, right of its extension", {0.5f, 25.0f}, 0.0f, -1},
+    };
+    const Autopilot autopilot;
+    const auto line = StraightUp(20.0f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(autopilot.Steer(c.position, HeadingAt(c.headingDegrees), 4.0f, line), c.expected);
+    }
+    // Facing back down the road either way round will do, as long as it turns.
+    EXPECT_NE(autopilot.Steer({0.0f, 5.0f}, HeadingAt(180.0f), 4.0f, line), 0);
+}
+
+TEST(Autopilot, NeedsAtLeastOneSegment) {
+    const Autopilot autopilot;
+    EXPECT_EQ(autopilot.Steer({1, 0}, {0, 1}, 3.0f, {}), 0);
+    EXPECT_EQ(autopilot.Steer({1, 0}, {0, 1}, 3.0f, {{0, 0}}), 0);
+    EXPECT_EQ(autopilot.Steer({1, 0}, {0, 1}, 3.0f, {{0, 0}, {0, 0}}), 0); // no direction to follow
+    EXPECT_EQ(autopilot.Steer({1, 0}, {0, 1}, 3.0f, {{0, 0}, {0, 0}, {0, 5}}), -1);
+}
+
+// From a lateral offset the ball swings onto the line and then rolls straight: no flicking
+// between the buttons once it is there, at any pace the game reaches.
+TEST(Autopilot, SettlesOnAStraightWithoutChatter) {
+    const Autopilot autopilot;
+    const auto line = StraightUp(200.0f);
+    for (float speed : {3.0f, 5.0f, 8.0f}) {
+        SCOPED_TRACE(speed);
+        Ball ball;
+        ball.position = {0.9f, 0.0f};
+        ball.speed = speed;
+        int previous = 0, reversals = 0, pressedLate = 0;
+        const int frames = 900;
+        for (int frame = 0; frame < frames; ++frame) {
+            const int steer = autopilot.Steer(ball.position, ball.heading, speed, line);
+            if (steer != 0 && previous != 0 && steer != previous) ++reversals;
+            if (frame >= frames / 2 && steer != 0) ++pressedLate;
+            previous = steer;
+            ball.Step(1.0f / 60.0f, steer);
+            if (frame >= 180) {
+                EXPECT_LT(std::abs(ball.position.x), 0.12f) << "frame " << frame;
+            }
+        }
+        EXPECT_LE(reversals, 2);
+        EXPECT_LE(pressedLate, frames / 20);
+    }
+}
+
+// The tightest curve a template may use, followed over three quarters of a turn at every pace.
+TEST(Autopilot, HoldsTheTightestCurveAtEveryPace) {
+    const float radius = 2.6f;
+    const glm::vec2 centre(-radius, 2.5f);
+    std::vector<glm::vec2> line;
+    for (int i = 0; i < 10; ++i) line.push_back({0.0f, 0.25f * static_cast<float>(i)});
+    for (float a = 0.0f; a <= 270.0f; a += 5.0f) {
+        line.push_back(centre + radius * glm::vec2(std::cos(glm::radians(a)), std::sin(glm::radians(a))));
+    }
+    const Autopilot autopilot;
+    for (float speed : {3.0f, 5.0f, 8.0f}) {
+        SCOPED_TRACE(speed);
+        Ball ball;
+        ball.speed = speed;
+        auto polar = [&] { return glm::degrees(std::atan2(ball.position.y - centre.y, ball.position.x - centre.x)); };
+        float swept = polar(), previous = swept, worst = 0.0f;
+        for (int frame = 0; frame < 2000 && swept < 250.0f; ++frame) {
+            ball.Step(1.0f / 60.0f, autopilot.Steer(ball.position, ball.heading, speed, line));
+            const float now = polar();
+            swept += std::remainder(now - previous, 360.0f);
+            previous = now;
+            if (swept > 0.0f) worst = std::max(worst, std::abs(glm::distance(ball.position, centre) - radius));
+        }
+        EXPECT_GE(swept, 250.0f) << "it came round the curve";
+        EXPECT_LT(worst, 0.4f);
+    }
+}
