@@ -183,14 +183,16 @@ TEST(Player, EdgeKillsOnlyAnEnabledBall) {
     engine::Contact edge;
     edge.otherTag = "track";
     edge.points.push_back({{0.0f, 0.0f}, {1.0f, 0.0f}});
+    const engine::Ref<engine::GameObject> ball(&w.player->gameObject());
     w.player->SetEnabled(false);
     w.player->OnContactBegin(edge);
-    EXPECT_FALSE(w.player->gameObject().IsDestroyed());
+    EXPECT_TRUE(ball);
     w.player->SetEnabled(true);
     w.player->Speed(3.7f);
     const int vibrations = engine::Vibration::CallCount();
     w.player->OnContactBegin(edge);
-    EXPECT_TRUE(w.player->gameObject().IsDestroyed());
+    // Outside a frame the ball is freed at once; the kept reference reads as empty.
+    EXPECT_FALSE(ball);
     EXPECT_FLOAT_EQ(w.manager->lastSpeed, 3.7f);
     EXPECT_EQ(engine::Vibration::LastDuration(), 500);
     EXPECT_EQ(engine::Vibration::CallCount(), vibrations + 1);

@@ -6,17 +6,22 @@
 #include <box2d/box2d.h>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace engine {
 
-// Local placement of one transform the last time a static collider was built from it.
+// Local placement of one transform the last time a static collider was built from it. The
+// values are compared bit for bit, so a NaN that stays put does not count as moved.
 struct TransformLink {
     const Transform* transform = nullptr;
+    const Transform* parent = nullptr;
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 scale{1.0f};
 };
+
+template <typename T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
 // One collider in the world: its body, its fixtures, and what its shape was last built from.
 // Ids are never reused, so a notice recorded for a collider that left and re-entered the world
@@ -24,6 +29,7 @@ struct TransformLink {
 struct ColliderEntry {
     uint32_t id = 0;
     Collider2D* collider = nullptr;
+    const Transform* transform = nullptr; // the collider's object's
     b2Body* body = nullptr;
     std::vector<b2Fixture*> fixtures;
     bool moving = false;

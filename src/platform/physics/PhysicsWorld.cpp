@@ -10,6 +10,7 @@
 
 #include <box2d/box2d.h>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace engine {
@@ -37,26 +38,30 @@ bool OnMovingObject(const GameObject& object) {
     return false;
 }
 
-void RecordLinks(ColliderEntry& entry, const Transform& transform) {
+void RecordLinks(ColliderEntry& entry) {
     entry.links.clear();
-    for (const Transform* t = &transform; t; t = t->parent()) {
-        entry.links.push_back({t, t->localPosition, t->localRotation, t->localScale});
+    for (const Transform* t = entry.transform; t; t = t->parent()) {
+        TransformLink& link = entry.links.emplace_back();
+        link.transform = t;
+        link.parent = t->parent();
+        link.position = t->localPosition;
+        link.rotation = t->localRotation;
+        link.scale = t->localScale;
     }
 }
 
-// A static collider needs placing again when its transform or an ancestor's changed, or it was
-// given another parent. Comparing the local values is far cheaper than working out world ones.
-bool LinksChanged(const ColliderEntry& entry, const Transform& transform) {
-    std::size_t i = 0;
-    for (const Transform* t = &transform; t; t = t->parent(), ++i) {
-        if (i >= entry.links.size()) return true;
-        const TransformLink& link = entry.links[i];
-        if (link.transform != t || link.position != t->localPosition || link.rotation != t->localRotation ||
-            link.scale != t->localScale) {
+// A static collider needs placing again when its transform or an ancestor's changed, or one of
+// them was given another parent. Comparing local values is far cheaper than working out world
+// ones, and the links are walked from the recorded pointers, each checked before the next is used.
+bool LinksChanged(const ColliderEntry& entry) {
+    for (const TransformLink& link : entry.links) {
+        const Transform& t = *link.transform;
+        if (t.parent() != link.parent || !SameBits(link.position, t.localPosition) ||
+            !SameBits(link.rotation, t.localRotation) || !SameBits(link.scale, t.localScale)) {
             return true;
         }
     }
-    return i != entry.links.size();
+    return false;
 }
 
 } // namespace
@@ -82,15 +87,15 @@ struct PhysicsWorld::Impl {
     }
 
     void PlaceStatic(ColliderEntry& e) {
-        const Transform& t = e.collider->transform();
-        RecordLinks(e, t);
+        const Transform& t = *e.transform;
+        RecordLinks(e);
         const b2Vec2 origin = PlanePoint(t.position());
         Shape(e, origin);
         e.body->SetTransform(origin, 0.0f);
     }
 
     void ShapeMoving(ColliderEntry& e) {
-        const Transform& t = e.collider->transform();
+        const Transform& t = *e.transform;
         e.rotation = t.rotation();
         e.scale = t.lossyScale();
         Shape(e, PlanePoint(t.position()));
@@ -102,6 +107,7 @@ struct PhysicsWorld::Impl {
         ColliderEntry& e = *entry;
         e.id = nextId++;
         e.collider = &collider;
+        e.transform = &collider.transform();
         e.moving = OnMovingObject(collider.gameObject());
         e.trigger = collider.isTrigger;
         const b2Vec2 origin = PlanePoint(collider.transform().position());
@@ -149,11 +155,11 @@ struct PhysicsWorld::Impl {
 
     void Sync(float dt) {
         for (auto& e : statics) {
-            if (LinksChanged(*e, e->collider->transform())) PlaceStatic(*e);
+            if (LinksChanged(*e)) PlaceStatic(*e);
         }
         for (auto& entry : movers) {
             ColliderEntry& e = *entry;
-            const Transform& t = e.collider->transform();
+            const Transform& t = *e.transform;
             if (t.rotation() != e.rotation || t.lossyScale() != e.scale) ShapeMoving(e);
             e.target = PlanePoint(t.position());
             const b2Vec2 move = e.target - e.body->GetPosition();
