@@ -241,7 +241,9 @@ TEST_F(PlayerPrefsTest, AttachedEngineSavesOnPauseAndOnQuit) {
     PlayerPrefs::Open(path);
     PlayerPrefs::AttachTo(engine);
     auto onDisk = [this](std::string_view key) {
-        return ReadBytes(path).find("\"" + std::string(key) + "\"") != std::string::npos;
+        std::string quoted(1, '"');
+        quoted.append(key).push_back('"');
+        return ReadBytes(path).find(quoted) != std::string::npos;
     };
 
     PlayerPrefs::SetInt("beforePause", 1);
