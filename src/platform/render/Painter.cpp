@@ -1,6 +1,7 @@
 #include "platform/render/Painter.h"
 
 #include "platform/log/Log.h"
+#include "platform/render/Shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,11 @@ glm::vec2 Rotate(glm::vec2 p, glm::vec2 centre, float cosA, float sinA) {
     const glm::vec2 d = p - centre;
     return {centre.x + d.x * cosA + d.y * sinA, centre.y - d.x * sinA + d.y * cosA};
 }
+
+// Two triangles sharing the diagonal 0-2 of a quad whose corners go round in order (Shapes::Rect).
+const std::vector<uint32_t> QuadIndices{0, 1, 2, 0, 2, 3};
+
+bool Same(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 
 SDL_Rect ToRect(const Letterbox& box) {
     return {static_cast<int>(box.origin.x), static_cast<int>(box.origin.y), static_cast<int>(box.size.x),
@@ -126,8 +132,19 @@ void Painter::PaintWorld(const DrawList& list, const Letterbox& box) {
             vertices_.resize(start);
             continue;
         }
+        if (mesh.vertices.size() == 4 && mesh.indices == QuadIndices) {
+            const SDL_Vertex* q = vertices_.data() + start;
+            auto at = [](const SDL_Vertex& v) { return glm::vec2(v.position.x, v.position.y); };
+            const glm::vec2 a = at(q[0]), b = at(q[1]), c = at(q[2]), d = at(q[3]);
+            vertices_.resize(start);
+            if (FillIfAxisAligned(a, b, c, d, color)) continue;
+            AddVertex(a, color), AddVertex(b, color), AddVertex(c, color), AddVertex(d, color);
+        }
         const int base = static_cast<int>(start);
-        for (uint32_t index : mesh.indices) indices_.push_back(base + static_cast<int>(index));
+        for (std::size_t i = 0; i < mesh.indices.size(); i += 3) {
+            AddTriangle(base + static_cast<int>(mesh.indices[i]), base + static_cast<int>(mesh.indices[i + 1]),
+                        base + static_cast<int>(mesh.indices[i + 2]));
+        }
     }
 }
 
@@ -149,12 +166,14 @@ void Painter::PaintScreen(const DrawList& list, const Letterbox& box) {
         switch (item.kind) {
         case ScreenItem::Kind::Rect: {
             if (!(item.size.x > 0.0f && item.size.y > 0.0f)) break;
-            BeginShape(BlendFor(color));
             const glm::vec2 p = item.position, s = item.size;
-            const int a = AddVertex(place(p), color);
-            const int b = AddVertex(place({p.x + s.x, p.y}), color);
-            const int c = AddVertex(place(p + s), color);
-            const int d = AddVertex(place({p.x, p.y + s.y}), color);
+            const glm::vec2 corners[4] = {place(p), place({p.x + s.x, p.y}), place(p + s), place({p.x, p.y + s.y})};
+            if (FillIfAxisAligned(corners[0], corners[1], corners[2], corners[3], color)) break;
+            BeginShape(BlendFor(color));
+            const int a = AddVertex(corners[0], color);
+            const int b = AddVertex(corners[1], color);
+            const int c = AddVertex(corners[2], color);
+            const int d = AddVertex(corners[3], color);
             AddTriangle(a, b, c);
             AddTriangle(a, c, d);
             break;
@@ -162,24 +181,41 @@ void Painter::PaintScreen(const DrawList& list, const Letterbox& box) {
         case ScreenItem::Kind::RoundedRect: {
             if (!(item.size.x > 0.0f && item.size.y > 0.0f)) break;
             const float r = std::clamp(item.cornerRadius, 0.0f, std::min(item.size.x, item.size.y) * 0.5f);
-            const float radiusPixels = r * box.scale;
-            const int segments = std::clamp(static_cast<int>(radiusPixels * 0.5f) + 2, 2, 16);
-            BeginShape(BlendFor(color));
-            const int middle = AddVertex(place(centre), color);
+            const int segments = std::clamp(static_cast<int>(r * box.scale * 0.5f) + 2, 2, 16);
             const glm::vec2 p = item.position, s = item.size;
             // Corner centres clockwise on screen from the top right; y grows downwards.
             const glm::vec2 corners[4] = {{p.x + s.x - r, p.y + r}, {p.x + s.x - r, p.y + s.y - r},
                                           {p.x + r, p.y + s.y - r}, {p.x + r, p.y + r}};
+            auto arcPoint = [&](int corner, int i) {
+                const float angle = std::numbers::pi_v<float> * 0.5f *
+                                    (static_cast<float>(corner - 1) + static_cast<float>(i) / static_cast<float>(segments));
+                return corners[corner] + r * glm::vec2(std::cos(angle), std::sin(angle));
+            };
+            if (item.rotationDegrees == 0.0f) {
+                // Upright: three rectangles and a quarter disc in each corner.
+                auto fill = [&](glm::vec2 from, glm::vec2 to) {
+                    if (to.x - from.x <= 0.0f || to.y - from.y <= 0.0f) return;
+                    const glm::vec2 a = box.ToPixel(from), c = box.ToPixel(to);
+                    FillIfAxisAligned(a, {c.x, a.y}, c, {a.x, c.y}, color);
+                };
+                fill({p.x + r, p.y}, {p.x + s.x - r, p.y + s.y});
+                fill({p.x, p.y + r}, {p.x + r, p.y + s.y - r});
+                fill({p.x + s.x - r, p.y + r}, {p.x + s.x, p.y + s.y - r});
+                if (r * box.scale < 0.5f) break;
+                BeginShape(BlendFor(color));
+                for (int corner = 0; corner < 4; ++corner) {
+                    const int middle = AddVertex(box.ToPixel(corners[corner]), color);
+                    for (int i = 0; i <= segments; ++i) AddVertex(box.ToPixel(arcPoint(corner, i)), color);
+                    for (int i = 0; i < segments; ++i) AddTriangle(middle, middle + 1 + i, middle + 2 + i);
+                }
+                break;
+            }
+            BeginShape(BlendFor(color));
             const int first = static_cast<int>(vertices_.size());
             for (int corner = 0; corner < 4; ++corner) {
-                const float startAngle = std::numbers::pi_v<float> * (0.5f * static_cast<float>(corner) - 0.5f);
-                for (int i = 0; i <= segments; ++i) {
-                    const float angle = startAngle + std::numbers::pi_v<float> * 0.5f * static_cast<float>(i) /
-                                                         static_cast<float>(segments);
-                    AddVertex(place(corners[corner] + r * glm::vec2(std::cos(angle), std::sin(angle))), color);
-                }
+                for (int i = 0; i <= segments; ++i) AddVertex(place(arcPoint(corner, i)), color);
             }
-            AddFan(middle, first, static_cast<int>(vertices_.size()) - first);
+            AddConvex(first, static_cast<int>(vertices_.size()) - first);
             break;
         }
         case ScreenItem::Kind::Circle: {
@@ -187,13 +223,13 @@ void Painter::PaintScreen(const DrawList& list, const Letterbox& box) {
             if (!(r > 0.0f)) break;
             const int segments = std::clamp(static_cast<int>(r * box.scale) + 8, 12, 96);
             BeginShape(BlendFor(color));
-            const int middle = AddVertex(box.ToPixel(item.position), color);
             const int first = static_cast<int>(vertices_.size());
             for (int i = 0; i < segments; ++i) {
-                const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
+                // From the top, so the strip's triangles lie across the disc.
+                const float angle = std::numbers::pi_v<float> * (2.0f * static_cast<float>(i) / static_cast<float>(segments) - 0.5f);
                 AddVertex(box.ToPixel(item.position + r * glm::vec2(std::cos(angle), std::sin(angle))), color);
             }
-            AddFan(middle, first, segments);
+            AddConvex(first, segments);
             break;
         }
         case ScreenItem::Kind::Mesh: {
@@ -201,7 +237,10 @@ void Painter::PaintScreen(const DrawList& list, const Letterbox& box) {
             BeginShape(BlendFor(color));
             const int base = static_cast<int>(vertices_.size());
             for (const glm::vec2& v : item.vertices) AddVertex(box.ToPixel(v), color);
-            for (uint32_t index : item.indices) indices_.push_back(base + static_cast<int>(index));
+            for (std::size_t i = 0; i < item.indices.size(); i += 3) {
+                AddTriangle(base + static_cast<int>(item.indices[i]), base + static_cast<int>(item.indices[i + 1]),
+                            base + static_cast<int>(item.indices[i + 2]));
+            }
             break;
         }
         case ScreenItem::Kind::Text: break;
@@ -244,13 +283,43 @@ int Painter::AddVertex(glm::vec2 pixel, SDL_Color color) {
 }
 
 void Painter::AddTriangle(int a, int b, int c) {
-    indices_.push_back(a);
-    indices_.push_back(b);
-    indices_.push_back(c);
+    // SDL's software path takes two consecutive triangles with two shared corners for a rectangle
+    // and mis-draws some strips that way; a degenerate triangle between them keeps them apart.
+    const int shared = (a == lastTriangle_[0] || a == lastTriangle_[1] || a == lastTriangle_[2]) +
+                       (b == lastTriangle_[0] || b == lastTriangle_[1] || b == lastTriangle_[2]) +
+                       (c == lastTriangle_[0] || c == lastTriangle_[1] || c == lastTriangle_[2]);
+    if (shared >= 2) {
+        if (separator_ < 0) separator_ = AddVertex({-1.0f, -1.0f}, SDL_Color{0, 0, 0, 0});
+        indices_.insert(indices_.end(), {separator_, separator_, separator_});
+    }
+    indices_.insert(indices_.end(), {a, b, c});
+    lastTriangle_[0] = a;
+    lastTriangle_[1] = b;
+    lastTriangle_[2] = c;
 }
 
-void Painter::AddFan(int centre, int first, int count) {
-    for (int i = 0; i < count; ++i) AddTriangle(centre, first + i, first + (i + 1) % count);
+void Painter::AddConvex(int first, int count) {
+    scratchIndices_.clear();
+    Shapes::AppendConvexStrip(first, count, scratchIndices_);
+    for (std::size_t i = 0; i < scratchIndices_.size(); i += 3) {
+        AddTriangle(scratchIndices_[i], scratchIndices_[i + 1], scratchIndices_[i + 2]);
+    }
+}
+
+bool Painter::FillIfAxisAligned(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d, SDL_Color color) {
+    const bool rowsFirst = Same(a.y, b.y) && Same(b.x, c.x) && Same(c.y, d.y) && Same(d.x, a.x);
+    const bool columnsFirst = Same(a.x, b.x) && Same(b.y, c.y) && Same(c.x, d.x) && Same(d.y, a.y);
+    if (!rowsFirst && !columnsFirst) return false;
+    // Rounded as the rasteriser decides coverage: a pixel is in when its centre is.
+    const glm::vec2 low = glm::round(glm::min(a, c)), high = glm::round(glm::max(a, c));
+    if (high.x <= low.x || high.y <= low.y) return true;
+    Flush(); // keeps the list's order
+    const SDL_Rect rect{static_cast<int>(low.x), static_cast<int>(low.y), static_cast<int>(high.x - low.x),
+                        static_cast<int>(high.y - low.y)};
+    SDL_SetRenderDrawBlendMode(renderer_, BlendFor(color));
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRect(renderer_, &rect);
+    return true;
 }
 
 void Painter::Flush() {
@@ -265,6 +334,8 @@ void Painter::Flush() {
     }
     vertices_.clear();
     indices_.clear();
+    lastTriangle_[0] = lastTriangle_[1] = lastTriangle_[2] = -1;
+    separator_ = -1;
 }
 
 bool Painter::ValidMesh(const std::vector<glm::vec2>& vertices, const std::vector<uint32_t>& indices) {

@@ -14,7 +14,8 @@ namespace engine {
 
 // Paints a draw list on an SDL renderer: the clear colour inside the letter-boxed canvas (black
 // bars outside), the world in perspective from far to near, then the screen items in order.
-// Every triangle goes through SDL_RenderGeometry, batched while the blend mode stays the same.
+// Triangles go through SDL_RenderGeometry, batched while the blend mode stays the same; quads that
+// land axis-aligned on screen are filled as rectangles, which the software renderer does fastest.
 class Painter {
 public:
     explicit Painter(SDL_Renderer* renderer, std::string fontDirectory = FontSet::DefaultDirectory);
@@ -42,7 +43,9 @@ private:
     void BeginShape(SDL_BlendMode blend);
     int AddVertex(glm::vec2 pixel, SDL_Color color);
     void AddTriangle(int a, int b, int c);
-    void AddFan(int centre, int first, int count); // a closed fan around `centre`
+    void AddConvex(int first, int count); // a convex outline of `count` vertices from `first` on
+    // Fills the quad a-b-c-d (pixels, in order round it) as one rectangle when it is axis-aligned.
+    bool FillIfAxisAligned(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d, SDL_Color color);
     void Flush();
 
     bool ValidMesh(const std::vector<glm::vec2>& vertices, const std::vector<uint32_t>& indices);
@@ -53,7 +56,10 @@ private:
     std::vector<SortKey> order_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<int> scratchIndices_;
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_NONE;
+    int lastTriangle_[3] = {-1, -1, -1};
+    int separator_ = -1; // a vertex of the batch for degenerate triangles, once needed
     bool reportedBadMesh_ = false;
 };
 

@@ -80,14 +80,12 @@ Mesh Circle(float radius, int segments) {
         Log::Error("Shapes::Circle: " + std::to_string(segments) + " segments is too few; using 3");
         segments = 3;
     }
-    mesh.vertices.reserve(static_cast<std::size_t>(segments) + 1);
-    mesh.vertices.emplace_back(0.0f, 0.0f);
+    mesh.vertices.reserve(static_cast<std::size_t>(segments));
     for (int i = 0; i < segments; ++i) {
-        const float angle = 2.0f * Pi * static_cast<float>(i) / static_cast<float>(segments);
+        const float angle = Pi * 0.5f + 2.0f * Pi * static_cast<float>(i) / static_cast<float>(segments);
         mesh.vertices.emplace_back(radius * std::cos(angle), radius * std::sin(angle));
     }
-    const auto n = static_cast<uint32_t>(segments);
-    for (uint32_t i = 0; i < n; ++i) mesh.indices.insert(mesh.indices.end(), {0, 1 + i, 1 + (i + 1) % n});
+    AppendConvexStrip<uint32_t>(0, static_cast<uint32_t>(segments), mesh.indices);
     return mesh;
 }
 

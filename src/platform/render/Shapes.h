@@ -12,7 +12,7 @@ namespace engine::Shapes {
 
 // A w x h rectangle.
 Mesh Rect(float width, float height);
-// A disc of `segments` sides (at least 3).
+// A disc of `segments` sides (at least 3), its first corner on +y.
 Mesh Circle(float radius, int segments = 32);
 // The band between two circles; needs 0 <= inner < outer.
 Mesh Ring(float inner, float outer, int segments = 32);
@@ -32,6 +32,27 @@ glm::mat3 Affine(glm::vec2 offset, float degrees = 0.0f, glm::vec2 scale = glm::
 // Every part's triangles in one mesh, in order (later parts paint over earlier ones).
 Mesh Concat(std::initializer_list<Mesh> parts);
 void Append(Mesh& into, const Mesh& part);
+
+// Triangles of a convex outline of `count` points from index `first` on, as a zigzag from the
+// first point across to the far side. The software rasteriser walks each triangle's bounding box,
+// and these wide, flat triangles waste far less of it than a fan's slivers do.
+template <class Index>
+void AppendConvexStrip(Index first, Index count, std::vector<Index>& indices) {
+    if (count < 3) return;
+    Index a = 1, b = count - 1;
+    indices.insert(indices.end(), {first, static_cast<Index>(first + 1), static_cast<Index>(first + b)});
+    for (bool fromA = true; b - a > 1; fromA = !fromA) {
+        if (fromA) {
+            indices.insert(indices.end(), {static_cast<Index>(first + a), static_cast<Index>(first + a + 1),
+                                           static_cast<Index>(first + b)});
+            ++a;
+        } else {
+            indices.insert(indices.end(), {static_cast<Index>(first + a), static_cast<Index>(first + b - 1),
+                                           static_cast<Index>(first + b)});
+            --b;
+        }
+    }
+}
 
 // Shared, immutable, as SpriteRenderer::mesh wants it.
 MeshRef Share(Mesh mesh);

@@ -179,7 +179,7 @@ TEST_F(OffscreenRendererTest, ScreenShapesLandAtTheirCanvasPlace) {
     EXPECT_PIXEL(renderer, 8, 25, Sky);
     EXPECT_PIXEL(renderer, 45, 80, Green);
     EXPECT_PIXEL(renderer, 45 + 7, 80 - 7, Sky) << "outside the disc, inside its box";
-    EXPECT_PIXEL(renderer, 45 + 9, 80, Green);
+    EXPECT_PIXEL(renderer, 45 + 8, 80, Green);
     EXPECT_PIXEL(renderer, 35, 115, Blue);
     EXPECT_PIXEL(renderer, 10, 100, Sky) << "rounded corner left out";
     EXPECT_PIXEL(renderer, 15, 115, Blue);

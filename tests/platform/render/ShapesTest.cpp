@@ -43,7 +43,7 @@ TEST(Shapes, BasicShapesCoverTheirArea) {
     };
     const Case cases[] = {
         {"rect", Shapes::Rect(2.0f, 3.0f), 6.0f, 2},
-        {"circle", Shapes::Circle(1.0f, 64), polygonDisc, 64},
+        {"circle", Shapes::Circle(1.0f, 64), polygonDisc, 62},
         {"ring", Shapes::Ring(1.0f, 2.0f, 64), 3.0f * polygonDisc, 128},
         {"star", Shapes::Star(5, 0.5f, 1.0f), 10.0f * 0.5f * 0.5f * std::sin(Pi / 5.0f), 10},
         {"straight strip", Shapes::Strip({{0, 0}, {4, 0}}, 1.0f), 4.0f, 2},
@@ -140,12 +140,14 @@ TEST(Shapes, TransformAndConcatCombineMeshes) {
     EXPECT_NEAR(moved.y, 2.0f, 1e-5f) << "scale first, then a counter-clockwise quarter turn, then the move";
 
     const Mesh a = Shapes::Rect(1.0f, 1.0f);
-    const Mesh b = Shapes::Transform(Shapes::Circle(1.0f, 8), {10.0f, 0.0f});
+    const Mesh b = Shapes::Transform(Shapes::Circle(1.0f, 8), {10.0f, 0.0f}, 90.0f);
     const Mesh both = Shapes::Concat({a, b});
     ExpectWellFormed(both);
     ASSERT_EQ(both.vertices.size(), a.vertices.size() + b.vertices.size());
     ASSERT_EQ(both.indices.size(), a.indices.size() + b.indices.size());
-    EXPECT_EQ(both.vertices[a.vertices.size()], glm::vec2(10.0f, 0.0f)) << "circle centre moved";
+    const glm::vec2 top = both.vertices[a.vertices.size()];
+    EXPECT_NEAR(top.x, 9.0f, 1e-5f) << "the circle's top corner, turned a quarter and moved";
+    EXPECT_NEAR(top.y, 0.0f, 1e-5f);
     EXPECT_EQ(both.indices[a.indices.size()], b.indices[0] + a.vertices.size());
     EXPECT_NEAR(Shapes::Area(both), Shapes::Area(a) + Shapes::Area(b), 1e-5f);
 }
