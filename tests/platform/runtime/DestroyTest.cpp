@@ -142,6 +142,13 @@ TEST(EngineDestroy, SelfDestroyDuringCreationOutsideAFrame) {
         EXPECT_EQ(engine.Instantiate(copy), nullptr) << "a template that destroyed itself returns null";
         EXPECT_EQ(engine.Find("first")->AddComponent<Singleton>(), nullptr);
         EXPECT_EQ(engine.ObjectCount(), 0u) << "the added guard destroyed its whole object";
+
+        // The same through a hand-made build group.
+        engine.BeginBuild();
+        engine.CreateObject("one")->AddComponent<Singleton>();
+        engine.CreateObject("two")->AddComponent<Singleton>();
+        engine.EndBuild();
+        EXPECT_EQ(engine.ObjectCount(), 1u);
     }
     EXPECT_EQ(Singleton::instance, nullptr);
 }
