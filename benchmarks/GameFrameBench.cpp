@@ -1,13 +1,12 @@
 #include "core/MainManager.h"
+#include "scenes/FrameDrawing.h"
 #include "scenes/MainScene.h"
 
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "platform/render/DrawListBuilder.h"
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
-#include "platform/ui/Canvas.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,8 +41,7 @@ struct LevelTenRun {
     }
     void Frame() {
         engine.Step(1.0f / 60.0f);
-        engine::DrawListBuilder::BuildWorld(engine, list);
-        engine::Canvas::AppendAll(engine, list);
+        velkar::BuildFrame(engine, list);
     }
 };
 

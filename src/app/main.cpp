@@ -1,3 +1,4 @@
+#include "scenes/FrameDrawing.h"
 #include "scenes/MainScene.h"
 
 #include "platform/device/AppPaths.h"
@@ -9,13 +10,11 @@
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "platform/render/DrawListBuilder.h"
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/Canvas.h"
 
 #include <CLI/CLI.hpp>
 
@@ -40,12 +39,6 @@ struct Options {
     bool noVsync = false;
     std::string renderer = "auto";
 };
-
-void BuildFrame(engine::Engine& engine, engine::DrawList& list) {
-    engine::DrawListBuilder::BuildWorld(engine, list);
-    engine::Canvas::AppendAll(engine, list);
-    engine::Toast::AppendTo(list, engine.RealTime());
-}
 
 } // namespace
 
@@ -132,7 +125,7 @@ int main(int argc, char** argv) {
         }
         engine.Step(dt);
         if (window) {
-            BuildFrame(engine, list);
+            velkar::BuildFrame(engine, list);
             window->Present(list);
             const int target = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60;
             if (o.noVsync) {
@@ -144,7 +137,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     if (!o.screenshot.empty()) {
-        BuildFrame(engine, list);
+        velkar::BuildFrame(engine, list);
         engine::OffscreenRenderer offscreen(540, 960);
         offscreen.Render(list);
         if (offscreen.SavePng(o.screenshot)) {

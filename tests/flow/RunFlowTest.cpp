@@ -1,11 +1,13 @@
 #include "support/GameFixture.h"
 
+#include "scenes/FrameDrawing.h"
 #include "scenes/RunDirector.h"
 #include "scenes/SteeringInput.h"
 #include "track/Levels.h"
 #include "track/Player.h"
 
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/render/DrawList.h"
 
 using namespace velkar;
 using velkar::testing::FreshInstall;
@@ -85,4 +87,31 @@ TEST(RunFlow, AShieldAbsorbsExactlyOneEdgeContact) {
         ++frames;
     }
     EXPECT_FALSE(MainManager::player) << "a second edge contact should end the run";
+}
+
+// The picture is built afresh every frame: over many runs and levels neither the object count nor
+// the draw list keeps growing.
+TEST(RunFlow, LongAutopilotPlayStaysFlatInObjectsAndDrawing) {
+    FreshInstall install;
+    MainSceneOptions options;
+    options.autopilot = true;
+    GameScene scene(options);
+    engine::Random::InitState(77);
+    engine::DrawList list;
+    std::size_t mostObjects = 0, mostWorld = 0, mostScreen = 0;
+    for (int frame = 0; frame < 60 * 40; ++frame) {
+        scene.Frames(1);
+        BuildFrame(scene.Engine(), list);
+        if (frame < 60 * 5) {
+            // the first seconds set the scale of a steady scene
+            mostObjects = std::max(mostObjects, scene.Engine().ObjectCount());
+            mostWorld = std::max(mostWorld, list.world.size());
+            mostScreen = std::max(mostScreen, list.screen.size());
+            continue;
+        }
+        ASSERT_LE(scene.Engine().ObjectCount(), mostObjects + 40) << "frame " << frame;
+        ASSERT_LE(list.world.size(), mostWorld + 40) << "frame " << frame;
+        ASSERT_LE(list.screen.size(), mostScreen + 8) << "frame " << frame;
+    }
+    EXPECT_GT(engine::PlayerPrefs::GetInt("CurrentLevel", 1), 1) << "the autopilot should have passed a level";
 }

@@ -1,0 +1,19 @@
+#include "scenes/FrameDrawing.h"
+
+#include "platform/device/ToastOverlay.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/DrawListBuilder.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Canvas.h"
+
+namespace velkar {
+
+void BuildFrame(engine::Engine& engine, engine::DrawList& list) {
+    // The world builder only replaces the world part; the screen part is ours to start over.
+    list.Clear();
+    engine::DrawListBuilder::BuildWorld(engine, list);
+    engine::Canvas::AppendAll(engine, list);
+    engine::Toast::AppendTo(list, engine.RealTime());
+}
+
+} // namespace velkar
