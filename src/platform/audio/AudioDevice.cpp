@@ -39,6 +39,7 @@ struct State {
     int outputChannels = 0;
     std::vector<uint64_t> channelSerial; // serial of the play last started on each channel
     uint64_t nextSerial = 1;
+    bool reportedFull = false;
     std::unordered_map<const AudioClip*, Conversion> conversions;
 };
 
@@ -130,7 +131,22 @@ int FreeChannel() {
     for (int ch = 0; ch < channels; ++ch) {
         if (!Mix_Playing(ch)) return ch;
     }
-    if (channels >= MaximumMixChannels) return -1;
+    if (channels >= MaximumMixChannels) {
+        // Every channel sounds (game time running far ahead of real time, as headless play does):
+        // the oldest play makes way, since a new effect matters more than the tail of an old one.
+        int oldest = 0;
+        for (int ch = 1; ch < channels; ++ch) {
+            if (state.channelSerial[static_cast<std::size_t>(ch)] < state.channelSerial[static_cast<std::size_t>(oldest)]) {
+                oldest = ch;
+            }
+        }
+        if (!state.reportedFull) {
+            state.reportedFull = true;
+            Log::Info("Audio: all " + std::to_string(channels) + " channels are sounding; the oldest play makes way");
+        }
+        Mix_HaltChannel(oldest);
+        return oldest;
+    }
     const int grown = Mix_AllocateChannels(std::min(channels * 2, MaximumMixChannels));
     state.channelSerial.resize(static_cast<std::size_t>(grown), 0);
     return grown > channels ? channels : -1;
@@ -199,7 +215,7 @@ Voice Play(const AudioClipRef& clip, float volume) {
     if (!chunk) return {};
     const int channel = FreeChannel();
     if (channel < 0) {
-        Log::Error("Audio: every channel is busy, \"" + clip->name + "\" is skipped");
+        Log::Error("Audio: no mixer channel could be allocated, \"" + clip->name + "\" is skipped");
         return {};
     }
     // The volume goes on before the play so the first samples already have it.

@@ -59,6 +59,26 @@ TEST_F(AudioDeviceTest, AddsChannelsWhenAllAreBusy) {
     EXPECT_GT(AudioDevice::ChannelCount(), start);
 }
 
+// Headless play runs game time far ahead of real time, so sounds can pile up past the last
+// channel: then the oldest play makes way and every new one is still heard.
+TEST_F(AudioDeviceTest, OnceEveryChannelSoundsTheOldestPlayMakesWay) {
+    AudioDevice::Close();
+    ASSERT_TRUE(AudioDevice::Open());
+    const AudioClipRef clip = Beep("long", 3.0f);
+    std::vector<AudioDevice::Voice> plays;
+    for (int i = 0; i < 300; ++i) {
+        const AudioDevice::Voice v = AudioDevice::Play(clip, 1.0f);
+        ASSERT_TRUE(v.valid()) << i;
+        plays.push_back(v);
+    }
+    voices.insert(voices.end(), plays.begin(), plays.end());
+    const int channels = AudioDevice::ChannelCount();
+    ASSERT_LT(channels, 300);
+    const auto extra = static_cast<std::size_t>(300 - channels);
+    for (std::size_t i = 0; i < extra; ++i) EXPECT_FALSE(AudioDevice::IsPlaying(plays[i])) << "play " << i;
+    for (std::size_t i = extra; i < plays.size(); ++i) EXPECT_TRUE(AudioDevice::IsPlaying(plays[i])) << "play " << i;
+}
+
 TEST_F(AudioDeviceTest, FinishedVoiceNoLongerReachesItsChannel) {
     AudioDevice::Close(); // silence whatever earlier tests left, so channel reuse is predictable
     ASSERT_TRUE(AudioDevice::Open());
