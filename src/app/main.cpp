@@ -1,8 +1,10 @@
+#include "app/BenchRun.h"
 #include "scenes/FrameDrawing.h"
 #include "scenes/MainScene.h"
 
 #include "platform/device/AppPaths.h"
 #include "platform/device/AssetFiles.h"
+#include "platform/device/ProcessStats.h"
 #include "platform/device/ToastOverlay.h"
 #include "platform/device/Vibration.h"
 #include "platform/input/EventPump.h"
@@ -38,11 +40,13 @@ struct Options {
     bool fullscreen = false;
     bool noVsync = false;
     std::string renderer = "auto";
+    bool bench = false;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto mainEntered = std::chrono::steady_clock::now();
     CLI::App app{"Velkar: steer the ball down the endless road. Hold Left/A or Right/D (or the screen's halves) to "
                  "steer; Escape is back; F11 or Alt+Enter toggles fullscreen."};
     Options o;
@@ -51,7 +55,9 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", o.dataDir, "Keep all player data, state and settings under DIR")->type_name("DIR");
     app.add_flag("--headless", o.headless, "No window and no sound device; fixed frame step");
     app.add_option("--frames", o.frames, "Run N frames, then quit as on a normal quit")
-        ->check(CLI::NonNegativeNumber)
+        ->check([](const std::string& v) {
+            return std::regex_match(v, std::regex("[0-9]{1,9}")) ? std::string{} : "expected a whole number of frames, 0 or more";
+        })
         ->type_name("N");
     app.add_option("--seed", o.seed, "Seed the shared random generator (deterministic runs)")->type_name("N");
     app.add_option("--screenshot", o.screenshot, "Render the last frame off-screen to this PNG file")
@@ -67,6 +73,9 @@ int main(int argc, char** argv) {
     app.add_flag("--no-vsync", o.noVsync, "Do not wait for the display; pace frames by the target frame rate");
     app.add_option("--renderer", o.renderer, "Renderer: auto, software or accelerated")
         ->check(CLI::IsMember({"auto", "software", "accelerated"}));
+    app.add_flag("--bench", o.bench,
+                 "Measure: time to the first presented frame, then --frames (default 1000000) frames of autopilot "
+                 "play as fast as they go, with object count and memory; exits 1 if either keeps growing");
     CLI11_PARSE(app, argc, argv);
     if (version) {
         std::printf("velkar %s\n", VELKAR_VERSION);
@@ -108,12 +117,31 @@ int main(int argc, char** argv) {
     }
 
     velkar::MainSceneOptions sceneOptions;
-    sceneOptions.autopilot = o.autopilot;
+    sceneOptions.autopilot = o.autopilot || o.bench;
     velkar::RegisterMainScene(engine, sceneOptions);
     engine.LoadScene(velkar::MainSceneIndex);
 
     engine::DrawList list;
     const float fixedStep = 1.0f / 60.0f;
+    if (o.bench) {
+        // The first frame as a player sees it: on the window, or rendered off-screen without one.
+        engine.Step(fixedStep);
+        velkar::BuildFrame(engine, list);
+        const char* presentedOn = "window";
+        if (window) {
+            window->Present(list);
+        } else {
+            engine::OffscreenRenderer offscreen(540, 960);
+            offscreen.Render(list);
+            presentedOn = "off-screen";
+        }
+        const double sinceStart = engine::ProcessStats::SecondsSinceProcessStart();
+        const double sinceMain = std::chrono::duration<double>(std::chrono::steady_clock::now() - mainEntered).count();
+        const int status = velkar::RunBench(engine, list, o.frames < 0 ? 1000000 : o.frames, sinceStart, sinceMain,
+                                            presentedOn);
+        engine.RunQuitListeners();
+        return status;
+    }
     auto last = std::chrono::steady_clock::now();
     for (int frame = 0; (o.frames < 0 || frame < o.frames) && !engine.QuitRequested(); ++frame) {
         if (pump) pump->Pump();

@@ -1,0 +1,98 @@
+#include "app/BenchRun.h"
+
+#include "scenes/FrameDrawing.h"
+#include "scenes/RunDirector.h"
+
+#include "platform/device/ProcessStats.h"
+#include "platform/log/Log.h"
+#include "platform/render/DrawList.h"
+#include "platform/runtime/Engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace velkar {
+
+namespace {
+
+double MiB(int64_t kib) { return static_cast<double>(kib) / 1024.0; }
+
+// Object counts and memory over one stretch of the run.
+struct Stretch {
+    std::size_t fewestObjects = static_cast<std::size_t>(-1);
+    std::size_t mostObjects = 0;
+    int64_t residentKiB = 0; // at the stretch's end
+
+    void See(std::size_t objects) {
+        fewestObjects = std::min(fewestObjects, objects);
+        mostObjects = std::max(mostObjects, objects);
+    }
+};
+
+} // namespace
+
+int RunBench(engine::Engine& engine, engine::DrawList& list, int frames, double firstFrameSinceStart,
+             double firstFrameSinceMain, const char* presentedOn) {
+    const int64_t residentAtFirstFrame = engine::ProcessStats::ResidentKiB();
+    const float step = 1.0f / 60.0f;
+    // The first tenth warms up (the first levels, the sound conversions, the list's storage); the
+    // second tenth is compared with the last one.
+    const int tenth = std::max(1, frames / 10);
+    Stretch warm, early, late;
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < frames && !engine.QuitRequested(); ++frame) {
+        engine.Step(step);
+        BuildFrame(engine, list);
+        const std::size_t objects = engine.ObjectCount();
+        if (frame < tenth) {
+            warm.See(objects);
+        } else if (frame < 2 * tenth) {
+            early.See(objects);
+            if (frame == 2 * tenth - 1) early.residentKiB = engine::ProcessStats::ResidentKiB();
+        } else if (frame >= frames - tenth) {
+            late.See(objects);
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    late.residentKiB = engine::ProcessStats::ResidentKiB();
+    const int64_t peak = engine::ProcessStats::PeakResidentKiB();
+
+    const RunDirector* director = engine.FindObjectOfType<RunDirector>();
+    std::printf("velkar bench\n");
+    if (firstFrameSinceStart >= 0.0) {
+        std::printf("first frame presented (%s): %.1f ms after the process started, %.1f ms after main\n", presentedOn,
+                    firstFrameSinceStart * 1e3, firstFrameSinceMain * 1e3);
+    } else {
+        std::printf("first frame presented (%s): %.1f ms after main\n", presentedOn, firstFrameSinceMain * 1e3);
+    }
+    std::printf("frames: %d in %.2f s, %.2f us per frame (logic, physics and draw list)\n", frames, seconds,
+                frames > 0 ? seconds * 1e6 / frames : 0.0);
+    if (director) {
+        std::printf("autopilot: %d runs, %d levels passed, %d deaths\n", director->runsStarted, director->levelsPassed,
+                    director->deaths);
+    }
+    std::printf("objects: %zu..%zu while warming up, %zu..%zu in the second tenth, %zu..%zu in the last tenth\n",
+                warm.fewestObjects, warm.mostObjects, early.fewestObjects, early.mostObjects, late.fewestObjects,
+                late.mostObjects);
+    std::printf("resident memory: %.1f MiB at the first frame, %.1f MiB after the second tenth, %.1f MiB at the end, "
+                "peak %.1f MiB\n",
+                MiB(residentAtFirstFrame), MiB(early.residentKiB), MiB(late.residentKiB), MiB(peak));
+
+    // A level's road differs from the next one's, so counts wander a little; growth is a steady
+    // climb past that, and memory beyond allocator noise.
+    const bool objectsFlat = frames < 3 * tenth || late.mostObjects <= early.mostObjects + 16;
+    const bool memoryFlat = frames < 3 * tenth || late.residentKiB <= early.residentKiB + 2048;
+    std::printf("flat: objects %s, memory %s\n", objectsFlat ? "yes" : "NO", memoryFlat ? "yes" : "NO");
+    std::fflush(stdout);
+    if (!objectsFlat || !memoryFlat) {
+        engine::Log::Error("Bench: the run kept growing (objects " + std::to_string(early.mostObjects) + " -> " +
+                           std::to_string(late.mostObjects) + ", resident KiB " + std::to_string(early.residentKiB) +
+                           " -> " + std::to_string(late.residentKiB) + ")");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace velkar

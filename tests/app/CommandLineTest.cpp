@@ -1,0 +1,115 @@
+// The game's executable, started as a player or a script would start it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string output; // stdout and stderr together
+};
+
+// Runs the game with `arguments` (fixed texts of the tests, no player input) in a fresh data folder.
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "velkar-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    Result Run(const std::string& arguments) const {
+        const std::string command = std::string("'") + VELKAR_EXECUTABLE + "' " + arguments + " 2>&1";
+        Result result;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return result;
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+        const int raw = ::pclose(pipe);
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return result;
+    }
+    std::string DataDir() const { return "--data-dir '" + dir.string() + "'"; }
+
+    fs::path dir;
+};
+
+} // namespace
+
+TEST_F(CommandLineTest, VersionAndHelp) {
+    const Result version = Run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, std::string("velkar ") + VELKAR_VERSION + "\n");
+
+    const Result help = Run("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* flag : {"--version", "--data-dir", "--headless", "--frames", "--seed", "--screenshot", "--autopilot",
+                             "--window", "--fullscreen", "--no-vsync", "--renderer", "--bench"}) {
+        EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
+    }
+}
+
+TEST_F(CommandLineTest, BadFlagsAndValuesAreRefusedClearly) {
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--bogus", "--bogus"},
+        {"--frames -3", "expected a whole number of frames"},
+        {"--frames many", "expected a whole number of frames"},
+        {"--seed x", "--seed"},
+        {"--window 12", "expected WIDTHxHEIGHT"},
+        {"--window 0x960", "expected WIDTHxHEIGHT"},
+        {"--renderer magic", "--renderer"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(std::string(c.arguments) + " " + DataDir() + " --headless --frames 1");
+        EXPECT_NE(r.status, 0) << c.arguments;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << ": " << r.output;
+        EXPECT_TRUE(fs::is_empty(dir)) << c.arguments << ": nothing should be written on a refused start";
+    }
+}
+
+TEST_F(CommandLineTest, HeadlessRunQuitsCleanlyAndKeepsItsDataInTheDataDir) {
+    const fs::path shot = dir / "shot.png";
+    const Result r = Run(DataDir() + " --headless --autopilot --seed 4 --frames 240 --screenshot '" + shot.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(fs::exists(shot));
+    std::ifstream png(shot, std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    EXPECT_GT(fs::file_size(shot), 10000u) << "a whole frame, not a blank";
+    // Preferences were saved on quit, under the data folder.
+    bool prefs = false;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.path().filename() == "prefs.json") prefs = true;
+    }
+    EXPECT_TRUE(prefs);
+}
+
+TEST_F(CommandLineTest, BenchReportsAFlatRun) {
+    // Under AddressSanitizer freed memory waits in a quarantine, which would read as growth.
+    ::setenv("ASAN_OPTIONS", (std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
+                              ":quarantine_size_mb=0").c_str(), 1);
+    const Result r = Run(DataDir() + " --headless --bench --seed 9 --frames 6000");
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* line : {"first frame presented (off-screen)", "frames: 6000", "resident memory:",
+                             "flat: objects yes, memory yes"}) {
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    }
+}
