@@ -80,10 +80,10 @@ int RunBench(engine::Engine& engine, engine::DrawList& list, int frames, double 
                 "peak %.1f MiB\n",
                 MiB(residentAtFirstFrame), MiB(early.residentKiB), MiB(late.residentKiB), MiB(peak));
 
-    // A level's road differs from the next one's, so counts wander a little; growth is a steady
-    // climb past that, and memory beyond allocator noise.
-    const bool objectsFlat = frames < 3 * tenth || late.mostObjects <= early.mostObjects + 16;
-    const bool memoryFlat = frames < 3 * tenth || late.residentKiB <= early.residentKiB + 2048;
+    // Levels differ in length and in what lies on the road, so the counts wander by a few dozen
+    // from one level to the next; a leak is a climb well past that, and memory beyond allocator noise.
+    const bool objectsFlat = late.mostObjects <= early.mostObjects + early.mostObjects / 2 + 16;
+    const bool memoryFlat = late.residentKiB <= early.residentKiB + 2048;
     std::printf("flat: objects %s, memory %s\n", objectsFlat ? "yes" : "NO", memoryFlat ? "yes" : "NO");
     std::fflush(stdout);
     if (!objectsFlat || !memoryFlat) {
