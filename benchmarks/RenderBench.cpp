@@ -1,3 +1,5 @@
+#include "LevelTenRun.h"
+
 #include "platform/log/Log.h"
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/render/Shapes.h"
@@ -157,6 +159,27 @@ void BM_RenderEmptyFrameOffscreen(benchmark::State& state) {
     times.Report(state);
 }
 BENCHMARK(BM_RenderEmptyFrameOffscreen)->Unit(benchmark::kMicrosecond);
+
+// The real main scene at level 10 under the autopilot. The scene steps between frames, outside the
+// timed part, so each frame renders what the game would show next (new score texts included).
+void BM_GameFrameRasterised(benchmark::State& state) {
+    benchfixture::LevelTenRun run;
+    OffscreenRenderer renderer(540, 960);
+    renderer.Render(run.list);
+    FrameTimes times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        run.Frame();
+        state.ResumeTiming();
+        times.Measure([&] { renderer.Render(run.list); });
+    }
+    const double mean = times.Mean();
+    times.Report(state);
+    state.counters["world_items"] = static_cast<double>(run.list.world.size());
+    state.counters["screen_items"] = static_cast<double>(run.list.screen.size());
+    if (emptyFrameMean > 0.0) state.counters["x_empty_frame"] = mean / emptyFrameMean;
+}
+BENCHMARK(BM_GameFrameRasterised)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderGameFrameOffscreen(benchmark::State& state) {
     OffscreenRenderer renderer(540, 960);
