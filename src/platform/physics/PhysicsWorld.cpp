@@ -205,7 +205,9 @@ struct PhysicsWorld::Impl {
             GameObject* object = self.get();
             if (!object || object->IsDestroyed() || i >= object->components().size()) break;
             Component* component = object->components()[i].get();
-            if (component->isActiveAndEnabled()) component->OnContactBegin(contact);
+            // Disabled components hear of contacts too, as the ball needs: it decides by its own
+            // enabled flag what a touch means. An inactive object has no collider in the world.
+            if (!component->IsDestroyed()) component->OnContactBegin(contact);
         }
     }
 

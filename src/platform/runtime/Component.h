@@ -24,6 +24,7 @@ public:
     Transform& transform() const;
 
     bool enabled() const { return enabled_; }
+    bool IsDestroyed() const { return destroyed_; } // marked for removal
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const;
 

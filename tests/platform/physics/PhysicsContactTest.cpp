@@ -52,6 +52,18 @@ TEST(PhysicsContact, DisabledColliderReportsNothingUntilEnabledAgain) {
     }
 }
 
+// A disabled component still hears of its object's contacts; only the collider's own enabled flag
+// keeps a contact from happening at all.
+TEST(PhysicsContact, DisabledComponentStillGetsTheNotice) {
+    PhysicsScene scene;
+    GameObject* gem = scene.Gem({1.0f, 0.0f});
+    GameObject* ball = scene.Ball({-1.0f, 0.0f}, {0.1f, 0.0f});
+    LogOf(ball).SetEnabled(false);
+    scene.Run(20);
+    EXPECT_EQ(LogOf(ball).Count("Gem"), 1);
+    EXPECT_EQ(LogOf(gem).Count("Player"), 1);
+}
+
 // One notice when a pair begins; none while it stays touching, whatever changes meanwhile; a new
 // one after it has parted and touches again.
 TEST(PhysicsContact, OneNoticePerBegin) {
