@@ -85,6 +85,7 @@ public:
         return nullptr;
     }
     std::size_t ObjectCount() const { return objects_.size(); }
+    std::size_t ComponentCount() const { return components_.size(); }
     // Timed tasks and delayed calls still held; tests and benchmarks check they do not pile up.
     std::size_t TaskCount() const { return tasks_.size(); }
     std::size_t InvokeCount() const { return invokes_.size(); }
