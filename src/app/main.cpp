@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
             velkar::BuildFrame(engine, list);
             window->Present(list);
             const int target = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60;
-            if (o.noVsync) {
+            // SDL's software renderer never waits for the display, whatever was asked of it.
+            if (o.noVsync || window->IsSoftware()) {
                 const auto next = last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                              std::chrono::duration<double>(1.0 / target));
                 std::this_thread::sleep_until(next);
