@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <limits>
 
@@ -98,6 +100,8 @@ struct Damage {
     const char* name;
     std::string (*make)(const std::string& good);
 };
+// Shown by its name in test listings and failures.
+inline void PrintTo(const Damage& c, std::ostream* os) { *os << c.name; }
 
 class PlayerPrefsDamageTest : public PlayerPrefsTest, public ::testing::WithParamInterface<Damage> {};
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 
 namespace Settings = engine::Settings;
@@ -81,6 +83,8 @@ struct Override {
     const char* expected;  // the value read afterwards
     const char* logPart;   // empty: no line at all
 };
+// Shown by its name in test listings and failures.
+inline void PrintTo(const Override& c, std::ostream* os) { *os << c.name; }
 
 class SettingsOverrideTest : public SettingsTest, public ::testing::WithParamInterface<Override> {};
 
