@@ -6,11 +6,19 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace engine {
 
 class GameObject;
 class Transform;
+
+namespace detail {
+// One address per component class: AddComponent stamps it on the component it makes.
+template <class T>
+inline constexpr char componentTypeKey = 0;
+} // namespace detail
 
 // Behaviour attached to an object. The engine calls, in this order over a component's life:
 // Awake once (when the object is first active), OnEnable/OnDisable as it is enabled and its
@@ -27,6 +35,24 @@ public:
     bool IsDestroyed() const { return destroyed_; } // marked for removal
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const;
+
+    // This component as a T, or null. A final class (nearly every component) is told by the key
+    // AddComponent stamped, without a run-time type walk; bases take the general cast.
+    template <class T>
+    T* As() {
+        return const_cast<T*>(std::as_const(*this).template As<T>());
+    }
+    template <class T>
+    const std::remove_cv_t<T>* As() const {
+        using U = std::remove_cv_t<T>;
+        if constexpr (std::is_base_of_v<Component, U>) {
+            if (typeKey_ == &detail::componentTypeKey<U>) return static_cast<const U*>(this);
+            if constexpr (std::is_final_v<U>) {
+                if (typeKey_) return nullptr;
+            }
+        }
+        return dynamic_cast<const U*>(this);
+    }
 
     // Components with a lower value run their Start first when started in the same frame.
     virtual int StartOrder() const { return 0; }
@@ -79,6 +105,7 @@ private:
     friend class GameObject;
     friend class Engine;
     GameObject* gameObject_ = nullptr;
+    const void* typeKey_ = nullptr; // the concrete class, when AddComponent made it
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -39,6 +39,7 @@ public:
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        component->typeKey_ = &detail::componentTypeKey<T>;
         Ref<T> added(component.get());
         Attach(std::move(component));
         return added.get();
@@ -48,7 +49,7 @@ public:
     T* GetComponent() const {
         for (const auto& c : components_) {
             if (c->destroyed_) continue;
-            if (auto* found = dynamic_cast<T*>(c.get())) return found;
+            if (auto* found = c->template As<T>()) return found;
         }
         return nullptr;
     }
@@ -57,7 +58,7 @@ public:
         std::vector<T*> out;
         for (const auto& c : components_) {
             if (c->destroyed_) continue;
-            if (auto* found = dynamic_cast<T*>(c.get())) out.push_back(found);
+            if (auto* found = c->template As<T>()) out.push_back(found);
         }
         return out;
     }
