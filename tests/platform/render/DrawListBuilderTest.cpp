@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -116,4 +118,42 @@ TEST_F(DrawListBuilderTest, RebuildingReusesStorageAndKeepsScreenItems) {
     EXPECT_EQ(list.world.data(), storage);
     EXPECT_EQ(list.world.capacity(), capacity);
     EXPECT_EQ(list.screen.size(), 1u);
+}
+
+// Siblings share their parents' matrices within one build; between builds every move, turn and
+// new parent shows, and each model is exactly what WorldMatrix gives for the transform.
+TEST_F(DrawListBuilderTest, SharedParentsFollowMovesAndNewParentsBetweenBuilds) {
+    GameObject* root = engine.CreateObject("root");
+    GameObject* module = engine.CreateObject("module");
+    module->transform().SetParent(&root->transform(), false);
+    GameObject* other = engine.CreateObject("other module");
+    other->transform().localPosition = {-4.0f, 2.0f, 0.0f};
+    std::vector<GameObject*> pieces;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* piece = Sprite("piece", glm::vec4(1.0f));
+        piece->transform().SetParent(&module->transform(), false);
+        piece->transform().localPosition = {static_cast<float>(i), 0.5f, 0.0f};
+        pieces.push_back(piece);
+    }
+    auto expectExact = [&](const char* when) {
+        SCOPED_TRACE(when);
+        BuildWorld(engine, list);
+        ASSERT_EQ(list.world.size(), pieces.size());
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_EQ(list.world[i].model, DrawListBuilder::WorldMatrix(pieces[i]->transform()));
+        }
+    };
+    root->transform().localPosition = {1.0f, 2.0f, 3.0f};
+    module->transform().localRotation = Rotation::AboutZ(30.0f);
+    expectExact("first build");
+    const glm::mat4 before = list.world[0].model;
+
+    root->transform().localPosition = {5.0f, -1.0f, 3.0f};
+    root->transform().localScale = {2.0f, 2.0f, 1.0f};
+    expectExact("after the grandparent moved and grew");
+    EXPECT_NE(list.world[0].model, before);
+
+    pieces[1]->transform().SetParent(&other->transform(), false);
+    expectExact("after one piece moved to another parent");
+    ExpectNear(glm::vec3(list.world[1].model[3]), {-3.0f, 2.5f, 0.0f});
 }
