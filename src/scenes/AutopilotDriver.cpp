@@ -7,6 +7,9 @@
 
 #include "platform/runtime/Engine.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace velkar {
 
 void AutopilotDriver::Hold(int steer) {
@@ -26,14 +29,42 @@ void AutopilotDriver::Update() {
     }
     // Modules come back in laying order, so their centre lines join end to end.
     centerLine.clear();
-    for (engine::GameObject* module : gameObject().engine().FindGameObjectsWithTag("track")) {
+    gameObject().engine().FindGameObjectsWithTag("track", modules);
+    nextLines.clear();
+    std::size_t cursor = 0;
+    for (engine::GameObject* module : modules) {
         if (module->IsDestroyed()) continue;
         const TrackModule* data = module->GetComponent<TrackModule>();
         if (!data) continue;
-        for (const glm::vec2& p : data->CenterLine) {
-            centerLine.push_back(glm::vec2(module->transform().TransformPoint({p.x, p.y, 0.0f})));
+        // Last frame's entry for this module, found from where the previous one was.
+        std::size_t found = lines.size();
+        for (std::size_t k = cursor; k < lines.size(); ++k) {
+            if (lines[k].module.get() == module) {
+                found = k;
+                break;
+            }
         }
+        if (found < lines.size()) {
+            nextLines.push_back(std::move(lines[found]));
+            cursor = found + 1;
+        } else {
+            nextLines.emplace_back().module = module;
+        }
+        ModuleLine& line = nextLines.back();
+        const bool sameLocal = line.local.size() == data->CenterLine.size() &&
+                               std::equal(line.local.begin(), line.local.end(), data->CenterLine.begin(),
+                                          [](glm::vec2 a, glm::vec2 b) { return std::memcmp(&a, &b, sizeof a) == 0; });
+        if (!sameLocal || line.placement.Changed()) {
+            line.local = data->CenterLine;
+            line.placement.Record(module->transform());
+            line.world.clear();
+            for (const glm::vec2& p : line.local) {
+                line.world.push_back(glm::vec2(module->transform().TransformPoint({p.x, p.y, 0.0f})));
+            }
+        }
+        centerLine.insert(centerLine.end(), line.world.begin(), line.world.end());
     }
+    lines.swap(nextLines);
     if (centerLine.size() < 2) {
         Hold(0);
         return;

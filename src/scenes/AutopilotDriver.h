@@ -3,6 +3,7 @@
 
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Object.h"
+#include "platform/runtime/Transform.h"
 
 #include <glm/glm.hpp>
 #include <vector>
@@ -24,9 +25,21 @@ public:
     int Held() const { return held; }
 
 private:
+    // A laid module's centre line in world points, kept while the module stays where it was.
+    struct ModuleLine {
+        engine::Ref<engine::GameObject> module;
+        engine::PlacementRecord placement;
+        std::vector<glm::vec2> local;
+        std::vector<glm::vec2> world;
+    };
+
     void Hold(int steer);
+
     Autopilot pilot;
     std::vector<glm::vec2> centerLine;
+    std::vector<engine::GameObject*> modules;
+    std::vector<ModuleLine> lines;     // in laying order, as last seen
+    std::vector<ModuleLine> nextLines; // this frame's, swapped in when done
     int held = 0;
 };
 

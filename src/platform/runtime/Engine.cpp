@@ -206,11 +206,16 @@ GameObject* Engine::FindWithTag(std::string_view tag, bool includeInactive) cons
 
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag, bool includeInactive) const {
     std::vector<GameObject*> out;
+    FindGameObjectsWithTag(tag, out, includeInactive);
+    return out;
+}
+
+void Engine::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out, bool includeInactive) const {
+    out.clear();
     for (const auto& o : objects_) {
         if (o->destroyed_ || o->tag != tag) continue;
         if (includeInactive || o->activeInHierarchy()) out.push_back(o.get());
     }
-    return out;
 }
 
 void Engine::BeginBuild() { ++buildDepth_; }

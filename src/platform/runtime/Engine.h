@@ -76,6 +76,8 @@ public:
     GameObject* Find(std::string_view name, bool includeInactive = false) const;
     GameObject* FindWithTag(std::string_view tag, bool includeInactive = false) const;
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag, bool includeInactive = false) const;
+    // The same into `out` (emptied first), so a caller that asks every frame can keep the storage.
+    void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out, bool includeInactive = false) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (const auto& o : objects_) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -99,6 +100,32 @@ Transform* Transform::Find(const std::string& childName) const {
         if (child->gameObject().name == childName) return child;
     }
     return nullptr;
+}
+
+namespace {
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+} // namespace
+
+void PlacementRecord::Record(const Transform& transform) {
+    links_.clear();
+    for (const Transform* t = &transform; t; t = t->parent()) {
+        links_.push_back({t, t->parent(), t->localPosition, t->localRotation, t->localScale});
+    }
+}
+
+bool PlacementRecord::Changed() const {
+    if (links_.empty()) return true;
+    for (const Link& link : links_) {
+        const Transform& t = *link.transform;
+        if (t.parent() != link.parent || !SameBits(link.position, t.localPosition) ||
+            !SameBits(link.rotation, t.localRotation) || !SameBits(link.scale, t.localScale)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 namespace Rotation {

@@ -59,6 +59,28 @@ private:
     std::vector<Transform*> children_;
 };
 
+// The local placement of a transform and of each of its ancestors as they stood when recorded, so
+// that whatever was worked out from the world placement can be kept until one of them moves. Values
+// are compared bit for bit (a NaN that stays put has not moved); a new parent anywhere counts.
+class PlacementRecord {
+public:
+    void Record(const Transform& transform);
+    // True when nothing was recorded, or the transform recorded then (which must still be alive)
+    // or an ancestor has moved, turned, scaled or changed parent since. Ancestors are reached
+    // through the recorded parents, each confirmed before it is read.
+    bool Changed() const;
+
+private:
+    struct Link {
+        const Transform* transform = nullptr;
+        const Transform* parent = nullptr;
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+    };
+    std::vector<Link> links_;
+};
+
 // Rotation helpers with exact results where the game relies on them.
 namespace Rotation {
 // About the depth axis by `degrees`; multiples of 90 degrees are exact.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
 
 using namespace engine;
 
@@ -179,6 +180,40 @@ TEST(Transform, ParentingRulesAndChildLookup) {
     leaf.SetParent(&root, true);
     EXPECT_TRUE(std::isfinite(leaf.localScale.x));
     ExpectNear(root.InverseTransformPoint({5, 4, 0}), {0, 2, 0});
+}
+
+TEST(Transform, PlacementRecordSeesEveryChangeAlongTheChain) {
+    struct Case {
+        const char* what;
+        void (*change)(Chain&);
+        bool changed;
+    };
+    const Case cases[] = {
+        {"nothing", [](Chain&) {}, false},
+        {"the same values written again", [](Chain& c) { c.mid->transform().localPosition = {1, 2, 0}; }, false},
+        {"own position", [](Chain& c) { c.leaf->transform().localPosition.x += 0.001f; }, true},
+        {"grandparent turned", [](Chain& c) { c.root->transform().RotateZ(90.0f); }, true},
+        {"parent scaled", [](Chain& c) { c.mid->transform().localScale.y = -1.0f; }, true},
+        {"parent given a parent", [](Chain& c) {
+             c.root->transform().SetParent(&c.engine.CreateObject("new root")->transform(), false);
+         }, true},
+        {"moved to another parent", [](Chain& c) { c.leaf->transform().SetParent(&c.root->transform(), false); }, true},
+        {"NaN left as it was", [](Chain&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Chain chain;
+        chain.mid->transform().localPosition = {1, 2, 0};
+        if (std::string_view(c.what).starts_with("NaN")) chain.root->transform().localPosition.x = std::nanf("");
+        PlacementRecord record;
+        EXPECT_TRUE(record.Changed()) << "nothing recorded yet";
+        record.Record(chain.leaf->transform());
+        EXPECT_FALSE(record.Changed());
+        c.change(chain);
+        EXPECT_EQ(record.Changed(), c.changed);
+        record.Record(chain.leaf->transform());
+        EXPECT_FALSE(record.Changed()) << "recorded afresh";
+    }
 }
 
 } // namespace
