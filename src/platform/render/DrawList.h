@@ -53,6 +53,9 @@ struct ScreenItem {
     // Mesh (canvas coordinates, already placed)
     std::vector<glm::vec2> vertices;
     std::vector<uint32_t> indices;
+    // Optional, one per vertex, each times `color`, blended smoothly across every triangle; a
+    // list of another length is ignored.
+    std::vector<glm::vec4> vertexColors;
 };
 
 struct DrawList {

@@ -19,24 +19,20 @@ OffscreenRenderer::OffscreenRenderer(int width, int height, std::string fontDire
     }
     SdlSystem::Require(0);
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    if (!renderer_) {
+    if (!surface_) {
         Log::Error(std::string("Off-screen renderer could not be created: ") + SDL_GetError());
         return;
     }
-    painter_ = std::make_unique<Painter>(renderer_, std::move(fontDirectory));
+    painter_ = std::make_unique<Painter>(std::move(fontDirectory));
 }
 
 OffscreenRenderer::~OffscreenRenderer() {
-    painter_.reset(); // its textures belong to the renderer
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    painter_.reset();
     if (surface_) SDL_FreeSurface(surface_);
 }
 
 void OffscreenRenderer::Render(const DrawList& list) {
-    if (!painter_) return;
-    painter_->Paint(list, width_, height_);
-    SDL_RenderPresent(renderer_);
+    if (painter_) painter_->Paint(list, surface_);
 }
 
 bool OffscreenRenderer::SavePng(const std::string& path) {

@@ -10,14 +10,13 @@
 #include <vector>
 
 struct SDL_Surface;
-struct SDL_Renderer;
 
 namespace engine {
 
 class Painter;
 
-// Renders draw lists into memory with SDL's software renderer: screenshots and tests without a
-// display. Paints exactly what a window of the same pixel size would show.
+// Renders draw lists into memory with our own rasteriser: screenshots and tests without a
+// display. Paints exactly what a window of the same pixel size on the software path would show.
 class OffscreenRenderer {
 public:
     OffscreenRenderer(int width, int height, std::string fontDirectory = FontSet::DefaultDirectory);
@@ -25,8 +24,8 @@ public:
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
-    // False (after a log line) when the surface or renderer could not be made; Render then does nothing.
-    bool IsValid() const { return renderer_ != nullptr; }
+    // False (after a log line) when the image could not be made; Render then does nothing.
+    bool IsValid() const { return surface_ != nullptr; }
     int Width() const { return width_; }
     int Height() const { return height_; }
 
@@ -45,7 +44,6 @@ private:
     int width_;
     int height_;
     SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Painter> painter_;
 };
 

@@ -50,30 +50,51 @@ SDL_Rect ToRect(const Letterbox& box) {
 Painter::Painter(SDL_Renderer* renderer, std::string fontDirectory)
     : renderer_(renderer), fonts_(std::move(fontDirectory)), texts_(renderer, fonts_) {}
 
+Painter::Painter(std::string fontDirectory)
+    : renderer_(nullptr), fonts_(std::move(fontDirectory)), texts_(nullptr, fonts_) {}
+
 void Painter::Paint(const DrawList& list, int outputWidth, int outputHeight) {
-    const glm::vec2 output(static_cast<float>(std::max(outputWidth, 0)), static_cast<float>(std::max(outputHeight, 0)));
+    if (!renderer_) {
+        if (!reportedBadSurface_) Log::Error("A painter made for surfaces was given no surface: nothing is painted");
+        reportedBadSurface_ = true;
+        return;
+    }
+    PaintAll(list, glm::vec2(static_cast<float>(std::max(outputWidth, 0)), static_cast<float>(std::max(outputHeight, 0))));
+}
+
+void Painter::Paint(const DrawList& list, SDL_Surface* target) {
+    if (renderer_ || !raster_.Begin(target)) {
+        if (!reportedBadSurface_) {
+            Log::Error(renderer_ ? "A painter made for a renderer was given a surface: nothing is painted"
+                                 : "Cannot paint into a surface that is not 32-bit RGB: nothing is painted");
+        }
+        reportedBadSurface_ = true;
+        return;
+    }
+    PaintAll(list, glm::vec2(static_cast<float>(target->w), static_cast<float>(target->h)));
+    raster_.End();
+}
+
+void Painter::PaintAll(const DrawList& list, glm::vec2 output) {
     const Letterbox box = Letterbox::Fit(list.canvasSize, output);
     const SDL_Color clear = ToSdl(list.clearColor);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SetClip(nullptr);
     const bool letterboxed = !box.FillsOutput(output);
     const SDL_Rect viewport = ToRect(box);
+    const SDL_Rect whole{0, 0, static_cast<int>(output.x), static_cast<int>(output.y)};
     if (letterboxed) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-        SDL_RenderFillRect(renderer_, &viewport);
-        SDL_RenderSetClipRect(renderer_, &viewport);
+        FillRect(whole, SDL_Color{0, 0, 0, 255});
+        FillRect(viewport, SDL_Color{clear.r, clear.g, clear.b, 255});
+        SetClip(&viewport);
     } else {
-        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-        SDL_RenderClear(renderer_);
+        FillRect(whole, SDL_Color{clear.r, clear.g, clear.b, 255});
     }
     if (box.size.x > 0.0f && box.size.y > 0.0f) {
         PaintWorld(list, box);
         PaintScreen(list, box);
         Flush();
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    SetClip(nullptr);
     texts_.EndFrame();
 }
 
@@ -234,9 +255,18 @@ void Painter::PaintScreen(const DrawList& list, const Letterbox& box) {
         }
         case ScreenItem::Kind::Mesh: {
             if (item.indices.empty() || !ValidMesh(item.vertices, item.indices)) break;
-            BeginShape(BlendFor(color));
+            // Vertex colours count only when there is one for every vertex.
+            const bool shaded = item.vertexColors.size() == item.vertices.size();
+            bool translucent = color.a != 255;
+            if (shaded) {
+                translucent = false;
+                for (const glm::vec4& c : item.vertexColors) translucent = translucent || ToSdl(item.color * c).a != 255;
+            }
+            BeginShape(translucent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
             const int base = static_cast<int>(vertices_.size());
-            for (const glm::vec2& v : item.vertices) AddVertex(box.ToPixel(v), color);
+            for (std::size_t i = 0; i < item.vertices.size(); ++i) {
+                AddVertex(box.ToPixel(item.vertices[i]), shaded ? ToSdl(item.color * item.vertexColors[i]) : color);
+            }
             for (std::size_t i = 0; i < item.indices.size(); i += 3) {
                 AddTriangle(base + static_cast<int>(item.indices[i]), base + static_cast<int>(item.indices[i + 1]),
                             base + static_cast<int>(item.indices[i + 2]));
@@ -264,10 +294,17 @@ void Painter::PaintText(const ScreenItem& item, const Letterbox& box) {
     if (item.align == TextAlign::Left) x = topLeft.x;
     if (item.align == TextAlign::Right) x = topLeft.x + extent.x - w;
     const SDL_FRect target{std::round(x), std::round(topLeft.y + (extent.y - h) * 0.5f), w, h};
-    if (item.rotationDegrees == 0.0f) {
+    const SDL_FPoint centre{topLeft.x + extent.x * 0.5f, topLeft.y + extent.y * 0.5f};
+    if (!renderer_) {
+        if (item.rotationDegrees == 0.0f) {
+            raster_.Image(entry->surface, static_cast<int>(target.x), static_cast<int>(target.y), entry->alpha);
+        } else {
+            raster_.ImageTurned(entry->surface, target, item.rotationDegrees, centre, entry->alpha);
+        }
+    } else if (item.rotationDegrees == 0.0f) {
         SDL_RenderCopyF(renderer_, entry->texture, nullptr, &target);
     } else {
-        const SDL_FPoint pivot{topLeft.x + extent.x * 0.5f - target.x, topLeft.y + extent.y * 0.5f - target.y};
+        const SDL_FPoint pivot{centre.x - target.x, centre.y - target.y};
         SDL_RenderCopyExF(renderer_, entry->texture, nullptr, &target, -item.rotationDegrees, &pivot, SDL_FLIP_NONE);
     }
 }
@@ -283,6 +320,10 @@ int Painter::AddVertex(glm::vec2 pixel, SDL_Color color) {
 }
 
 void Painter::AddTriangle(int a, int b, int c) {
+    if (!renderer_) {
+        indices_.insert(indices_.end(), {a, b, c});
+        return;
+    }
     // SDL's software path takes two consecutive triangles with two shared corners for a rectangle
     // and mis-draws some strips that way; a degenerate triangle between them keeps them apart.
     const int shared = (a == lastTriangle_[0] || a == lastTriangle_[1] || a == lastTriangle_[2]) +
@@ -314,16 +355,37 @@ bool Painter::FillIfAxisAligned(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2
     const glm::vec2 low = glm::round(glm::min(a, c)), high = glm::round(glm::max(a, c));
     if (high.x <= low.x || high.y <= low.y) return true;
     Flush(); // keeps the list's order
-    const SDL_Rect rect{static_cast<int>(low.x), static_cast<int>(low.y), static_cast<int>(high.x - low.x),
-                        static_cast<int>(high.y - low.y)};
-    SDL_SetRenderDrawBlendMode(renderer_, BlendFor(color));
-    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-    SDL_RenderFillRect(renderer_, &rect);
+    FillRect({static_cast<int>(low.x), static_cast<int>(low.y), static_cast<int>(high.x - low.x),
+              static_cast<int>(high.y - low.y)},
+             color);
     return true;
 }
 
+void Painter::FillRect(const SDL_Rect& rect, SDL_Color color) {
+    if (!renderer_) {
+        raster_.Fill(rect, color);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, BlendFor(color));
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRect(renderer_, &rect);
+}
+
+void Painter::SetClip(const SDL_Rect* clip) {
+    if (renderer_) {
+        SDL_RenderSetClipRect(renderer_, clip);
+    } else {
+        raster_.SetClip(clip);
+    }
+}
+
 void Painter::Flush() {
-    if (!indices_.empty()) {
+    if (!renderer_) {
+        if (!indices_.empty()) {
+            raster_.Triangles(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                              static_cast<int>(indices_.size()));
+        }
+    } else if (!indices_.empty()) {
         SDL_SetRenderDrawBlendMode(renderer_, batchBlend_);
         if (SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
                                indices_.data(), static_cast<int>(indices_.size())) != 0 &&

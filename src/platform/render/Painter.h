@@ -2,6 +2,7 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/FontSet.h"
 #include "platform/render/Letterbox.h"
+#include "platform/render/SoftwareRaster.h"
 #include "platform/render/TextCache.h"
 
 #include <SDL.h>
@@ -12,18 +13,25 @@
 
 namespace engine {
 
-// Paints a draw list on an SDL renderer: the clear colour inside the letter-boxed canvas (black
-// bars outside), the world in perspective from far to near, then the screen items in order.
-// Triangles go through SDL_RenderGeometry, batched while the blend mode stays the same; quads that
-// land axis-aligned on screen are filled as rectangles, which the software renderer does fastest.
+// Paints a draw list: the clear colour inside the letter-boxed canvas (black bars outside), the
+// world in perspective from far to near, then the screen items in order. Either on an SDL
+// renderer, with triangles through SDL_RenderGeometry batched while the blend mode stays the same,
+// or with our own SoftwareRaster straight into a surface's pixels. Quads that land axis-aligned on
+// screen are filled as rectangles, which both do fastest.
 class Painter {
 public:
+    // Paints through `renderer`, with Paint(list, width, height).
     explicit Painter(SDL_Renderer* renderer, std::string fontDirectory = FontSet::DefaultDirectory);
+    // Paints into surfaces, with Paint(list, surface).
+    explicit Painter(std::string fontDirectory = FontSet::DefaultDirectory);
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
     // Paints the whole output of `outputWidth` x `outputHeight` pixels; does not present.
     void Paint(const DrawList& list, int outputWidth, int outputHeight);
+    // Paints the whole of `target`, which must be 32-bit RGB (SoftwareRaster says which);
+    // anything else is reported once and left alone.
+    void Paint(const DrawList& list, SDL_Surface* target);
 
     std::size_t CachedTextCount() const { return texts_.Size(); }
     TextCache& Texts() { return texts_; }
@@ -35,6 +43,7 @@ private:
         uint32_t index;
     };
 
+    void PaintAll(const DrawList& list, glm::vec2 output);
     void PaintWorld(const DrawList& list, const Letterbox& box);
     void PaintScreen(const DrawList& list, const Letterbox& box);
     void PaintText(const ScreenItem& item, const Letterbox& box);
@@ -46,11 +55,14 @@ private:
     void AddConvex(int first, int count); // a convex outline of `count` vertices from `first` on
     // Fills the quad a-b-c-d (pixels, in order round it) as one rectangle when it is axis-aligned.
     bool FillIfAxisAligned(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d, SDL_Color color);
+    void FillRect(const SDL_Rect& rect, SDL_Color color);
+    void SetClip(const SDL_Rect* clip);
     void Flush();
 
     bool ValidMesh(const std::vector<glm::vec2>& vertices, const std::vector<uint32_t>& indices);
 
-    SDL_Renderer* renderer_;
+    SDL_Renderer* renderer_; // null when painting into surfaces
+    SoftwareRaster raster_;
     FontSet fonts_;
     TextCache texts_;
     std::vector<SortKey> order_;
@@ -61,6 +73,7 @@ private:
     int lastTriangle_[3] = {-1, -1, -1};
     int separator_ = -1; // a vertex of the batch for degenerate triangles, once needed
     bool reportedBadMesh_ = false;
+    bool reportedBadSurface_ = false;
 };
 
 } // namespace engine

@@ -20,9 +20,14 @@ std::size_t TextCache::KeyHash::operator()(const Key& key) const {
 TextCache::TextCache(SDL_Renderer* renderer, FontSet& fonts) : renderer_(renderer), fonts_(fonts) {}
 
 TextCache::~TextCache() {
-    for (auto& [key, entry] : entries_) {
-        if (entry.texture) SDL_DestroyTexture(entry.texture);
-    }
+    for (auto& [key, entry] : entries_) Free(entry);
+}
+
+void TextCache::Free(Entry& entry) {
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+    if (entry.surface) SDL_FreeSurface(entry.surface);
+    entry.texture = nullptr;
+    entry.surface = nullptr;
 }
 
 const TextCache::Entry* TextCache::Get(std::string_view text, int pixelSize, bool bold, uint32_t rgba,
@@ -36,7 +41,7 @@ const TextCache::Entry* TextCache::Get(std::string_view text, int pixelSize, boo
     auto it = entries_.find(probe_);
     if (it == entries_.end()) it = entries_.emplace(probe_, Render(probe_)).first;
     it->second.lastUsedFrame = frame_;
-    return it->second.texture ? &it->second : nullptr;
+    return it->second.texture || it->second.surface ? &it->second : nullptr;
 }
 
 TextCache::Entry TextCache::Render(const Key& key) {
@@ -58,9 +63,20 @@ TextCache::Entry TextCache::Render(const Key& key) {
         Log::Error("Text could not be rendered (\"" + key.text + "\"): " + TTF_GetError());
         return entry;
     }
-    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     entry.width = surface->w;
     entry.height = surface->h;
+    entry.alpha = static_cast<uint8_t>(key.rgba & 0xffu);
+    if (!renderer_) {
+        if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(surface);
+            surface = converted;
+        }
+        if (!surface) Log::Error(std::string("Text image could not be converted: ") + SDL_GetError());
+        entry.surface = surface;
+        return entry;
+    }
+    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     if (!entry.texture) {
         Log::Error(std::string("Text texture could not be created: ") + SDL_GetError());
@@ -74,7 +90,7 @@ TextCache::Entry TextCache::Render(const Key& key) {
 void TextCache::EndFrame() {
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (frame_ - it->second.lastUsedFrame >= evictAfterFrames) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            Free(it->second);
             it = entries_.erase(it);
         } else {
             ++it;

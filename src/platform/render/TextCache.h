@@ -7,30 +7,34 @@
 #include <unordered_map>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
 
 class FontSet;
 
-// Rendered text textures, keyed by what changes their pixels: text, pixel size, weight, colour
-// and (for several lines) alignment. An entry not used for `evictAfterFrames` frames is freed,
-// so a score that changes every frame does not pile up textures.
+// Rendered texts, keyed by what changes their pixels: text, pixel size, weight, colour and (for
+// several lines) alignment. An entry not used for `evictAfterFrames` frames is freed, so a score
+// that changes every frame does not pile up textures.
 class TextCache {
 public:
     struct Entry {
-        SDL_Texture* texture = nullptr; // null when the text could not be rendered
+        SDL_Texture* texture = nullptr; // with a renderer: its texture, alpha set
+        SDL_Surface* surface = nullptr; // without one: the ARGB8888 image, to be drawn at `alpha`
         int width = 0;
         int height = 0;
+        uint8_t alpha = 255;
         uint64_t lastUsedFrame = 0;
     };
 
+    // With a null renderer the entries keep surfaces instead of textures.
     TextCache(SDL_Renderer* renderer, FontSet& fonts);
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // The texture of that text, rendered on first use; null when there is nothing to draw.
+    // That text, rendered on first use; null when there is nothing to draw.
     // `rgba` is 0xRRGGBBAA. Lines are split at '\n'; the text is UTF-8.
     const Entry* Get(std::string_view text, int pixelSize, bool bold, uint32_t rgba, TextAlign align);
     // Ends a frame: frees what has gone unused for too long.
@@ -53,6 +57,7 @@ private:
     };
 
     Entry Render(const Key& key);
+    static void Free(Entry& entry);
 
     SDL_Renderer* renderer_;
     FontSet& fonts_;

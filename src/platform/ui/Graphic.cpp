@@ -70,48 +70,22 @@ void Image::DrawMesh(DrawList& list, glm::vec2 min, glm::vec2 size) const {
     }
     if (indices.empty()) return;
     const bool perVertex = !vertexColors.empty() && vertexColors.size() == vertexCount;
-    if (!vertexColors.empty() && !perVertex && !reportedBadMesh_) {
-        reportedBadMesh_ = true;
+    if (!vertexColors.empty() && !perVertex && !reportedBadColors_) {
+        reportedBadColors_ = true;
         Log::Error("Image mesh of " + gameObject().name + " has " + std::to_string(vertexColors.size()) +
                    " vertex colours for " + std::to_string(vertexCount) + " vertices; they are ignored");
     }
     const Area area = preserveAspect ? Square(min, size) : Area{min, size};
-
-    // The draw list colours a mesh as a whole, so a many-coloured picture becomes consecutive runs
-    // of triangles of one colour; keeping the runs in order keeps what overlaps what.
-    auto triangleColor = [&](std::size_t t) {
-        if (!perVertex) return color;
-        const glm::vec4 sum = vertexColors[indices[t]] + vertexColors[indices[t + 1]] + vertexColors[indices[t + 2]];
-        return color * (sum / 3.0f);
-    };
-    std::size_t t = 0;
-    while (t < indices.size()) {
-        const glm::vec4 runColor = triangleColor(t);
-        ScreenItem item;
-        item.kind = ScreenItem::Kind::Mesh;
-        item.color = runColor;
-        item.position = area.min;
-        item.size = area.size;
-        std::vector<int64_t> remap(perVertex ? vertexCount : 0, -1);
-        if (!perVertex) {
-            item.vertices.reserve(vertexCount);
-            for (const glm::vec2& v : unitVertices) item.vertices.push_back(area.min + v * area.size);
-            item.indices = indices;
-            t = indices.size();
-        } else {
-            for (; t < indices.size() && triangleColor(t) == runColor; t += 3) {
-                for (std::size_t k = 0; k < 3; ++k) {
-                    const uint32_t source = indices[t + k];
-                    if (remap[source] < 0) {
-                        remap[source] = static_cast<int64_t>(item.vertices.size());
-                        item.vertices.push_back(area.min + unitVertices[source] * area.size);
-                    }
-                    item.indices.push_back(static_cast<uint32_t>(remap[source]));
-                }
-            }
-        }
-        if (item.color.a > 0.0f) list.screen.push_back(std::move(item));
-    }
+    ScreenItem item;
+    item.kind = ScreenItem::Kind::Mesh;
+    item.color = color;
+    item.position = area.min;
+    item.size = area.size;
+    item.vertices.reserve(vertexCount);
+    for (const glm::vec2& v : unitVertices) item.vertices.push_back(area.min + v * area.size);
+    item.indices = indices;
+    if (perVertex) item.vertexColors = vertexColors;
+    list.screen.push_back(std::move(item));
 }
 
 void Text::Draw(DrawList& list, glm::vec2 min, glm::vec2 size) const {

@@ -40,6 +40,7 @@ public:
 private:
     void DrawMesh(DrawList& list, glm::vec2 min, glm::vec2 size) const;
     mutable bool reportedBadMesh_ = false;
+    mutable bool reportedBadColors_ = false;
 };
 
 // A text label, laid out by the back end inside its rectangle.

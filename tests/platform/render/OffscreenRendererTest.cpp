@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -199,6 +200,64 @@ TEST_F(OffscreenRendererTest, RotationAndTranslucency) {
     const Pixel veiled = renderer.ReadPixel(45, 10);
     EXPECT_NEAR(veiled.r, (25 + 255) / 2, 2);
     EXPECT_NEAR(veiled.b, (76 + 255) / 2, 2);
+}
+
+TEST_F(OffscreenRendererTest, VertexColoursBlendAcrossAQuadWithoutShowingItsDiagonal) {
+    // Two triangles sharing the diagonal from the top left to the bottom right, red at the top,
+    // blue at the bottom; at 1/12 scale the quad covers pixels x 10..79, y 20..139.
+    ScreenItem quad = Box(ScreenItem::Kind::Mesh, {}, {}, {1, 1, 1, 1});
+    quad.vertices = {{120, 240}, {960, 240}, {960, 1680}, {120, 1680}};
+    quad.indices = {0, 1, 2, 0, 2, 3};
+    quad.vertexColors = {{1, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}};
+    list.screen.push_back(quad);
+    renderer.Render(list);
+
+    const Pixel top = renderer.ReadPixel(45, 20), middle = renderer.ReadPixel(45, 80), bottom = renderer.ReadPixel(45, 139);
+    EXPECT_GT(top.r, 250);
+    EXPECT_GT(bottom.b, 250);
+    EXPECT_NEAR(middle.r, 128, 3);
+    EXPECT_NEAR(middle.b, 128, 3);
+    EXPECT_EQ(middle.g, 0);
+    for (int y = 21; y < 140; y += 17) {
+        // The diagonal crosses row y near x = 10 + 70 * (y - 20) / 120.
+        const int diagonal = 10 + 70 * (y - 20) / 120;
+        const int left = std::max(diagonal - 3, 10), right = std::min(diagonal + 3, 79);
+        EXPECT_EQ(Show(renderer.ReadPixel(left, y)), Show(renderer.ReadPixel(right, y))) << "row " << y;
+        EXPECT_EQ(Show(renderer.ReadPixel(10, y)), Show(renderer.ReadPixel(79, y))) << "row " << y;
+    }
+    EXPECT_PIXEL(renderer, 9, 80, Sky);
+    EXPECT_PIXEL(renderer, 80, 80, Sky);
+}
+
+TEST_F(OffscreenRendererTest, TranslucentMeshesShadeWithoutSeams) {
+    // The game's top shade: black fading from 55 % to nothing, over a half-transparent square
+    // whose two triangles must neither overlap nor leave a gap along their diagonal.
+    ScreenItem square = Box(ScreenItem::Kind::Mesh, {}, {}, {1, 1, 1, 0.5f});
+    square.vertices = {{120, 1080}, {960, 1080}, {960, 1800}, {120, 1800}};
+    square.indices = {0, 1, 2, 0, 2, 3};
+    list.screen.push_back(square);
+    ScreenItem shade = Box(ScreenItem::Kind::Mesh, {}, {}, {1, 1, 1, 1});
+    shade.vertices = {{0, 0}, {1080, 0}, {1080, 960}, {0, 960}};
+    shade.indices = {0, 1, 2, 0, 2, 3};
+    shade.vertexColors = {{0, 0, 0, 0.55f}, {0, 0, 0, 0.55f}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    list.screen.push_back(shade);
+    renderer.Render(list);
+
+    const Pixel veiled = renderer.ReadPixel(45, 120);
+    for (int y = 91; y < 150; y += 3) {
+        for (int x = 11; x < 80; x += 3) ASSERT_EQ(Show(renderer.ReadPixel(x, y)), Show(veiled)) << "at " << x << ", " << y;
+    }
+    int previous = -1;
+    for (int y = 0; y < 80; y += 8) {
+        const int diagonal = 90 * y / 80; // on either side of it
+        const Pixel left = renderer.ReadPixel(std::max(diagonal - 4, 0), y);
+        const Pixel right = renderer.ReadPixel(std::min(diagonal + 4, 89), y);
+        EXPECT_EQ(Show(left), Show(right)) << "row " << y;
+        EXPECT_GT(static_cast<int>(left.b), previous) << "lighter further down, row " << y;
+        previous = left.b;
+    }
+    EXPECT_NEAR(renderer.ReadPixel(45, 0).b, 77 * 0.45, 2);
+    EXPECT_PIXEL(renderer, 45, 81, Sky);
 }
 
 TEST_F(OffscreenRendererTest, BrokenMeshIsSkippedWithOneLogLine) {

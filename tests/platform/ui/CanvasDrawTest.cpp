@@ -98,7 +98,7 @@ TEST(CanvasDraw, ImageShapesFillTheirRectangle) {
     EXPECT_TRUE(Draw(scene.engine).screen.empty());
 }
 
-TEST(CanvasDraw, MeshesStretchAndSplitIntoRunsOfOneColour) {
+TEST(CanvasDraw, MeshesStretchAndCarryTheirVertexColours) {
     UiTestScene scene;
     auto* image = scene.Box("pic", nullptr, {100, 100}, {200, 400})->GetComponent<Image>();
     image->shape = Image::Shape::Mesh;
@@ -113,18 +113,24 @@ TEST(CanvasDraw, MeshesStretchAndSplitIntoRunsOfOneColour) {
     EXPECT_EQ(list.screen[0].vertices[2], glm::vec2(300, 500));
     EXPECT_EQ(list.screen[0].vertices[4], glm::vec2(200, 300));
     EXPECT_EQ(list.screen[0].indices, image->indices);
+    EXPECT_TRUE(list.screen[0].vertexColors.empty());
 
+    // One item still: the back end blends the colours across each triangle.
     const glm::vec4 red{1, 0, 0, 1}, blue{0, 0, 1, 1};
     image->vertexColors = {red, red, red, red, blue};
     list = Draw(scene.engine);
-    ASSERT_EQ(list.screen.size(), 2u);
-    EXPECT_EQ(list.screen[0].color, (glm::vec4{1, 0, 0, 0.5f}));
-    EXPECT_EQ(list.screen[0].indices.size(), 6u);
-    EXPECT_EQ(list.screen[0].vertices.size(), 4u);
-    EXPECT_EQ(list.screen[1].indices, (std::vector<uint32_t>{0, 1, 2}));
-    EXPECT_EQ(list.screen[1].vertices[2], glm::vec2(200, 300));
+    ASSERT_EQ(list.screen.size(), 1u);
+    EXPECT_EQ(list.screen[0].color, image->color);
+    EXPECT_EQ(list.screen[0].vertexColors, image->vertexColors);
+    EXPECT_EQ(list.screen[0].indices, image->indices);
 
     Log::Capture capture;
+    image->vertexColors = {red, blue};
+    list = Draw(scene.engine);
+    ASSERT_EQ(list.screen.size(), 1u);
+    EXPECT_TRUE(list.screen[0].vertexColors.empty()) << "a colour list of the wrong length is left out";
+    EXPECT_EQ(capture.Count("Image mesh of pic has 2 vertex colours for 5 vertices; they are ignored"), 1u);
+
     image->indices = {0, 1, 9};
     EXPECT_TRUE(Draw(scene.engine).screen.empty());
     EXPECT_TRUE(Draw(scene.engine).screen.empty());

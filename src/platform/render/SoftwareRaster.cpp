@@ -1,0 +1,280 @@
+#include "platform/render/SoftwareRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace engine {
+namespace {
+
+uint32_t Opaque(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | (r << 16) | (g << 8) | b; }
+
+// A colour ready to be laid over pixels: its channels times its alpha, two to a word. The alpha
+// channel is laid over as 255, so the pixel's alpha becomes a + dstA * (1 - a).
+struct Over {
+    uint32_t rb;
+    uint32_t ag;
+    uint32_t inverse; // 255 - a
+};
+
+Over MakeOver(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    return {((r << 16) | b) * a, ((255u << 16) | g) * a, 255u - a};
+}
+
+// Each 16-bit lane sums to t <= 255 * 255; (t + 128 + ((t + 128) >> 8)) >> 8 is round(t / 255).
+uint32_t Blend(uint32_t dst, const Over& over) {
+    uint32_t rb = (dst & 0x00FF00FFu) * over.inverse + over.rb + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((dst >> 8) & 0x00FF00FFu) * over.inverse + over.ag + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+void SolidSpan(uint32_t* row, int x0, int x1, SDL_Color c) {
+    if (c.a == 255) {
+        std::fill(row + x0, row + x1, Opaque(c.r, c.g, c.b));
+    } else if (c.a > 0) {
+        const Over over = MakeOver(c.r, c.g, c.b, c.a);
+        for (int x = x0; x < x1; ++x) row[x] = Blend(row[x], over);
+    }
+}
+
+// A colour along a triangle's edge or span: four channels, 0..255 as floats.
+struct Channels {
+    float v[4];
+};
+
+Channels ToChannels(SDL_Color c) {
+    return {{static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), static_cast<float>(c.a)}};
+}
+
+// An edge from its upper end down. Both triangles sharing an edge evaluate it with these same
+// numbers, so they agree exactly on where it runs and what colour it has.
+struct Edge {
+    float x, y, dx, invDy;
+    Channels color{}, dColor{};
+
+    Edge(const SDL_Vertex& top, const SDL_Vertex& bottom, bool colored)
+        : x(top.position.x), y(top.position.y), dx(bottom.position.x - top.position.x),
+          invDy(bottom.position.y > top.position.y ? 1.0f / (bottom.position.y - top.position.y) : 0.0f) {
+        if (!colored) return;
+        color = ToChannels(top.color);
+        const Channels end = ToChannels(bottom.color);
+        for (int k = 0; k < 4; ++k) dColor.v[k] = end.v[k] - color.v[k];
+    }
+    float T(float centreY) const { return (centreY - y) * invDy; }
+    float X(float t) const { return x + dx * t; }
+    Channels ColorAt(float t) const {
+        Channels c;
+        for (int k = 0; k < 4; ++k) c.v[k] = color.v[k] + dColor.v[k] * t;
+        return c;
+    }
+};
+
+Uint8 RoundChannel(float v) { return static_cast<Uint8>(std::clamp(std::lround(v), 0L, 255L)); }
+
+// Pixels x0..x1-1 of a row whose colour runs linearly from `left` at xLeft to `right` at xRight.
+void ShadedSpan(uint32_t* row, int x0, int x1, float xLeft, float xRight, const Channels& left, const Channels& right) {
+    bool flat = true;
+    for (int k = 0; k < 4; ++k) flat = flat && left.v[k] == right.v[k];
+    if (flat || x1 - x0 == 1 || !(xRight - xLeft > 1e-6f)) {
+        // One colour for the span: that at its first pixel's centre.
+        const float s = flat ? 0.0f : std::clamp((static_cast<float>(x0) + 0.5f - xLeft) / (xRight - xLeft), 0.0f, 1.0f);
+        Channels c;
+        for (int k = 0; k < 4; ++k) c.v[k] = left.v[k] + (right.v[k] - left.v[k]) * s;
+        SolidSpan(row, x0, x1, {RoundChannel(c.v[0]), RoundChannel(c.v[1]), RoundChannel(c.v[2]), RoundChannel(c.v[3])});
+        return;
+    }
+    // 16.16 fixed point from the first pixel's centre to the last's, both clamped, so every value
+    // between stays within 0..255.
+    const float width = xRight - xLeft;
+    const float s0 = std::clamp((static_cast<float>(x0) + 0.5f - xLeft) / width, 0.0f, 1.0f);
+    const float s1 = std::clamp((static_cast<float>(x1) - 0.5f - xLeft) / width, 0.0f, 1.0f);
+    int32_t value[4], step[4];
+    for (int k = 0; k < 4; ++k) {
+        const float delta = right.v[k] - left.v[k];
+        const float first = std::clamp(left.v[k] + delta * s0, 0.0f, 255.0f);
+        const float last = std::clamp(left.v[k] + delta * s1, 0.0f, 255.0f);
+        value[k] = static_cast<int32_t>(std::lround(first * 65536.0f)) + 0x8000;
+        step[k] = static_cast<int32_t>(std::lround((last - first) * 65536.0f / static_cast<float>(x1 - x0 - 1)));
+    }
+    for (int x = x0; x < x1; ++x) {
+        const auto r = static_cast<uint32_t>(value[0] >> 16), g = static_cast<uint32_t>(value[1] >> 16);
+        const auto b = static_cast<uint32_t>(value[2] >> 16), a = static_cast<uint32_t>(value[3] >> 16);
+        if (a >= 255) {
+            row[x] = Opaque(r, g, b);
+        } else if (a > 0) {
+            row[x] = Blend(row[x], MakeOver(r, g, b, a));
+        }
+        for (int k = 0; k < 4; ++k) value[k] += step[k];
+    }
+}
+
+bool SameColor(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// First pixel whose centre lies at or right of `edge`, kept within [low, high].
+int FirstCentreFrom(float edge, int low, int high) {
+    return static_cast<int>(std::clamp(std::ceil(edge - 0.5f), static_cast<float>(low), static_cast<float>(high)));
+}
+
+bool IsImage(const SDL_Surface* image) { return image && image->format && image->format->format == SDL_PIXELFORMAT_ARGB8888; }
+
+void LayImagePixel(uint32_t& dst, uint32_t src, uint32_t alpha) {
+    uint32_t a = src >> 24;
+    if (alpha != 255) a = (a * alpha + 127) / 255;
+    if (a == 0) return;
+    if (a == 255) {
+        dst = src | 0xFF000000u;
+        return;
+    }
+    dst = Blend(dst, MakeOver((src >> 16) & 0xFFu, (src >> 8) & 0xFFu, src & 0xFFu, a));
+}
+
+} // namespace
+
+bool SoftwareRaster::Begin(SDL_Surface* surface) {
+    End();
+    const SDL_PixelFormat* f = surface ? surface->format : nullptr;
+    if (!f || f->BytesPerPixel != 4 || f->Rmask != 0x00FF0000u || f->Gmask != 0x0000FF00u || f->Bmask != 0x000000FFu ||
+        (f->Amask != 0 && f->Amask != 0xFF000000u)) {
+        return false;
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        if (SDL_LockSurface(surface) != 0) return false;
+        locked_ = true;
+    }
+    surface_ = surface;
+    pixels_ = static_cast<uint8_t*>(surface->pixels);
+    pitch_ = surface->pitch;
+    width_ = surface->w;
+    height_ = surface->h;
+    SetClip(nullptr);
+    return pixels_ != nullptr;
+}
+
+void SoftwareRaster::End() {
+    if (locked_) SDL_UnlockSurface(surface_);
+    locked_ = false;
+    surface_ = nullptr;
+    pixels_ = nullptr;
+    width_ = height_ = 0;
+    clipX0_ = clipY0_ = clipX1_ = clipY1_ = 0;
+}
+
+void SoftwareRaster::SetClip(const SDL_Rect* clip) {
+    clipX0_ = 0;
+    clipY0_ = 0;
+    clipX1_ = width_;
+    clipY1_ = height_;
+    if (!clip) return;
+    clipX0_ = std::clamp(clip->x, 0, width_);
+    clipY0_ = std::clamp(clip->y, 0, height_);
+    clipX1_ = std::clamp(clip->x + std::max(clip->w, 0), clipX0_, width_);
+    clipY1_ = std::clamp(clip->y + std::max(clip->h, 0), clipY0_, height_);
+}
+
+void SoftwareRaster::Fill(const SDL_Rect& rect, SDL_Color color) {
+    if (!pixels_ || color.a == 0) return;
+    const int x0 = std::max(rect.x, clipX0_), x1 = std::min(rect.x + rect.w, clipX1_);
+    const int y0 = std::max(rect.y, clipY0_), y1 = std::min(rect.y + rect.h, clipY1_);
+    for (int y = y0; y < y1 && x0 < x1; ++y) SolidSpan(Row(y), x0, x1, color);
+}
+
+void SoftwareRaster::Triangles(const SDL_Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
+    if (!pixels_ || clipX0_ >= clipX1_ || clipY0_ >= clipY1_) return;
+    for (int i = 0; i + 2 < indexCount; i += 3) {
+        const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
+        Triangle(vertices[a], vertices[b], vertices[c]);
+    }
+}
+
+void SoftwareRaster::Triangle(const SDL_Vertex& v0, const SDL_Vertex& v1, const SDL_Vertex& v2) {
+    const SDL_Vertex *a = &v0, *b = &v1, *c = &v2;
+    if (b->position.y < a->position.y) std::swap(a, b);
+    if (c->position.y < b->position.y) std::swap(b, c);
+    if (b->position.y < a->position.y) std::swap(a, b);
+    const float ax = a->position.x, ay = a->position.y, bx = b->position.x, by = b->position.y;
+    const float cx = c->position.x, cy = c->position.y;
+    // Off the drawable area (NaN fails these tests too).
+    const float minX = std::min(ax, std::min(bx, cx)), maxX = std::max(ax, std::max(bx, cx));
+    if (!(cy + 0.5f > static_cast<float>(clipY0_) && ay - 0.5f < static_cast<float>(clipY1_) &&
+          maxX + 0.5f > static_cast<float>(clipX0_) && minX - 0.5f < static_cast<float>(clipX1_))) {
+        return;
+    }
+    const float area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    if (!(std::fabs(area) > 1e-6f) || !std::isfinite(area)) return;
+
+    const int yStart = FirstCentreFrom(ay, clipY0_, clipY1_);
+    const int yEnd = FirstCentreFrom(cy, clipY0_, clipY1_);
+    if (yStart >= yEnd) return;
+    const bool uniform = SameColor(a->color, b->color) && SameColor(b->color, c->color);
+    if (uniform && a->color.a == 0) return;
+
+    const Edge full(*a, *c, !uniform), upper(*a, *b, !uniform), lower(*b, *c, !uniform);
+    for (int y = yStart; y < yEnd; ++y) {
+        const float centreY = static_cast<float>(y) + 0.5f;
+        const Edge& side = centreY < by ? upper : lower;
+        const float tFull = full.T(centreY), tSide = side.T(centreY);
+        const float xFull = full.X(tFull), xSide = side.X(tSide);
+        const bool fullOnLeft = xFull <= xSide;
+        const float xLeft = fullOnLeft ? xFull : xSide, xRight = fullOnLeft ? xSide : xFull;
+        const int x0 = FirstCentreFrom(xLeft, clipX0_, clipX1_), x1 = FirstCentreFrom(xRight, clipX0_, clipX1_);
+        if (x0 >= x1) continue;
+        if (uniform) {
+            SolidSpan(Row(y), x0, x1, a->color);
+            continue;
+        }
+        const Channels cFull = full.ColorAt(tFull), cSide = side.ColorAt(tSide);
+        ShadedSpan(Row(y), x0, x1, xLeft, xRight, fullOnLeft ? cFull : cSide, fullOnLeft ? cSide : cFull);
+    }
+}
+
+void SoftwareRaster::Image(const SDL_Surface* image, int x, int y, Uint8 alpha) {
+    if (!pixels_ || !IsImage(image) || alpha == 0) return;
+    const int x0 = std::max(x, clipX0_), x1 = std::min(x + image->w, clipX1_);
+    const int y0 = std::max(y, clipY0_), y1 = std::min(y + image->h, clipY1_);
+    const auto* source = static_cast<const uint8_t*>(image->pixels);
+    for (int row = y0; row < y1 && x0 < x1; ++row) {
+        const auto* from = reinterpret_cast<const uint32_t*>(source + static_cast<std::ptrdiff_t>(row - y) * image->pitch);
+        uint32_t* to = Row(row);
+        for (int col = x0; col < x1; ++col) LayImagePixel(to[col], from[col - x], alpha);
+    }
+}
+
+void SoftwareRaster::ImageTurned(const SDL_Surface* image, SDL_FRect target, float degrees, SDL_FPoint pivot,
+                                 Uint8 alpha) {
+    if (!pixels_ || !IsImage(image) || alpha == 0 || !(target.w > 0.0f && target.h > 0.0f)) return;
+    const float radians = degrees * 3.14159265358979f / 180.0f;
+    const float cosA = std::cos(radians), sinA = std::sin(radians);
+    // Counter-clockwise on screen, where y grows downwards.
+    auto turn = [&](float px, float py) {
+        const float dx = px - pivot.x, dy = py - pivot.y;
+        return SDL_FPoint{pivot.x + dx * cosA + dy * sinA, pivot.y - dx * sinA + dy * cosA};
+    };
+    const SDL_FPoint corners[4] = {turn(target.x, target.y), turn(target.x + target.w, target.y),
+                                   turn(target.x + target.w, target.y + target.h), turn(target.x, target.y + target.h)};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const SDL_FPoint& p : corners) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    const int x0 = FirstCentreFrom(minX, clipX0_, clipX1_), x1 = FirstCentreFrom(maxX, clipX0_, clipX1_);
+    const int y0 = FirstCentreFrom(minY, clipY0_, clipY1_), y1 = FirstCentreFrom(maxY, clipY0_, clipY1_);
+    const float scaleX = static_cast<float>(image->w) / target.w, scaleY = static_cast<float>(image->h) / target.h;
+    const auto* source = static_cast<const uint8_t*>(image->pixels);
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* to = Row(y);
+        for (int x = x0; x < x1; ++x) {
+            // Back from the screen into the unturned target rectangle.
+            const float dx = static_cast<float>(x) + 0.5f - pivot.x, dy = static_cast<float>(y) + 0.5f - pivot.y;
+            const float u = (pivot.x + dx * cosA - dy * sinA - target.x) * scaleX;
+            const float v = (pivot.y + dx * sinA + dy * cosA - target.y) * scaleY;
+            if (!(u >= 0.0f && v >= 0.0f && u < static_cast<float>(image->w) && v < static_cast<float>(image->h))) continue;
+            const auto* from = reinterpret_cast<const uint32_t*>(source + static_cast<std::ptrdiff_t>(v) * image->pitch);
+            LayImagePixel(to[x], from[static_cast<int>(u)], alpha);
+        }
+    }
+}
+
+} // namespace engine

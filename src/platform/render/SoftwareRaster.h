@@ -1,0 +1,53 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace engine {
+
+// Draws rectangles, triangles and images straight into a 32-bit surface whose pixels read
+// 0xAARRGGBB or 0x00RRGGBB (SDL's ARGB8888 and RGB888), in place and without allocating.
+// SDL's own software renderer makes a temporary surface for every blended triangle and divides
+// per pixel to interpolate vertex colours; a frame of a few thousand small stars spent most of its
+// time there.
+//
+// A pixel belongs to a shape when its centre does; a centre exactly on an edge goes to the shape
+// to the edge's right or below it, so triangles sharing an edge neither overlap nor leave a gap,
+// and a blended mesh shows no seams. Colours are interpolated linearly across each triangle. A
+// colour with alpha below 255 is laid over what is there: out = src * a + dst * (1 - a), each
+// channel rounded; full alpha replaces the pixel.
+class SoftwareRaster {
+public:
+    // Starts drawing into `surface`, clipped to the whole of it. False (and nothing drawn until
+    // the next Begin) when it is null or its pixels are not one of the two formats above.
+    bool Begin(SDL_Surface* surface);
+    // Ends drawing; the surface may then be read or shown.
+    void End();
+    // Limits drawing to `clip` within the surface; null lifts the limit.
+    void SetClip(const SDL_Rect* clip);
+
+    void Fill(const SDL_Rect& rect, SDL_Color color);
+    // Triangles given by `indexCount` indices (three per triangle) into `vertices`; texture
+    // coordinates are ignored. Indices must be below `vertexCount`.
+    void Triangles(const SDL_Vertex* vertices, int vertexCount, const int* indices, int indexCount);
+    // An ARGB8888 image with its top left at pixel (x, y), its alpha times `alpha` / 255.
+    void Image(const SDL_Surface* image, int x, int y, Uint8 alpha);
+    // The image stretched over `target`, turned `degrees` counter-clockwise on screen about the
+    // pixel `pivot`, nearest pixel sampled.
+    void ImageTurned(const SDL_Surface* image, SDL_FRect target, float degrees, SDL_FPoint pivot, Uint8 alpha);
+
+private:
+    uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_); }
+    void Triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
+
+    SDL_Surface* surface_ = nullptr;
+    bool locked_ = false;
+    uint8_t* pixels_ = nullptr;
+    int pitch_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    // The drawable area: x in [clipX0, clipX1), y in [clipY0, clipY1).
+    int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
+};
+
+} // namespace engine
