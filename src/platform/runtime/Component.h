@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -18,6 +19,12 @@ namespace detail {
 // One address per component class: AddComponent stamps it on the component it makes.
 template <class T>
 inline constexpr char componentTypeKey = 0;
+
+// Per base class T: each concrete class's key seen so far, and whether that class is a T.
+template <class T>
+struct CastMemo {
+    static inline thread_local std::vector<std::pair<const void*, bool>> known;
+};
 } // namespace detail
 
 // Behaviour attached to an object. The engine calls, in this order over a component's life:
@@ -36,8 +43,9 @@ public:
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const;
 
-    // This component as a T, or null. A final class (nearly every component) is told by the key
-    // AddComponent stamped, without a run-time type walk; bases take the general cast.
+    // This component as a T, or null. The key AddComponent stamped tells a final class (nearly
+    // every component) at once; for a base class the general cast runs once per concrete class
+    // and its answer is kept, since every component of one class is a T or is not.
     template <class T>
     T* As() {
         return const_cast<T*>(std::as_const(*this).template As<T>());
@@ -47,8 +55,18 @@ public:
         using U = std::remove_cv_t<T>;
         if constexpr (std::is_base_of_v<Component, U>) {
             if (typeKey_ == &detail::componentTypeKey<U>) return static_cast<const U*>(this);
-            if constexpr (std::is_final_v<U>) {
-                if (typeKey_) return nullptr;
+            if (typeKey_) {
+                if constexpr (std::is_final_v<U>) {
+                    return nullptr;
+                } else {
+                    auto& known = detail::CastMemo<U>::known;
+                    for (const auto& [key, isU] : known) {
+                        if (key == typeKey_) return isU ? static_cast<const U*>(this) : nullptr;
+                    }
+                    const U* found = dynamic_cast<const U*>(this);
+                    known.emplace_back(typeKey_, found != nullptr);
+                    return found;
+                }
             }
         }
         return dynamic_cast<const U*>(this);
@@ -61,8 +79,10 @@ public:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base Update and LateUpdate do nothing and say so: the engine stops calling them for this
+    // component, so an override must not call them.
+    virtual void Update() { noUpdate_ = true; }
+    virtual void LateUpdate() { noLateUpdate_ = true; }
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnContactBegin(const Contact& /*contact*/) {}
@@ -114,6 +134,8 @@ private:
     bool destroyed_ = false;     // marked for removal at the end of the frame
     bool destroyNotified_ = false;
     bool freeing_ = false;       // about to be freed on its own, its object staying
+    bool noUpdate_ = false;      // its Update is the base one
+    bool noLateUpdate_ = false;
 };
 
 } // namespace engine

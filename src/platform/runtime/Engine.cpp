@@ -3,11 +3,13 @@
 #include "platform/log/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 namespace engine {
 namespace {
 Engine* g_current = nullptr;
+std::atomic<uint64_t> g_structureVersions{0}; // shared, so that no two engines ever read alike
 std::vector<Engine*> g_engines; // the newest live one is current
 
 // Game and real time are sums of float frame lengths; a due time this close counts as reached,
@@ -32,6 +34,7 @@ void Guarded(const char* step, const GameObject* object, F&& call) {
 } // namespace
 
 Engine::Engine() : activeScene_(std::make_unique<Scene>()) {
+    StructureChanged();
     activeScene_->name = "Untitled";
     finishedTasks_.resize(kFinishedTaskMemory);
     g_engines.push_back(this);
@@ -54,7 +57,10 @@ Engine::~Engine() {
         }
         AbortTasksOfFreed();
         components_.clear();
+        updaters_.clear();
+        lateUpdaters_.clear();
         objects_.clear();
+        StructureChanged();
     }
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
         if (tasks_[i].handle) FinishTask(i, TaskState::Aborted);
@@ -115,8 +121,11 @@ void Engine::LoadSceneNow(int buildIndex) {
 
 GameObject* Engine::CreateObject(std::string name) {
     objects_.push_back(std::make_unique<GameObject>(*this, activeScene_.get(), std::move(name)));
+    StructureChanged();
     return objects_.back().get();
 }
+
+void Engine::StructureChanged() { structureVersion_ = g_structureVersions.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 GameObject* Engine::InstantiateWith(const Prefab& prefab, const std::function<void(Transform&)>& place) {
     Ref<GameObject> made;
@@ -241,6 +250,9 @@ void Engine::EndBuild() {
 
 void Engine::RegisterComponent(Component* component) {
     components_.push_back(component);
+    StructureChanged();
+    updaters_.push_back(component);
+    lateUpdaters_.push_back(component);
     if (buildDepth_ > 0) {
         pendingWake_.push_back(component);
     } else if (component->gameObject_->activeInHierarchy()) {
@@ -322,23 +334,32 @@ void Engine::Step(float realDelta) {
 
     RunStarts();
     {
-        const std::size_t count = components_.size();
+        // Components without an Update of their own drop out of the list at their first call.
+        bool quiet = false;
+        const std::size_t count = updaters_.size();
         for (std::size_t i = 0; i < count; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->enabledCalled_ && !c->destroyed_) Guarded("Update", c->gameObject_, [c] { c->Update(); });
+            Component* c = updaters_[i];
+            if (c->started_ && c->enabledCalled_ && !c->destroyed_) {
+                Guarded("Update", c->gameObject_, [c] { c->Update(); });
+                quiet = quiet || c->noUpdate_;
+            }
         }
+        if (quiet) std::erase_if(updaters_, [](const Component* c) { return c->noUpdate_; });
     }
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterUpdate();
     RunInvokes();
     RunTasks(false);
     {
-        const std::size_t count = components_.size();
+        bool quiet = false;
+        const std::size_t count = lateUpdaters_.size();
         for (std::size_t i = 0; i < count; ++i) {
-            Component* c = components_[i];
+            Component* c = lateUpdaters_[i];
             if (c->started_ && c->enabledCalled_ && !c->destroyed_) {
                 Guarded("LateUpdate", c->gameObject_, [c] { c->LateUpdate(); });
+                quiet = quiet || c->noLateUpdate_;
             }
         }
+        if (quiet) std::erase_if(lateUpdaters_, [](const Component* c) { return c->noLateUpdate_; });
     }
     RunTasks(true);
     inFrame_ = false;
@@ -503,12 +524,15 @@ void Engine::FlushDestroyed() {
             AbortTasksOfFreed();
             auto freeing = [](const Component* c) { return c->freeing_; };
             std::erase_if(components_, freeing);
+            std::erase_if(updaters_, freeing);
+            std::erase_if(lateUpdaters_, freeing);
             std::erase_if(startQueue_, freeing);
             std::erase_if(pendingWake_, freeing);
             for (Component* c : batch) {
                 auto& list = c->gameObject_->components_;
                 std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
             }
+            StructureChanged();
         }
         FreeObjects([](GameObject& o) { return o.destroyed_; });
     }
@@ -556,10 +580,13 @@ void Engine::FreeObjects(const std::function<bool(GameObject&)>& which) {
     }
     auto ofFreedObject = [](const Component* c) { return c->gameObject_->freeing_; };
     std::erase_if(components_, ofFreedObject);
+    std::erase_if(updaters_, ofFreedObject);
+    std::erase_if(lateUpdaters_, ofFreedObject);
     std::erase_if(startQueue_, ofFreedObject);
     std::erase_if(pendingWake_, ofFreedObject);
     std::erase_if(pendingComponentDestroy_, ofFreedObject);
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->freeing_; });
+    StructureChanged();
 }
 
 void Engine::NotifyPause(bool paused) {

@@ -93,6 +93,10 @@ public:
     std::size_t InvokeCount() const { return invokes_.size(); }
     // Every object, in creation order (for the draw list and the UI).
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
+    // Changes whenever an object or a component is added to or freed from this engine, and is
+    // never the same for two engines: while it reads the same, pointers to the objects and
+    // components taken from Objects() stay valid and in the same order.
+    uint64_t StructureVersion() const { return structureVersion_; }
 
     // Groups object creation so that the new components wake together once it ends: all Awakes,
     // then the OnEnables. Scene loading and instantiation use it; nesting is allowed.
@@ -186,10 +190,13 @@ private:
     void LoadSceneNow(int buildIndex);
     void MarkDestroyed(GameObject& object);
     void SettleDeferred();
+    void StructureChanged();
     GameObject* InstantiateWith(const Prefab& prefab, const std::function<void(Transform&)>& place);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;   // update order: creation order
+    std::vector<Component*> updaters_;     // the same, less those whose Update is the base one
+    std::vector<Component*> lateUpdaters_; // likewise for LateUpdate
     std::vector<Component*> startQueue_;
     std::vector<Component*> pendingWake_;
     std::vector<Component*> pendingComponentDestroy_;
@@ -216,6 +223,7 @@ private:
     bool paused_ = false;
     bool quitRequested_ = false;
     bool quitListenersRun_ = false;
+    uint64_t structureVersion_ = 0;
     int64_t frameCount_ = 0;
     double time_ = 0.0;
     double realTime_ = 0.0;
