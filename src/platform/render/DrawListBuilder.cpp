@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace engine::DrawListBuilder {
@@ -19,9 +20,11 @@ glm::mat4 LocalMatrix(const Transform& transform) {
     return glm::scale(local, transform.localScale);
 }
 
-// What one build has already worked out per transform, by the transform's object slot: a parent
-// shared by many sprites has its world matrix and active state found once, not once per child.
-// The products are formed in the same order as WorldMatrix's, so the results are the same bits.
+// What the builds have worked out per transform, by the transform's object slot. Within one build
+// a parent shared by many sprites has its world matrix and active state found once. Across builds
+// a world matrix is kept while the transform's local placement and parent are the same bits and
+// the parent's matrix is still the one it was made with; the products are formed as in
+// WorldMatrix, so the results are the same bits as working everything out afresh.
 class BuildMemo {
 public:
     void Begin() {
@@ -31,23 +34,14 @@ public:
         }
     }
 
-    glm::mat4 World(const Transform& t) {
-        Entry& e = At(t);
-        if (e.matrixStamp == stamp_) return e.matrix;
-        const glm::mat4 local = LocalMatrix(t);
-        const glm::mat4 world = t.parent() ? World(*t.parent()) * local : local;
-        Entry& filled = At(t); // the parent's look-up may have grown the table
-        filled.matrix = world;
-        filled.matrixStamp = stamp_;
-        return world;
-    }
+    const glm::mat4& World(const Transform& t) { return Place(t).matrix; }
 
     bool Active(const GameObject& object) {
         const Transform& t = object.transform();
         Entry& e = At(t);
         if (e.activeStamp == stamp_) return e.active;
         const bool active = object.activeSelf() && (!t.parent() || Active(t.parent()->gameObject()));
-        Entry& filled = At(t);
+        Entry& filled = At(t); // the parent's look-up may have grown the table
         filled.active = active;
         filled.activeStamp = stamp_;
         return active;
@@ -56,10 +50,55 @@ public:
 private:
     struct Entry {
         glm::mat4 matrix{1.0f};
+        uint64_t version = 0; // new with every matrix worked out, so children see the change
+        // What the matrix was made from; `generation` tells this transform from an earlier
+        // occupant of the slot.
+        uint64_t parentVersion = 0;
+        uint32_t generation = 0;
+        const Transform* parent = nullptr;
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
         uint32_t matrixStamp = 0;
         uint32_t activeStamp = 0;
         bool active = false;
     };
+
+    template <typename T>
+    static bool SameBits(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
+
+    Entry& Place(const Transform& t) {
+        {
+            Entry& e = At(t);
+            if (e.matrixStamp == stamp_) return e;
+        }
+        uint64_t parentVersion = 0;
+        glm::mat4 parentMatrix{1.0f};
+        if (const Transform* p = t.parent()) {
+            const Entry& parent = Place(*p);
+            parentVersion = parent.version;
+            parentMatrix = parent.matrix;
+        }
+        Entry& e = At(t); // the parent's look-up may have grown the table
+        const bool same = e.version != 0 && e.generation == t.SlotGeneration() && e.parent == t.parent() &&
+                          e.parentVersion == parentVersion && SameBits(e.position, t.localPosition) &&
+                          SameBits(e.rotation, t.localRotation) && SameBits(e.scale, t.localScale);
+        if (!same) {
+            const glm::mat4 local = LocalMatrix(t);
+            e.matrix = t.parent() ? parentMatrix * local : local;
+            e.version = ++lastVersion_;
+            e.parentVersion = parentVersion;
+            e.generation = t.SlotGeneration();
+            e.parent = t.parent();
+            e.position = t.localPosition;
+            e.rotation = t.localRotation;
+            e.scale = t.localScale;
+        }
+        e.matrixStamp = stamp_;
+        return e;
+    }
 
     Entry& At(const Transform& t) {
         const uint32_t slot = t.SlotIndex();
@@ -69,11 +108,35 @@ private:
 
     std::vector<Entry> entries_;
     uint32_t stamp_ = 0;
+    uint64_t lastVersion_ = 0;
 };
 
 BuildMemo& Memo() {
     thread_local BuildMemo memo;
     return memo;
+}
+
+// Every sprite of the engine in the order of a walk over its objects and their components, kept
+// until an object or a component comes or goes. Whether each one draws is decided at every build.
+struct SpriteList {
+    uint64_t version = 0;
+    std::vector<std::pair<const GameObject*, const SpriteRenderer*>> sprites;
+
+    void Follow(const Engine& engine) {
+        if (version == engine.StructureVersion()) return;
+        version = engine.StructureVersion();
+        sprites.clear();
+        for (const auto& object : engine.Objects()) {
+            for (const auto& component : object->components()) {
+                if (const auto* sprite = component->As<SpriteRenderer>()) sprites.emplace_back(object.get(), sprite);
+            }
+        }
+    }
+};
+
+SpriteList& Sprites() {
+    thread_local SpriteList list;
+    return list;
 }
 
 } // namespace
@@ -97,18 +160,15 @@ void BuildWorld(Engine& engine, DrawList& list) {
     }
     BuildMemo& memo = Memo();
     memo.Begin();
-    for (const auto& object : engine.Objects()) {
+    SpriteList& sprites = Sprites();
+    sprites.Follow(engine);
+    for (const auto& [object, sprite] : sprites.sprites) {
+        if (!sprite->mesh || !sprite->enabled() || sprite->IsDestroyed()) continue;
         if (object->IsDestroyed() || !memo.Active(*object)) continue;
-        for (const auto& component : object->components()) {
-            const auto* sprite = component->As<SpriteRenderer>();
-            if (!sprite || !sprite->mesh || !sprite->enabled() || sprite->IsDestroyed()) continue;
-            WorldItem& item = list.world.emplace_back();
-            item.mesh = sprite->mesh.get();
-            item.model = memo.World(object->transform());
-            item.color = sprite->material ? sprite->color * sprite->material->color : sprite->color;
-            item.depth = item.model[3].z;
-            item.sortingOrder = sprite->sortingOrder;
-        }
+        const glm::mat4& model = memo.World(object->transform());
+        list.world.push_back(WorldItem{sprite->mesh.get(), model,
+                                       sprite->material ? sprite->color * sprite->material->color : sprite->color,
+                                       model[3].z, sprite->sortingOrder});
     }
 }
 

@@ -157,3 +157,41 @@ TEST_F(DrawListBuilderTest, SharedParentsFollowMovesAndNewParentsBetweenBuilds) 
     expectExact("after one piece moved to another parent");
     ExpectNear(glm::vec3(list.world[1].model[3]), {-3.0f, 2.5f, 0.0f});
 }
+
+// Between builds the builder keeps what it found; none of it may outlive a change: a sprite added
+// to an older object draws in that object's place, a freed object's slot taken by a new one
+// carries the new placement, and a child that sat out a build while its parent moved follows it.
+TEST_F(DrawListBuilderTest, KeptResultsFollowObjectsComingGoingAndSittingOut) {
+    Sprite("first", {1.0f, 0.0f, 0.0f, 1.0f});
+    GameObject* parent = engine.CreateObject("parent");
+    GameObject* child = Sprite("child", {0.0f, 1.0f, 0.0f, 1.0f});
+    child->transform().SetParent(&parent->transform(), false);
+    GameObject* doomed = Sprite("doomed", {0.0f, 0.0f, 1.0f, 1.0f});
+    doomed->transform().localPosition = {7.0f, 7.0f, 0.0f};
+    BuildWorld(engine, list);
+    ASSERT_EQ(list.world.size(), 3u);
+
+    engine.Destroy(doomed);
+    GameObject* reborn = Sprite("reborn", {0.5f, 0.5f, 0.5f, 1.0f});
+    reborn->transform().localPosition = {-3.0f, 1.0f, 0.0f};
+    auto* late = parent->AddComponent<SpriteRenderer>();
+    late->mesh = square;
+    late->color = {1.0f, 1.0f, 0.0f, 1.0f};
+    BuildWorld(engine, list);
+    ASSERT_EQ(list.world.size(), 4u);
+    EXPECT_EQ(list.world[0].color, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(list.world[1].color, late->color) << "the parent's new sprite draws before its child";
+    EXPECT_EQ(list.world[2].color, glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(list.world[3].color, glm::vec4(0.5f, 0.5f, 0.5f, 1.0f));
+    EXPECT_EQ(list.world[3].model, DrawListBuilder::WorldMatrix(reborn->transform()));
+
+    child->SetActive(false);
+    parent->transform().localPosition = {0.0f, 5.0f, 0.0f};
+    BuildWorld(engine, list); // the parent is placed anew while its child sits out
+    child->SetActive(true);
+    late->SetEnabled(false);
+    BuildWorld(engine, list); // and stays put now
+    ASSERT_EQ(list.world.size(), 3u);
+    EXPECT_EQ(list.world[1].model, DrawListBuilder::WorldMatrix(child->transform()));
+    ExpectNear(glm::vec3(list.world[1].model[3]), {0.0f, 5.0f, 0.0f});
+}
