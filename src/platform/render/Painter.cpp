@@ -35,8 +35,22 @@ glm::vec2 Rotate(glm::vec2 p, glm::vec2 centre, float cosA, float sinA) {
     return {centre.x + d.x * cosA + d.y * sinA, centre.y - d.x * sinA + d.y * cosA};
 }
 
+// Meshes of at least this many triangles go in runs of RunTriangles; a run whose bounding box
+// lands off the output is left out without projecting its vertices. The background's star layers
+// are such meshes, most of each off screen.
+constexpr std::size_t LargeMeshTriangles = 128;
+constexpr std::size_t RunTriangles = 32;
+
 // Two triangles sharing the diagonal 0-2 of a quad whose corners go round in order (Shapes::Rect).
 const std::vector<uint32_t> QuadIndices{0, 1, 2, 0, 2, 3};
+
+// Whether pixels reach so far off the output that their item is better not drawn (NaN too).
+bool TooFar(glm::vec2 low, glm::vec2 high, const Letterbox& box) {
+    const glm::vec2 lowLimit = box.origin - FarOffscreenPixels;
+    const glm::vec2 highLimit = box.origin + box.size + FarOffscreenPixels;
+    return glm::any(glm::lessThan(low, lowLimit)) || glm::any(glm::greaterThan(high, highLimit)) ||
+           std::isnan(low.x + low.y + high.x + high.y);
+}
 
 bool Same(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 
@@ -119,8 +133,6 @@ void Painter::PaintWorld(const DrawList& list, const Letterbox& box) {
     const float fov = std::clamp(std::isnan(camera.verticalFovDegrees) ? 60.0f : camera.verticalFovDegrees, 1.0f, 179.0f);
     const float focal = box.size.y * 0.5f / std::tan(glm::radians(fov) * 0.5f);
     const glm::vec2 centre = box.origin + box.size * 0.5f;
-    const glm::vec2 lowLimit = box.origin - FarOffscreenPixels;
-    const glm::vec2 highLimit = box.origin + box.size + FarOffscreenPixels;
 
     for (const SortKey& key : order_) {
         const WorldItem& item = list.world[key.index];
@@ -129,27 +141,28 @@ void Painter::PaintWorld(const DrawList& list, const Letterbox& box) {
         if (color.a == 0 || !ValidMesh(mesh.vertices, mesh.indices)) continue;
         BeginShape(BlendFor(color));
         // Mesh points have z = 0, so two columns of the model matrix and its translation suffice.
-        const glm::vec3 axisX = toView * glm::vec3(item.model[0]);
-        const glm::vec3 axisY = toView * glm::vec3(item.model[1]);
-        const glm::vec3 offset = toView * (glm::vec3(item.model[3]) - camera.position);
+        const Projection projection{toView * glm::vec3(item.model[0]), toView * glm::vec3(item.model[1]),
+                                    toView * (glm::vec3(item.model[3]) - camera.position), centre, focal};
+        if (mesh.indices.size() >= LargeMeshTriangles * 3) {
+            PaintLargeMesh(mesh, projection, color, box);
+            continue;
+        }
         const std::size_t start = vertices_.size();
         glm::vec2 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
         bool drawable = true;
         for (const glm::vec2& v : mesh.vertices) {
-            const glm::vec3 p = axisX * v.x + axisY * v.y + offset;
-            if (!(p.z > NearPlane)) {
+            glm::vec2 pixel;
+            if (!projection.ToPixel(v, pixel)) {
                 drawable = false; // behind the camera, at least in part
                 break;
             }
-            const glm::vec2 pixel = centre + glm::vec2(p.x, -p.y) * (focal / p.z);
             low = glm::min(low, pixel);
             high = glm::max(high, pixel);
             AddVertex(pixel, color);
         }
         const bool outside = high.x < box.origin.x || high.y < box.origin.y || low.x > box.origin.x + box.size.x ||
                              low.y > box.origin.y + box.size.y;
-        const bool tooFar = glm::any(glm::lessThan(low, lowLimit)) || glm::any(glm::greaterThan(high, highLimit));
-        if (!drawable || outside || tooFar || std::isnan(low.x + low.y + high.x + high.y)) {
+        if (!drawable || outside || TooFar(low, high, box)) {
             vertices_.resize(start);
             continue;
         }
@@ -165,6 +178,61 @@ void Painter::PaintWorld(const DrawList& list, const Letterbox& box) {
         for (std::size_t i = 0; i < mesh.indices.size(); i += 3) {
             AddTriangle(base + static_cast<int>(mesh.indices[i]), base + static_cast<int>(mesh.indices[i + 1]),
                         base + static_cast<int>(mesh.indices[i + 2]));
+        }
+    }
+}
+
+bool Painter::Projection::ToPixel(glm::vec2 meshPoint, glm::vec2& pixel) const {
+    const glm::vec3 p = axisX * meshPoint.x + axisY * meshPoint.y + offset;
+    if (!(p.z > NearPlane)) return false;
+    pixel = centre + glm::vec2(p.x, -p.y) * (focal / p.z);
+    return true;
+}
+
+void Painter::PaintLargeMesh(const Mesh& mesh, const Projection& projection, SDL_Color color, const Letterbox& box) {
+    const glm::vec2 boxLow = box.origin, boxHigh = box.origin + box.size;
+    const std::size_t start = vertices_.size();
+    slots_.assign(mesh.vertices.size(), -1);
+    runs_.clear();
+    const std::size_t runIndices = RunTriangles * 3;
+    for (std::size_t first = 0; first < mesh.indices.size(); first += runIndices) {
+        const std::size_t end = std::min(first + runIndices, mesh.indices.size());
+        glm::vec2 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+        for (std::size_t i = first; i < end; ++i) {
+            const glm::vec2 v = mesh.vertices[mesh.indices[i]];
+            low = glm::min(low, v);
+            high = glm::max(high, v);
+        }
+        // The run's box is flat and, with its corners in front of the camera, lands inside the
+        // outline of their pixels.
+        bool inFront = true;
+        glm::vec2 pixelLow(std::numeric_limits<float>::max()), pixelHigh(std::numeric_limits<float>::lowest());
+        for (const glm::vec2 corner : {low, glm::vec2(high.x, low.y), high, glm::vec2(low.x, high.y)}) {
+            glm::vec2 pixel;
+            inFront = inFront && projection.ToPixel(corner, pixel);
+            if (!inFront) break;
+            pixelLow = glm::min(pixelLow, pixel);
+            pixelHigh = glm::max(pixelHigh, pixel);
+        }
+        if (inFront && (pixelHigh.x < boxLow.x || pixelHigh.y < boxLow.y || pixelLow.x > boxHigh.x || pixelLow.y > boxHigh.y)) {
+            continue;
+        }
+        runs_.push_back(first);
+        for (std::size_t i = first; i < end; ++i) {
+            const uint32_t k = mesh.indices[i];
+            if (slots_[k] >= 0) continue;
+            glm::vec2 pixel;
+            if (!projection.ToPixel(mesh.vertices[k], pixel) || TooFar(pixel, pixel, box)) {
+                vertices_.resize(start); // as for small meshes: all of it or nothing
+                return;
+            }
+            slots_[k] = AddVertex(pixel, color);
+        }
+    }
+    for (const std::size_t first : runs_) {
+        const std::size_t end = std::min(first + runIndices, mesh.indices.size());
+        for (std::size_t i = first; i < end; i += 3) {
+            AddTriangle(slots_[mesh.indices[i]], slots_[mesh.indices[i + 1]], slots_[mesh.indices[i + 2]]);
         }
     }
 }
@@ -401,8 +469,9 @@ void Painter::Flush() {
 }
 
 bool Painter::ValidMesh(const std::vector<glm::vec2>& vertices, const std::vector<uint32_t>& indices) {
-    bool valid = indices.size() % 3 == 0;
-    for (std::size_t i = 0; valid && i < indices.size(); ++i) valid = indices[i] < vertices.size();
+    uint32_t highest = 0; // a loop the compiler can vectorise: every frame checks every index
+    for (const uint32_t index : indices) highest = std::max(highest, index);
+    const bool valid = indices.size() % 3 == 0 && (indices.empty() || highest < vertices.size());
     if (!valid && !reportedBadMesh_) {
         reportedBadMesh_ = true;
         Log::Error("A mesh whose indices do not make whole triangles of its vertices is not drawn");

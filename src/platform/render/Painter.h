@@ -43,8 +43,18 @@ private:
         uint32_t index;
     };
 
+    // From mesh coordinates to output pixels for one world item.
+    struct Projection {
+        glm::vec3 axisX, axisY, offset; // the mesh's axes and origin in view space
+        glm::vec2 centre;
+        float focal;
+        // False when the point is not in front of the camera.
+        bool ToPixel(glm::vec2 meshPoint, glm::vec2& pixel) const;
+    };
+
     void PaintAll(const DrawList& list, glm::vec2 output);
     void PaintWorld(const DrawList& list, const Letterbox& box);
+    void PaintLargeMesh(const Mesh& mesh, const Projection& projection, SDL_Color color, const Letterbox& box);
     void PaintScreen(const DrawList& list, const Letterbox& box);
     void PaintText(const ScreenItem& item, const Letterbox& box);
 
@@ -69,6 +79,8 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<int> scratchIndices_;
+    std::vector<int> slots_;          // a large mesh's vertices in the batch, -1 until needed
+    std::vector<std::size_t> runs_;   // first indices of its runs on screen
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_NONE;
     int lastTriangle_[3] = {-1, -1, -1};
     int separator_ = -1; // a vertex of the batch for degenerate triangles, once needed

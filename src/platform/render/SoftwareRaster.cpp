@@ -4,6 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -30,14 +34,61 @@ uint32_t Blend(uint32_t dst, const Over& over) {
     return rb | ag;
 }
 
-void SolidSpan(uint32_t* row, int x0, int x1, SDL_Color c) {
-    if (c.a == 255) {
-        std::fill(row + x0, row + x1, Opaque(c.r, c.g, c.b));
-    } else if (c.a > 0) {
-        const Over over = MakeOver(c.r, c.g, c.b, c.a);
-        for (int x = x0; x < x1; ++x) row[x] = Blend(row[x], over);
+// One colour made ready for filling rows: full alpha replaces pixels, less is laid over them.
+class Ink {
+public:
+    explicit Ink(SDL_Color c) : pixel_(Opaque(c.r, c.g, c.b)), alpha_(c.a), over_(MakeOver(c.r, c.g, c.b, c.a)) {
+#if defined(__SSE2__)
+        const int a = c.a;
+        auto lane = [a](int channel) { return static_cast<short>(channel * a + 128); };
+        opaqueFour_ = _mm_set1_epi32(static_cast<int>(pixel_));
+        inverse_ = _mm_set1_epi16(static_cast<short>(255 - a));
+        // Lanes low to high hold blue, green, red and alpha of one pixel, then of the next.
+        source_ = _mm_set_epi16(lane(255), lane(c.r), lane(c.g), lane(c.b), lane(255), lane(c.r), lane(c.g), lane(c.b));
+#endif
     }
-}
+    bool Visible() const { return alpha_ > 0; }
+
+    void Span(uint32_t* row, int x0, int x1) const {
+        if (alpha_ == 255) {
+            Fill(row, x0, x1);
+        } else if (alpha_ > 0) {
+            Lay(row, x0, x1);
+        }
+    }
+
+private:
+    void Fill(uint32_t* row, int x0, int x1) const {
+        int x = x0;
+#if defined(__SSE2__)
+        for (; x + 4 <= x1; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), opaqueFour_);
+#endif
+        for (; x < x1; ++x) row[x] = pixel_;
+    }
+    void Lay(uint32_t* row, int x0, int x1) const {
+        int x = x0;
+#if defined(__SSE2__)
+        // Four pixels at a time, a channel to each 16-bit lane, rounded as Blend rounds.
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 4 <= x1; x += 4) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), inverse_), source_);
+            __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), inverse_), source_);
+            low = _mm_srli_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), 8);
+            high = _mm_srli_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(low, high));
+        }
+#endif
+        for (; x < x1; ++x) row[x] = Blend(row[x], over_);
+    }
+
+    uint32_t pixel_;
+    int alpha_;
+    Over over_;
+#if defined(__SSE2__)
+    __m128i opaqueFour_, inverse_, source_;
+#endif
+};
 
 // A colour along a triangle's edge or span: four channels, 0..255 as floats.
 struct Channels {
@@ -82,7 +133,7 @@ void ShadedSpan(uint32_t* row, int x0, int x1, float xLeft, float xRight, const 
         const float s = flat ? 0.0f : std::clamp((static_cast<float>(x0) + 0.5f - xLeft) / (xRight - xLeft), 0.0f, 1.0f);
         Channels c;
         for (int k = 0; k < 4; ++k) c.v[k] = left.v[k] + (right.v[k] - left.v[k]) * s;
-        SolidSpan(row, x0, x1, {RoundChannel(c.v[0]), RoundChannel(c.v[1]), RoundChannel(c.v[2]), RoundChannel(c.v[3])});
+        Ink({RoundChannel(c.v[0]), RoundChannel(c.v[1]), RoundChannel(c.v[2]), RoundChannel(c.v[3])}).Span(row, x0, x1);
         return;
     }
     // 16.16 fixed point from the first pixel's centre to the last's, both clamped, so every value
@@ -112,9 +163,13 @@ void ShadedSpan(uint32_t* row, int x0, int x1, float xLeft, float xRight, const 
 
 bool SameColor(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
-// First pixel whose centre lies at or right of `edge`, kept within [low, high].
-int FirstCentreFrom(float edge, int low, int high) {
-    return static_cast<int>(std::clamp(std::ceil(edge - 0.5f), static_cast<float>(low), static_cast<float>(high)));
+// The first pixel whose centre lies past `edge` (to its right, or below it), kept within
+// [low, high]; low >= 0. A span from a to b covers the centres in (a, b].
+int PixelFrom(float edge, int low, int high) {
+    const float lowF = static_cast<float>(low), highF = static_cast<float>(high);
+    edge = edge > lowF ? edge : lowF; // NaN too
+    edge = edge < highF ? edge : highF;
+    return static_cast<int>(edge + 0.5f); // positive, so this is the floor
 }
 
 bool IsImage(const SDL_Surface* image) { return image && image->format && image->format->format == SDL_PIXELFORMAT_ARGB8888; }
@@ -177,7 +232,8 @@ void SoftwareRaster::Fill(const SDL_Rect& rect, SDL_Color color) {
     if (!pixels_ || color.a == 0) return;
     const int x0 = std::max(rect.x, clipX0_), x1 = std::min(rect.x + rect.w, clipX1_);
     const int y0 = std::max(rect.y, clipY0_), y1 = std::min(rect.y + rect.h, clipY1_);
-    for (int y = y0; y < y1 && x0 < x1; ++y) SolidSpan(Row(y), x0, x1, color);
+    const Ink ink(color);
+    for (int y = y0; y < y1 && x0 < x1; ++y) ink.Span(Row(y), x0, x1);
 }
 
 void SoftwareRaster::Triangles(const SDL_Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
@@ -205,29 +261,35 @@ void SoftwareRaster::Triangle(const SDL_Vertex& v0, const SDL_Vertex& v1, const 
     const float area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
     if (!(std::fabs(area) > 1e-6f) || !std::isfinite(area)) return;
 
-    const int yStart = FirstCentreFrom(ay, clipY0_, clipY1_);
-    const int yEnd = FirstCentreFrom(cy, clipY0_, clipY1_);
+    const int yStart = PixelFrom(ay, clipY0_, clipY1_), yEnd = PixelFrom(cy, clipY0_, clipY1_);
     if (yStart >= yEnd) return;
     const bool uniform = SameColor(a->color, b->color) && SameColor(b->color, c->color);
-    if (uniform && a->color.a == 0) return;
+    const Ink ink(a->color);
+    if (uniform && !ink.Visible()) return;
 
+    // Rows down to the middle corner, then below it; the long edge a-c stays on one side, the
+    // left one when the middle corner lies right of it.
     const Edge full(*a, *c, !uniform), upper(*a, *b, !uniform), lower(*b, *c, !uniform);
-    for (int y = yStart; y < yEnd; ++y) {
-        const float centreY = static_cast<float>(y) + 0.5f;
-        const Edge& side = centreY < by ? upper : lower;
-        const float tFull = full.T(centreY), tSide = side.T(centreY);
-        const float xFull = full.X(tFull), xSide = side.X(tSide);
-        const bool fullOnLeft = xFull <= xSide;
-        const float xLeft = fullOnLeft ? xFull : xSide, xRight = fullOnLeft ? xSide : xFull;
-        const int x0 = FirstCentreFrom(xLeft, clipX0_, clipX1_), x1 = FirstCentreFrom(xRight, clipX0_, clipX1_);
-        if (x0 >= x1) continue;
-        if (uniform) {
-            SolidSpan(Row(y), x0, x1, a->color);
-            continue;
+    const bool fullOnLeft = area > 0.0f;
+    auto rows = [&](int from, int to, const Edge& side) {
+        const Edge& left = fullOnLeft ? full : side;
+        const Edge& right = fullOnLeft ? side : full;
+        for (int y = from; y < to; ++y) {
+            const float centreY = static_cast<float>(y) + 0.5f;
+            const float tLeft = left.T(centreY), tRight = right.T(centreY);
+            const float xLeft = left.X(tLeft), xRight = right.X(tRight);
+            const int x0 = PixelFrom(xLeft, clipX0_, clipX1_), x1 = PixelFrom(xRight, clipX0_, clipX1_);
+            if (x0 >= x1) continue;
+            if (uniform) {
+                ink.Span(Row(y), x0, x1);
+            } else {
+                ShadedSpan(Row(y), x0, x1, xLeft, xRight, left.ColorAt(tLeft), right.ColorAt(tRight));
+            }
         }
-        const Channels cFull = full.ColorAt(tFull), cSide = side.ColorAt(tSide);
-        ShadedSpan(Row(y), x0, x1, xLeft, xRight, fullOnLeft ? cFull : cSide, fullOnLeft ? cSide : cFull);
-    }
+    };
+    const int yMiddle = PixelFrom(by, yStart, yEnd);
+    rows(yStart, yMiddle, upper);
+    rows(yMiddle, yEnd, lower);
 }
 
 void SoftwareRaster::Image(const SDL_Surface* image, int x, int y, Uint8 alpha) {
@@ -238,7 +300,17 @@ void SoftwareRaster::Image(const SDL_Surface* image, int x, int y, Uint8 alpha) 
     for (int row = y0; row < y1 && x0 < x1; ++row) {
         const auto* from = reinterpret_cast<const uint32_t*>(source + static_cast<std::ptrdiff_t>(row - y) * image->pitch);
         uint32_t* to = Row(row);
-        for (int col = x0; col < x1; ++col) LayImagePixel(to[col], from[col - x], alpha);
+        int col = x0;
+#if defined(__SSE2__)
+        // Text is mostly clear space around its letters: four clear pixels at a time are skipped.
+        const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; col + 4 <= x1; col += 4) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + (col - x)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, alphaBytes), _mm_setzero_si128())) == 0xFFFF) continue;
+            for (int k = col; k < col + 4; ++k) LayImagePixel(to[k], from[k - x], alpha);
+        }
+#endif
+        for (; col < x1; ++col) LayImagePixel(to[col], from[col - x], alpha);
     }
 }
 
@@ -259,8 +331,8 @@ void SoftwareRaster::ImageTurned(const SDL_Surface* image, SDL_FRect target, flo
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
     }
-    const int x0 = FirstCentreFrom(minX, clipX0_, clipX1_), x1 = FirstCentreFrom(maxX, clipX0_, clipX1_);
-    const int y0 = FirstCentreFrom(minY, clipY0_, clipY1_), y1 = FirstCentreFrom(maxY, clipY0_, clipY1_);
+    const int x0 = PixelFrom(minX, clipX0_, clipX1_), x1 = PixelFrom(maxX, clipX0_, clipX1_);
+    const int y0 = PixelFrom(minY, clipY0_, clipY1_), y1 = PixelFrom(maxY, clipY0_, clipY1_);
     const float scaleX = static_cast<float>(image->w) / target.w, scaleY = static_cast<float>(image->h) / target.h;
     const auto* source = static_cast<const uint8_t*>(image->pixels);
     for (int y = y0; y < y1; ++y) {

@@ -12,8 +12,8 @@ namespace engine {
 // time there.
 //
 // A pixel belongs to a shape when its centre does; a centre exactly on an edge goes to the shape
-// to the edge's right or below it, so triangles sharing an edge neither overlap nor leave a gap,
-// and a blended mesh shows no seams. Colours are interpolated linearly across each triangle. A
+// left of the edge or above it (as the rectangles of Painter round), so triangles sharing an edge
+// neither overlap nor leave a gap, and a blended mesh shows no seams. Colours are interpolated linearly across each triangle. A
 // colour with alpha below 255 is laid over what is there: out = src * a + dst * (1 - a), each
 // channel rounded; full alpha replaces the pixel.
 class SoftwareRaster {
