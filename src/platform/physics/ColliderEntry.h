@@ -6,22 +6,9 @@
 #include <box2d/box2d.h>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace engine {
-
-// Local placement of one transform the last time a static collider was built from it. The
-// values are compared bit for bit, so a NaN that stays put does not count as moved.
-struct TransformLink {
-    const Transform* transform = nullptr;
-    const Transform* parent = nullptr;
-    glm::vec3 position{0.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 scale{1.0f};
-};
-
-template <typename T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
 // One collider in the world: its body, its fixtures, and what its shape was last built from.
 // Ids are never reused, so a notice recorded for a collider that left and re-entered the world
@@ -37,8 +24,6 @@ struct ColliderEntry {
     bool shapeValid = true;  // false once a bad shape has been logged, so the log is not flooded
     std::size_t index = 0;   // position in the world's static or moving list
 
-    // Static: the object's transform, then each ancestor's, as they stood when the shape was built.
-    std::vector<TransformLink> links;
     // Moving: world rotation and scale the shape was built with, and this frame's destination.
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 scale{1.0f};

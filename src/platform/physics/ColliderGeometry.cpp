@@ -169,9 +169,9 @@ b2Fixture* Create(ColliderEntry& entry, const ColliderGeometry& g, std::size_t i
 
 ColliderGeometry BuildGeometry(const Collider2D& collider, const b2Vec2& origin) {
     const PlaneMap map = MapOf(collider.transform(), origin);
-    if (auto* circle = dynamic_cast<const CircleCollider2D*>(&collider)) return Circle(*circle, map);
-    if (auto* box = dynamic_cast<const BoxCollider2D*>(&collider)) return Box(*box, map);
-    if (auto* chain = dynamic_cast<const ChainCollider2D*>(&collider)) return Edges(*chain, map);
+    if (auto* circle = collider.As<CircleCollider2D>()) return Circle(*circle, map);
+    if (auto* box = collider.As<BoxCollider2D>()) return Box(*box, map);
+    if (auto* chain = collider.As<ChainCollider2D>()) return Edges(*chain, map);
     return Problem("Collider on \"" + collider.gameObject().name + "\" is of an unknown kind");
 }
 

@@ -10,7 +10,6 @@
 
 #include <box2d/box2d.h>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace engine {
@@ -32,33 +31,7 @@ b2Vec2 PlanePoint(const glm::vec3& p) {
 bool OnMovingObject(const GameObject& object) {
     for (const Transform* t = &object.transform(); t; t = t->parent()) {
         for (const auto& c : t->gameObject().components()) {
-            if (auto* body = dynamic_cast<const Rigidbody2D*>(c.get()); body && body->isActiveAndEnabled()) return true;
-        }
-    }
-    return false;
-}
-
-void RecordLinks(ColliderEntry& entry) {
-    entry.links.clear();
-    for (const Transform* t = entry.transform; t; t = t->parent()) {
-        TransformLink& link = entry.links.emplace_back();
-        link.transform = t;
-        link.parent = t->parent();
-        link.position = t->localPosition;
-        link.rotation = t->localRotation;
-        link.scale = t->localScale;
-    }
-}
-
-// A static collider needs placing again when its transform or an ancestor's changed, or one of
-// them was given another parent. Comparing local values is far cheaper than working out world
-// ones, and the links are walked from the recorded pointers, each checked before the next is used.
-bool LinksChanged(const ColliderEntry& entry) {
-    for (const TransformLink& link : entry.links) {
-        const Transform& t = *link.transform;
-        if (t.parent() != link.parent || !SameBits(link.position, t.localPosition) ||
-            !SameBits(link.rotation, t.localRotation) || !SameBits(link.scale, t.localScale)) {
-            return true;
+            if (auto* body = c->As<Rigidbody2D>(); body && body->isActiveAndEnabled()) return true;
         }
     }
     return false;
@@ -73,6 +46,10 @@ struct PhysicsWorld::Impl {
     b2World world;
     ContactRecorder recorder;
     std::vector<std::unique_ptr<ColliderEntry>> statics;
+    // Where each static collider's transform and its ancestors stood when its shape was built, by
+    // the entry's index. Kept side by side, so the check every frame reads only these and the
+    // transforms themselves; comparing local values is far cheaper than working out world ones.
+    std::vector<PlacementRecord> staticPlacements;
     std::vector<std::unique_ptr<ColliderEntry>> movers;
     uint32_t nextId = 1;
 
@@ -88,7 +65,7 @@ struct PhysicsWorld::Impl {
 
     void PlaceStatic(ColliderEntry& e) {
         const Transform& t = *e.transform;
-        RecordLinks(e);
+        staticPlacements[e.index].Record(t);
         const b2Vec2 origin = PlanePoint(t.position());
         Shape(e, origin);
         e.body->SetTransform(origin, 0.0f);
@@ -119,14 +96,15 @@ struct PhysicsWorld::Impl {
         def.allowSleep = false;
         e.body = world.CreateBody(&def);
         e.target = origin;
-        if (e.moving) {
-            ShapeMoving(e);
-        } else {
-            PlaceStatic(e);
-        }
         auto& list = ListOf(e);
         e.index = list.size();
         list.push_back(std::move(entry));
+        if (e.moving) {
+            ShapeMoving(e);
+        } else {
+            staticPlacements.emplace_back();
+            PlaceStatic(e);
+        }
         collider.fixtureHandle_ = &e;
     }
 
@@ -135,13 +113,16 @@ struct PhysicsWorld::Impl {
         // stay right.
         world.DestroyBody(e.body);
         if (Collider2D* c = e.collider) c->fixtureHandle_ = nullptr;
+        const bool moving = e.moving;
         auto& list = ListOf(e);
         const std::size_t index = e.index;
         if (index + 1 != list.size()) {
             list[index] = std::move(list.back());
             list[index]->index = index;
+            if (!moving) staticPlacements[index] = std::move(staticPlacements.back());
         }
-        list.pop_back();
+        list.pop_back(); // frees the entry
+        if (!moving) staticPlacements.pop_back();
     }
 
     void Refresh(ColliderEntry& e) {
@@ -154,8 +135,8 @@ struct PhysicsWorld::Impl {
     }
 
     void Sync(float dt) {
-        for (auto& e : statics) {
-            if (LinksChanged(*e)) PlaceStatic(*e);
+        for (std::size_t i = 0; i < statics.size(); ++i) {
+            if (staticPlacements[i].Changed()) PlaceStatic(*statics[i]);
         }
         for (auto& entry : movers) {
             ColliderEntry& e = *entry;
@@ -237,7 +218,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine
     for (const auto& object : engine.Objects()) {
         if (object->IsDestroyed()) continue;
         for (const auto& c : object->components()) {
-            if (auto* collider = dynamic_cast<Collider2D*>(c.get()); collider && collider->isActiveAndEnabled()) {
+            if (auto* collider = c->As<Collider2D>(); collider && collider->isActiveAndEnabled()) {
                 Add(*collider);
             }
         }
@@ -277,7 +258,7 @@ void PhysicsWorld::AfterUpdate() {
 void PhysicsWorld::OnObjectFreed(GameObject& object) {
     // Its colliders normally left when they were disabled just before; this catches any that did not.
     for (const auto& c : object.components()) {
-        if (auto* collider = dynamic_cast<Collider2D*>(c.get()); collider && collider->InWorld()) Remove(*collider);
+        if (auto* collider = c->As<Collider2D>(); collider && collider->InWorld()) Remove(*collider);
     }
 }
 

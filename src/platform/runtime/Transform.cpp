@@ -110,20 +110,33 @@ bool SameBits(const T& a, const T& b) {
 } // namespace
 
 void PlacementRecord::Record(const Transform& transform) {
-    links_.clear();
+    count_ = 0;
+    far_.clear();
     for (const Transform* t = &transform; t; t = t->parent()) {
-        links_.push_back({t, t->parent(), t->localPosition, t->localRotation, t->localScale});
+        const Link link{t, t->parent(), t->localPosition, t->localRotation, t->localScale};
+        if (count_ < kInlineLinks) {
+            near_[count_] = link;
+        } else {
+            far_.push_back(link);
+        }
+        ++count_;
     }
 }
 
+bool PlacementRecord::Moved(const Link& link) {
+    const Transform& t = *link.transform;
+    return t.parent() != link.parent || !SameBits(link.position, t.localPosition) ||
+           !SameBits(link.rotation, t.localRotation) || !SameBits(link.scale, t.localScale);
+}
+
 bool PlacementRecord::Changed() const {
-    if (links_.empty()) return true;
-    for (const Link& link : links_) {
-        const Transform& t = *link.transform;
-        if (t.parent() != link.parent || !SameBits(link.position, t.localPosition) ||
-            !SameBits(link.rotation, t.localRotation) || !SameBits(link.scale, t.localScale)) {
-            return true;
-        }
+    if (count_ == 0) return true;
+    const std::size_t inlined = std::min(count_, kInlineLinks);
+    for (std::size_t i = 0; i < inlined; ++i) {
+        if (Moved(near_[i])) return true;
+    }
+    for (const Link& link : far_) {
+        if (Moved(link)) return true;
     }
     return false;
 }

@@ -78,7 +78,13 @@ private:
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 scale{1.0f};
     };
-    std::vector<Link> links_;
+    static bool Moved(const Link& link);
+
+    // Most chains are short: they are kept in place, so checking one reads no further storage.
+    static constexpr std::size_t kInlineLinks = 3;
+    Link near_[kInlineLinks];
+    std::size_t count_ = 0;
+    std::vector<Link> far_; // the links beyond the first few
 };
 
 // Rotation helpers with exact results where the game relies on them.

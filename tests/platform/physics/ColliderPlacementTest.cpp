@@ -163,3 +163,26 @@ TEST(ColliderPlacement, RigidbodyMakesCollidersMove) {
     EXPECT_EQ(LogOf(ball).Count("Gem"), 1);
     EXPECT_EQ(LogOf(gem).Count("Player"), 1);
 }
+
+// Static colliders leaving the world in any order (disabled, or their object freed) leave the
+// rest following their own transforms: each still moves with its own object afterwards.
+TEST(ColliderPlacement, StaticsKeepFollowingTheirOwnTransformsAsOthersLeave) {
+    PhysicsScene scene;
+    GameObject* a = scene.Box({-20.0f, 0.0f}, {0.5f, 0.5f}, "A", true);
+    GameObject* b = scene.Box({-10.0f, 0.0f}, {0.5f, 0.5f}, "B", true);
+    GameObject* c = scene.Box({10.0f, 0.0f}, {0.5f, 0.5f}, "C", true);
+    GameObject* d = scene.Box({20.0f, 0.0f}, {0.5f, 0.5f}, "D", true);
+    GameObject* probeC = Probe(scene, {0.0f, 5.0f});
+    GameObject* probeB = Probe(scene, {0.0f, -5.0f});
+    scene.Run(1);
+
+    a->GetComponent<BoxCollider2D>()->SetEnabled(false); // the last static takes its place
+    Destroy(d);
+    scene.Run(1);
+    c->transform().localPosition = {0.0f, 5.0f, 0.0f};
+    b->transform().localPosition = {0.0f, -5.0f, 0.0f};
+    scene.Run(1);
+    EXPECT_EQ(LogOf(probeC).Count("C"), 1);
+    EXPECT_EQ(LogOf(probeB).Count("B"), 1);
+    EXPECT_EQ(LogOf(probeC).Count("A") + LogOf(probeB).Count("A"), 0);
+}
