@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -20,26 +21,58 @@ void BM_LevelTenBox2DBareStep(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelTenBox2DBareStep)->Unit(benchmark::kMicrosecond);
 
-// One whole frame: logic, physics and the draw list. `ratio` is its mean over the mean bare Box2D
-// step of the same scene, timed just after for as many frames, so both see the same machine state.
+// Median time of one step over chunks of a few dozen steps, so that a chunk a context switch hit
+// does not move the figure.
+class ChunkTimes {
+public:
+    static constexpr int Steps = 64;
+    void Add(std::chrono::steady_clock::duration chunk) {
+        us_.push_back(std::chrono::duration<double, std::micro>(chunk).count() / Steps);
+    }
+    double Median() {
+        if (us_.empty()) return 0.0;
+        const auto mid = us_.begin() + static_cast<std::ptrdiff_t>(us_.size() / 2);
+        std::nth_element(us_.begin(), mid, us_.end());
+        return *mid;
+    }
+    std::size_t Count() const { return us_.size(); }
+
+private:
+    std::vector<double> us_;
+};
+
+// One whole frame: logic, physics and the draw list. `ratio` is its median over the median bare
+// Box2D step of the same scene, each taken over chunks of steps; the bare world runs as many
+// chunks just after the frames, so both see the same machine.
 void BM_GameFrameHeadless(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     LevelTenRun run;
     LevelTenBareWorld bare(run);
-    const auto frameStart = Clock::now();
+    ChunkTimes frames;
+    int inChunk = 0;
+    auto chunkStart = Clock::now();
     for (auto _ : state) {
         run.Frame();
         benchmark::DoNotOptimize(run.list.world.data());
+        if (++inChunk == ChunkTimes::Steps) {
+            const auto now = Clock::now();
+            frames.Add(now - chunkStart);
+            chunkStart = now;
+            inChunk = 0;
+        }
     }
-    const auto frameEnd = Clock::now();
-    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) bare.Step();
-    const auto bareEnd = Clock::now();
-    const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    const double frameUs = std::chrono::duration<double, std::micro>(frameEnd - frameStart).count() / frames;
-    const double bareUs = std::chrono::duration<double, std::micro>(bareEnd - frameEnd).count() / frames;
+    ChunkTimes bareSteps;
+    for (std::size_t c = 0; c < frames.Count(); ++c) {
+        const auto start = Clock::now();
+        for (int i = 0; i < ChunkTimes::Steps; ++i) bare.Step();
+        bareSteps.Add(Clock::now() - start);
+    }
+    const double frameUs = frames.Median();
+    const double bareUs = bareSteps.Median();
     state.counters["objects"] = static_cast<double>(run.engine.ObjectCount());
     state.counters["components"] = static_cast<double>(run.engine.ComponentCount());
     state.counters["worldItems"] = static_cast<double>(run.list.world.size());
+    state.counters["frame_us"] = frameUs;
     state.counters["bare_us"] = bareUs;
     state.counters["ratio"] = bareUs > 0.0 ? frameUs / bareUs : 0.0;
 }
