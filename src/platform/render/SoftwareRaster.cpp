@@ -187,13 +187,15 @@ void LayImagePixel(uint32_t& dst, uint32_t src, uint32_t alpha) {
 
 } // namespace
 
+bool SoftwareRaster::Accepts(const SDL_Surface* surface) {
+    const SDL_PixelFormat* f = surface ? surface->format : nullptr;
+    return f && f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u && f->Bmask == 0x000000FFu &&
+           (f->Amask == 0 || f->Amask == 0xFF000000u);
+}
+
 bool SoftwareRaster::Begin(SDL_Surface* surface) {
     End();
-    const SDL_PixelFormat* f = surface ? surface->format : nullptr;
-    if (!f || f->BytesPerPixel != 4 || f->Rmask != 0x00FF0000u || f->Gmask != 0x0000FF00u || f->Bmask != 0x000000FFu ||
-        (f->Amask != 0 && f->Amask != 0xFF000000u)) {
-        return false;
-    }
+    if (!Accepts(surface)) return false;
     if (SDL_MUSTLOCK(surface)) {
         if (SDL_LockSurface(surface) != 0) return false;
         locked_ = true;

@@ -18,8 +18,10 @@ namespace engine {
 // channel rounded; full alpha replaces the pixel.
 class SoftwareRaster {
 public:
+    // Whether `surface` has one of the two formats above.
+    static bool Accepts(const SDL_Surface* surface);
     // Starts drawing into `surface`, clipped to the whole of it. False (and nothing drawn until
-    // the next Begin) when it is null or its pixels are not one of the two formats above.
+    // the next Begin) when Accepts says no.
     bool Begin(SDL_Surface* surface);
     // Ends drawing; the surface may then be read or shown.
     void End();

@@ -4,6 +4,7 @@
 #include "platform/render/Letterbox.h"
 #include "platform/render/Painter.h"
 #include "platform/render/SdlSystem.h"
+#include "platform/render/SoftwareRaster.h"
 
 #include <SDL.h>
 
@@ -53,9 +54,12 @@ bool RasterisesInSoftware(SDL_Renderer* renderer) {
 
 struct Window::Handles {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    SDL_Renderer* renderer = nullptr; // null on the software path, which paints the window's surface
+    SDL_Surface* scratch = nullptr;   // painted there first when the window's pixels are not 32-bit RGB
+    bool reportedNoSurface = false;
 
     ~Handles() {
+        if (scratch) SDL_FreeSurface(scratch);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
     }
@@ -64,7 +68,7 @@ struct Window::Handles {
 Window::Window() : handles_(std::make_unique<Handles>()) {}
 
 Window::~Window() {
-    painter_.reset(); // its textures belong to the renderer
+    painter_.reset(); // its textures belong to the renderer, if there is one
 }
 
 std::unique_ptr<Window> Window::Create(const Options& options) {
@@ -94,7 +98,8 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
     std::unique_ptr<Window> result(new Window());
     Handles& h = *result->handles_;
     const bool tryAccelerated = mode == "accelerated" || (mode.empty() && GpuDevicePresent());
-    // The software renderer then writes straight into the window system's shared memory.
+    // On the software path our own rasteriser paints the window's surface, which then lives in the
+    // window system's shared memory.
     if (!tryAccelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     h.window = makeWindow();
     if (!h.window) {
@@ -107,9 +112,11 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
         if (!h.renderer) {
             Log::Error(std::string("No accelerated renderer (") + SDL_GetError() + "): using the software renderer");
         } else if (mode.empty() && RasterisesInSoftware(h.renderer)) {
-            // A fresh window, as the OpenGL one would keep presenting through OpenGL.
             SDL_DestroyRenderer(h.renderer);
             h.renderer = nullptr;
+        }
+        if (!h.renderer) {
+            // A fresh window, as one made for OpenGL would keep presenting its surface through OpenGL.
             SDL_DestroyWindow(h.window);
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             h.window = makeWindow();
@@ -120,12 +127,14 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
         }
     }
     if (!h.renderer) {
-        if (options.vsync) SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
-        h.renderer = SDL_CreateRenderer(h.window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!h.renderer) {
-        Log::Error(std::string("The window has no renderer: ") + SDL_GetError());
-        return nullptr;
+        if (!SDL_GetWindowSurface(h.window)) {
+            Log::Error(std::string("The window has no surface to paint: ") + SDL_GetError());
+            return nullptr;
+        }
+        result->software_ = true;
+        result->painter_ = std::make_unique<Painter>();
+        Log::Info("Renderer: software");
+        return result;
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(h.renderer, &info);
@@ -136,9 +145,32 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
 }
 
 void Window::Present(const DrawList& list) {
-    const glm::ivec2 size = PixelSize();
-    painter_->Paint(list, size.x, size.y);
-    SDL_RenderPresent(handles_->renderer);
+    Handles& h = *handles_;
+    if (h.renderer) {
+        const glm::ivec2 size = PixelSize();
+        painter_->Paint(list, size.x, size.y);
+        SDL_RenderPresent(h.renderer);
+        return;
+    }
+    // Made anew by SDL after a resize.
+    SDL_Surface* surface = SDL_GetWindowSurface(h.window);
+    if (!surface) {
+        if (!h.reportedNoSurface) Log::Error(std::string("The window has no surface to paint: ") + SDL_GetError());
+        h.reportedNoSurface = true;
+        return;
+    }
+    if (SoftwareRaster::Accepts(surface)) {
+        painter_->Paint(list, surface);
+    } else {
+        if (!h.scratch || h.scratch->w != surface->w || h.scratch->h != surface->h) {
+            if (h.scratch) SDL_FreeSurface(h.scratch);
+            h.scratch = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        }
+        if (!h.scratch) return;
+        painter_->Paint(list, h.scratch);
+        SDL_BlitSurface(h.scratch, nullptr, surface, nullptr);
+    }
+    SDL_UpdateWindowSurface(h.window);
 }
 
 void Window::ToggleFullscreen() {
@@ -163,11 +195,18 @@ uint32_t Window::Id() const { return SDL_GetWindowID(handles_->window); }
 
 glm::ivec2 Window::PixelSize() const {
     int w = 0, h = 0;
+    if (!handles_->renderer) {
+        // What gets painted, so pointers map onto it.
+        if (const SDL_Surface* surface = SDL_GetWindowSurface(handles_->window)) return {surface->w, surface->h};
+        SDL_GetWindowSizeInPixels(handles_->window, &w, &h);
+        return {w, h};
+    }
     if (SDL_GetRendererOutputSize(handles_->renderer, &w, &h) != 0) SDL_GetWindowSize(handles_->window, &w, &h);
     return {w, h};
 }
 
 std::string Window::RendererName() const {
+    if (!handles_->renderer) return "software";
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(handles_->renderer, &info) != 0 || !info.name) return "unknown";
     return info.name;

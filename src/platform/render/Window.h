@@ -11,8 +11,9 @@ namespace engine {
 
 class Painter;
 
-// The game's desktop window and the renderer that presents draw lists in it. Drawing happens at
-// the window's pixel size, so high-DPI screens stay sharp.
+// The game's desktop window and what presents draw lists in it: an accelerated SDL renderer on a
+// real GPU, otherwise our own rasteriser painting the window's surface. Drawing happens at the
+// window's pixel size, so high-DPI screens stay sharp.
 class Window {
 public:
     struct Options {
@@ -44,7 +45,7 @@ public:
 
     // Size of the drawable area in pixels.
     glm::ivec2 PixelSize() const;
-    // The renderer in use, as SDL names it ("software", "opengl", ...).
+    // The renderer in use, as SDL names it ("opengl", ...), or "software".
     std::string RendererName() const;
     bool IsSoftware() const { return software_; }
 
