@@ -44,13 +44,16 @@ constexpr std::size_t RunTriangles = 32;
 // Two triangles sharing the diagonal 0-2 of a quad whose corners go round in order (Shapes::Rect).
 const std::vector<uint32_t> QuadIndices{0, 1, 2, 0, 2, 3};
 
-// Whether pixels reach so far off the output that their item is better not drawn (NaN too).
-bool TooFar(glm::vec2 low, glm::vec2 high, const Letterbox& box) {
-    const glm::vec2 lowLimit = box.origin - FarOffscreenPixels;
-    const glm::vec2 highLimit = box.origin + box.size + FarOffscreenPixels;
-    return glm::any(glm::lessThan(low, lowLimit)) || glm::any(glm::greaterThan(high, highLimit)) ||
-           std::isnan(low.x + low.y + high.x + high.y);
-}
+// Pixels reaching beyond these are so far off the output that their item is better not drawn.
+struct Limits {
+    glm::vec2 low, high;
+    explicit Limits(const Letterbox& box)
+        : low(box.origin - FarOffscreenPixels), high(box.origin + box.size + FarOffscreenPixels) {}
+    // NaN counts as too far.
+    bool Exceeded(glm::vec2 lowest, glm::vec2 highest) const {
+        return !(lowest.x >= low.x && lowest.y >= low.y && highest.x <= high.x && highest.y <= high.y);
+    }
+};
 
 bool Same(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 
@@ -162,7 +165,7 @@ void Painter::PaintWorld(const DrawList& list, const Letterbox& box) {
         }
         const bool outside = high.x < box.origin.x || high.y < box.origin.y || low.x > box.origin.x + box.size.x ||
                              low.y > box.origin.y + box.size.y;
-        if (!drawable || outside || TooFar(low, high, box)) {
+        if (!drawable || outside || Limits(box).Exceeded(low, high)) {
             vertices_.resize(start);
             continue;
         }
@@ -191,6 +194,7 @@ bool Painter::Projection::ToPixel(glm::vec2 meshPoint, glm::vec2& pixel) const {
 
 void Painter::PaintLargeMesh(const Mesh& mesh, const Projection& projection, SDL_Color color, const Letterbox& box) {
     const glm::vec2 boxLow = box.origin, boxHigh = box.origin + box.size;
+    const Limits limits(box);
     const std::size_t start = vertices_.size();
     slots_.assign(mesh.vertices.size(), -1);
     runs_.clear();
@@ -222,7 +226,7 @@ void Painter::PaintLargeMesh(const Mesh& mesh, const Projection& projection, SDL
             const uint32_t k = mesh.indices[i];
             if (slots_[k] >= 0) continue;
             glm::vec2 pixel;
-            if (!projection.ToPixel(mesh.vertices[k], pixel) || TooFar(pixel, pixel, box)) {
+            if (!projection.ToPixel(mesh.vertices[k], pixel) || limits.Exceeded(pixel, pixel)) {
                 vertices_.resize(start); // as for small meshes: all of it or nothing
                 return;
             }
@@ -389,7 +393,9 @@ int Painter::AddVertex(glm::vec2 pixel, SDL_Color color) {
 
 void Painter::AddTriangle(int a, int b, int c) {
     if (!renderer_) {
-        indices_.insert(indices_.end(), {a, b, c});
+        indices_.push_back(a);
+        indices_.push_back(b);
+        indices_.push_back(c);
         return;
     }
     // SDL's software path takes two consecutive triangles with two shared corners for a rectangle

@@ -1,5 +1,7 @@
 #include "platform/render/SoftwareRaster.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -230,7 +232,7 @@ void SoftwareRaster::SetClip(const SDL_Rect* clip) {
     clipY1_ = std::clamp(clip->y + std::max(clip->h, 0), clipY0_, height_);
 }
 
-void SoftwareRaster::Fill(const SDL_Rect& rect, SDL_Color color) {
+void SoftwareRaster::Fill(const SDL_Rect& rect, const SDL_Color& color) {
     if (!pixels_ || color.a == 0) return;
     const int x0 = std::max(rect.x, clipX0_), x1 = std::min(rect.x + rect.w, clipX1_);
     const int y0 = std::max(rect.y, clipY0_), y1 = std::min(rect.y + rect.h, clipY1_);
@@ -294,7 +296,7 @@ void SoftwareRaster::Triangle(const SDL_Vertex& v0, const SDL_Vertex& v1, const 
     rows(yMiddle, yEnd, lower);
 }
 
-void SoftwareRaster::Image(const SDL_Surface* image, int x, int y, Uint8 alpha) {
+void SoftwareRaster::Image(const SDL_Surface* image, int x, int y, uint8_t alpha) {
     if (!pixels_ || !IsImage(image) || alpha == 0) return;
     const int x0 = std::max(x, clipX0_), x1 = std::min(x + image->w, clipX1_);
     const int y0 = std::max(y, clipY0_), y1 = std::min(y + image->h, clipY1_);
@@ -316,8 +318,8 @@ void SoftwareRaster::Image(const SDL_Surface* image, int x, int y, Uint8 alpha) 
     }
 }
 
-void SoftwareRaster::ImageTurned(const SDL_Surface* image, SDL_FRect target, float degrees, SDL_FPoint pivot,
-                                 Uint8 alpha) {
+void SoftwareRaster::ImageTurned(const SDL_Surface* image, const SDL_FRect& target, float degrees,
+                                 const SDL_FPoint& pivot, uint8_t alpha) {
     if (!pixels_ || !IsImage(image) || alpha == 0 || !(target.w > 0.0f && target.h > 0.0f)) return;
     const float radians = degrees * 3.14159265358979f / 180.0f;
     const float cosA = std::cos(radians), sinA = std::sin(radians);

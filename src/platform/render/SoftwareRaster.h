@@ -1,7 +1,13 @@
 #pragma once
-#include <SDL.h>
-
+#include <cstddef>
 #include <cstdint>
+
+struct SDL_Color;
+struct SDL_FPoint;
+struct SDL_FRect;
+struct SDL_Rect;
+struct SDL_Surface;
+struct SDL_Vertex;
 
 namespace engine {
 
@@ -28,15 +34,16 @@ public:
     // Limits drawing to `clip` within the surface; null lifts the limit.
     void SetClip(const SDL_Rect* clip);
 
-    void Fill(const SDL_Rect& rect, SDL_Color color);
+    void Fill(const SDL_Rect& rect, const SDL_Color& color);
     // Triangles given by `indexCount` indices (three per triangle) into `vertices`; texture
     // coordinates are ignored. Indices must be below `vertexCount`.
     void Triangles(const SDL_Vertex* vertices, int vertexCount, const int* indices, int indexCount);
     // An ARGB8888 image with its top left at pixel (x, y), its alpha times `alpha` / 255.
-    void Image(const SDL_Surface* image, int x, int y, Uint8 alpha);
+    void Image(const SDL_Surface* image, int x, int y, uint8_t alpha);
     // The image stretched over `target`, turned `degrees` counter-clockwise on screen about the
     // pixel `pivot`, nearest pixel sampled.
-    void ImageTurned(const SDL_Surface* image, SDL_FRect target, float degrees, SDL_FPoint pivot, Uint8 alpha);
+    void ImageTurned(const SDL_Surface* image, const SDL_FRect& target, float degrees, const SDL_FPoint& pivot,
+                     uint8_t alpha);
 
 private:
     uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_); }

@@ -1,0 +1,141 @@
+#include "platform/render/SoftwareRaster.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+Surface Make(int w, int h, Uint32 format = SDL_PIXELFORMAT_RGB888) {
+    return Surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format));
+}
+
+uint32_t& At(SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x];
+}
+
+void FillAll(SDL_Surface* s, uint32_t value) {
+    for (int y = 0; y < s->h; ++y) {
+        for (int x = 0; x < s->w; ++x) At(s, x, y) = value;
+    }
+}
+
+SDL_Vertex V(float x, float y, SDL_Color c) { return {{x, y}, c, {0.0f, 0.0f}}; }
+
+uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFFu; }
+
+} // namespace
+
+TEST(SoftwareRaster, AcceptsOnlyThirtyTwoBitRgbSurfaces) {
+    EXPECT_TRUE(SoftwareRaster::Accepts(Make(4, 4, SDL_PIXELFORMAT_ARGB8888).get()));
+    EXPECT_TRUE(SoftwareRaster::Accepts(Make(4, 4, SDL_PIXELFORMAT_RGB888).get()));
+    EXPECT_FALSE(SoftwareRaster::Accepts(Make(4, 4, SDL_PIXELFORMAT_ABGR8888).get()));
+    Surface small(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 16, SDL_PIXELFORMAT_RGB565));
+    EXPECT_FALSE(SoftwareRaster::Accepts(small.get()));
+    EXPECT_FALSE(SoftwareRaster::Accepts(nullptr));
+
+    SoftwareRaster raster;
+    Surface other = Make(4, 4, SDL_PIXELFORMAT_ABGR8888);
+    FillAll(other.get(), 0x12345678u);
+    EXPECT_FALSE(raster.Begin(other.get()));
+    raster.Fill({0, 0, 4, 4}, {255, 0, 0, 255});
+    EXPECT_EQ(At(other.get(), 1, 1), 0x12345678u) << "nothing drawn into a surface it refused";
+}
+
+// Every span width from one pixel up, so the four-at-a-time part and the rest both count.
+TEST(SoftwareRaster, BlendingRoundsEveryChannelAlikeWhateverTheSpan) {
+    Surface s = Make(12, 12);
+    SoftwareRaster raster;
+    ASSERT_TRUE(raster.Begin(s.get()));
+    const uint32_t below = 0xFF204080u; // r 0x20, g 0x40, b 0x80
+    FillAll(s.get(), below);
+    const SDL_Color over{250, 10, 100, 77};
+    for (int width = 1; width <= 12; ++width) raster.Fill({0, width - 1, width, 1}, over);
+    raster.End();
+    auto expected = [](uint32_t src, uint32_t dst, uint32_t a) { return (src * a + dst * (255 - a) + 127) / 255; };
+    for (int width = 1; width <= 12; ++width) {
+        for (int x = 0; x < 12; ++x) {
+            const uint32_t p = At(s.get(), x, width - 1);
+            SCOPED_TRACE("width " + std::to_string(width) + ", x " + std::to_string(x));
+            if (x >= width) {
+                EXPECT_EQ(p, below);
+                continue;
+            }
+            EXPECT_NEAR(Channel(p, 16), expected(250, 0x20, 77), 1);
+            EXPECT_NEAR(Channel(p, 8), expected(10, 0x40, 77), 1);
+            EXPECT_NEAR(Channel(p, 0), expected(100, 0x80, 77), 1);
+            EXPECT_EQ(p, At(s.get(), 0, width - 1)) << "same colour along the span";
+        }
+    }
+}
+
+TEST(SoftwareRaster, WildTrianglesStayInsideTheClip) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float ax, ay, bx, by, cx, cy;
+        bool fillsClip;
+    };
+    const Case cases[] = {
+        {"covers everything", -100, -100, 300, -100, -100, 300, true},
+        {"huge", -1e9f, -1e9f, 1e9f, -1e9f, 0, 1e9f, true},
+        {"infinite corner", 0, 0, inf, 0, 0, 8, false},
+        {"not a number", 2, 2, nan, 9, 12, 12, false},
+        {"flat", 0, 0, 16, 16, 8, 8, false},
+        {"all left of the clip", -50, 0, 3, 8, 3.4f, 16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface s = Make(16, 16);
+        FillAll(s.get(), 0u);
+        SoftwareRaster raster;
+        ASSERT_TRUE(raster.Begin(s.get()));
+        const SDL_Rect clip{4, 4, 8, 8};
+        raster.SetClip(&clip);
+        const SDL_Color red{255, 0, 0, 255};
+        const SDL_Vertex v[3] = {V(c.ax, c.ay, red), V(c.bx, c.by, red), V(c.cx, c.cy, red)};
+        const int indices[3] = {0, 1, 2};
+        raster.Triangles(v, 3, indices, 3);
+        raster.End();
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const bool inClip = x >= 4 && x < 12 && y >= 4 && y < 12;
+                if (!inClip) {
+                    ASSERT_EQ(At(s.get(), x, y), 0u) << "at " << x << ", " << y;
+                } else if (c.fillsClip) {
+                    ASSERT_EQ(At(s.get(), x, y), 0xFFFF0000u) << "at " << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(SoftwareRaster, TurnedImagesTurnCounterClockwiseAboutTheirPivot) {
+    // Red on the left, blue on the right; a quarter turn counter-clockwise on screen puts the
+    // right side on top.
+    Surface image = Make(2, 1, SDL_PIXELFORMAT_ARGB8888);
+    At(image.get(), 0, 0) = 0xFFFF0000u;
+    At(image.get(), 1, 0) = 0xFF0000FFu;
+    Surface s = Make(40, 40);
+    FillAll(s.get(), 0u);
+    SoftwareRaster raster;
+    ASSERT_TRUE(raster.Begin(s.get()));
+    raster.ImageTurned(image.get(), {10, 15, 20, 10}, 90.0f, {20, 20}, 255);
+    raster.End();
+    EXPECT_EQ(At(s.get(), 20, 12), 0xFF0000FFu) << "blue above the pivot";
+    EXPECT_EQ(At(s.get(), 20, 27), 0xFFFF0000u) << "red below it";
+    EXPECT_EQ(At(s.get(), 12, 20), 0u) << "the turned image is 10 wide";
+    EXPECT_EQ(At(s.get(), 20, 4), 0u) << "and 20 tall";
+}
