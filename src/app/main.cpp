@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
             velkar::BuildFrame(engine, list);
             window->Present(list);
             const int target = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60;
-            // SDL's software renderer never waits for the display, whatever was asked of it.
+            // Painting in software never waits for the display, whatever was asked of it.
             if (o.noVsync || window->IsSoftware()) {
                 const auto next = last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                              std::chrono::duration<double>(1.0 / target));
