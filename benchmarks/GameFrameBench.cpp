@@ -72,6 +72,8 @@ void BM_GameFrameHeadless(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(run.engine.ObjectCount());
     state.counters["components"] = static_cast<double>(run.engine.ComponentCount());
     state.counters["worldItems"] = static_cast<double>(run.list.world.size());
+    state.counters["bodies"] = run.physics.BodyCount();
+    state.counters["bareBodies"] = bare.BodyCount();
     state.counters["frame_us"] = frameUs;
     state.counters["bare_us"] = bareUs;
     state.counters["ratio"] = bareUs > 0.0 ? frameUs / bareUs : 0.0;

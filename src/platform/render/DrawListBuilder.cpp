@@ -166,9 +166,9 @@ void BuildWorld(Engine& engine, DrawList& list) {
         if (!sprite->mesh || !sprite->enabled() || sprite->IsDestroyed()) continue;
         if (object->IsDestroyed() || !memo.Active(*object)) continue;
         const glm::mat4& model = memo.World(object->transform());
-        list.world.push_back(WorldItem{sprite->mesh.get(), model,
-                                       sprite->material ? sprite->color * sprite->material->color : sprite->color,
-                                       model[3].z, sprite->sortingOrder});
+        const glm::vec4 color = sprite->material ? sprite->color * sprite->material->color : sprite->color;
+        // Built in place: copying in a finished item stalls on reading back its just-written fields.
+        list.world.emplace_back(sprite->mesh.get(), model, color, model[3].z, sprite->sortingOrder);
     }
 }
 
