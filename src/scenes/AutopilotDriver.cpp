@@ -29,6 +29,7 @@ void AutopilotDriver::Update() {
     }
     // Modules come back in laying order, so their centre lines join end to end.
     centerLine.clear();
+    pieces.clear();
     gameObject().engine().FindGameObjectsWithTag("track", modules);
     nextLines.clear();
     std::size_t cursor = 0;
@@ -61,6 +62,21 @@ void AutopilotDriver::Update() {
             for (const glm::vec2& p : line.local) {
                 line.world.push_back(glm::vec2(module->transform().TransformPoint({p.x, p.y, 0.0f})));
             }
+            line.min = line.max = line.world.empty() ? glm::vec2(0.0f) : line.world.front();
+            for (const glm::vec2& p : line.world) {
+                line.min = glm::min(line.min, p);
+                line.max = glm::max(line.max, p);
+            }
+        }
+        // One piece per module: its segments, the one joining it to the next module included.
+        if (!line.world.empty()) {
+            if (!pieces.empty()) {
+                Autopilot::Piece& previous = pieces.back();
+                previous.end = centerLine.size();
+                previous.min = glm::min(previous.min, line.world.front());
+                previous.max = glm::max(previous.max, line.world.front());
+            }
+            pieces.push_back({centerLine.size(), 0, line.min, line.max});
         }
         centerLine.insert(centerLine.end(), line.world.begin(), line.world.end());
     }
@@ -69,8 +85,10 @@ void AutopilotDriver::Update() {
         Hold(0);
         return;
     }
+    pieces.back().end = centerLine.size() - 1;
     const engine::Transform& t = player->transform();
-    Hold(pilot.Steer(glm::vec2(t.position()), glm::normalize(glm::vec2(t.up())), player->Speed(), centerLine));
+    Hold(pilot.Steer(glm::vec2(t.position()), glm::normalize(glm::vec2(t.up())), player->Speed(), centerLine,
+                     pieces));
 }
 
 } // namespace velkar

@@ -31,12 +31,15 @@ private:
         engine::PlacementRecord placement;
         std::vector<glm::vec2> local;
         std::vector<glm::vec2> world;
+        glm::vec2 min{0.0f}; // bounds of `world`
+        glm::vec2 max{0.0f};
     };
 
     void Hold(int steer);
 
     Autopilot pilot;
     std::vector<glm::vec2> centerLine;
+    std::vector<Autopilot::Piece> pieces;
     std::vector<engine::GameObject*> modules;
     std::vector<ModuleLine> lines;     // in laying order, as last seen
     std::vector<ModuleLine> nextLines; // this frame's, swapped in when done

@@ -6,14 +6,18 @@
 
 namespace velkar {
 
-glm::vec2 Autopilot::AimPoint(glm::vec2 position, float speed,
-                              const std::vector<glm::vec2>& centerLine) const {
-    if (centerLine.size() < 2) return position;
+namespace {
 
+struct Nearest {
     std::size_t segment = 0;
     float along = 0.0f;
-    float best = std::numeric_limits<float>::max();
-    for (std::size_t i = 0; i + 1 < centerLine.size(); ++i) {
+    float distanceSquared = std::numeric_limits<float>::max();
+};
+
+// The first of segments [begin, end) closest to `position`, if closer than `best` already is.
+void Scan(glm::vec2 position, const std::vector<glm::vec2>& centerLine, std::size_t begin, std::size_t end,
+          Nearest& best) {
+    for (std::size_t i = begin; i < end; ++i) {
         const glm::vec2 a = centerLine[i];
         const glm::vec2 ab = centerLine[i + 1] - a;
         const float lengthSquared = glm::dot(ab, ab);
@@ -22,12 +26,64 @@ glm::vec2 Autopilot::AimPoint(glm::vec2 position, float speed,
                             : 0.0f;
         const glm::vec2 offset = position - (a + ab * t);
         const float d = glm::dot(offset, offset);
-        if (d < best) {
-            best = d;
-            segment = i;
-            along = t;
+        if (d < best.distanceSquared) {
+            best.distanceSquared = d;
+            best.segment = i;
+            best.along = t;
         }
     }
+}
+
+float BoundsDistanceSquared(glm::vec2 p, const Autopilot::Piece& piece) {
+    const glm::vec2 outside = glm::max(glm::max(piece.min - p, p - piece.max), glm::vec2(0.0f));
+    return glm::dot(outside, outside);
+}
+
+// The nearest segment, the first one on a tie, as a scan of every segment in order finds it. A
+// scan of the piece whose bounds come closest gives a distance the answer cannot exceed; pieces
+// whose bounds lie further out than that, by more than rounding could ever make up, cannot hold
+// the answer and are passed over.
+Nearest FindNearest(glm::vec2 position, const std::vector<glm::vec2>& centerLine,
+                    const std::vector<Autopilot::Piece>& pieces) {
+    Nearest best;
+    if (pieces.empty()) {
+        Scan(position, centerLine, 0, centerLine.size() - 1, best);
+        return best;
+    }
+    std::size_t closest = 0;
+    float closestBounds = std::numeric_limits<float>::max();
+    float scale = std::max(std::fabs(position.x), std::fabs(position.y));
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const float d = BoundsDistanceSquared(position, pieces[k]);
+        if (d < closestBounds) {
+            closestBounds = d;
+            closest = k;
+        }
+        scale = std::max({scale, std::fabs(pieces[k].min.x), std::fabs(pieces[k].min.y), std::fabs(pieces[k].max.x),
+                          std::fabs(pieces[k].max.y)});
+    }
+    Nearest bound;
+    Scan(position, centerLine, pieces[closest].begin, pieces[closest].end, bound);
+    // Float rounding moves a computed distance by a few parts in ten million of the coordinates.
+    const float slack = 1e-3f + 1e-5f * scale;
+    const float reach = std::sqrt(bound.distanceSquared) + slack;
+    const float reachSquared = reach * reach;
+    for (const Autopilot::Piece& piece : pieces) {
+        if (BoundsDistanceSquared(position, piece) > reachSquared) continue;
+        Scan(position, centerLine, piece.begin, piece.end, best);
+    }
+    return best;
+}
+
+} // namespace
+
+glm::vec2 Autopilot::AimPoint(glm::vec2 position, float speed, const std::vector<glm::vec2>& centerLine,
+                              const std::vector<Piece>& pieces) const {
+    if (centerLine.size() < 2) return position;
+
+    const Nearest nearest = FindNearest(position, centerLine, pieces);
+    const std::size_t segment = nearest.segment;
+    const float along = nearest.along;
 
     float remaining = std::max(MinLookAhead, LookAheadSeconds * std::max(speed, 0.0f));
     glm::vec2 from = glm::mix(centerLine[segment], centerLine[segment + 1], along);
@@ -47,10 +103,10 @@ glm::vec2 Autopilot::AimPoint(glm::vec2 position, float speed,
     return position; // every point is the same one: there is no way to follow
 }
 
-int Autopilot::Steer(glm::vec2 position, glm::vec2 heading, float speed,
-                     const std::vector<glm::vec2>& centerLine) const {
+int Autopilot::Steer(glm::vec2 position, glm::vec2 heading, float speed, const std::vector<glm::vec2>& centerLine,
+                     const std::vector<Piece>& pieces) const {
     if (centerLine.size() < 2) return 0;
-    const glm::vec2 toAim = AimPoint(position, speed, centerLine) - position;
+    const glm::vec2 toAim = AimPoint(position, speed, centerLine, pieces) - position;
     if (glm::dot(toAim, toAim) < 1e-12f) return 0;
     // Positive angles turn from the heading towards its left, as the game's rotations do.
     const float cross = heading.x * toAim.y - heading.y * toAim.x;

@@ -1,6 +1,7 @@
 #pragma once
 #include <glm/glm.hpp>
 
+#include <cstddef>
 #include <vector>
 
 namespace velkar {
@@ -18,13 +19,25 @@ public:
     // straight instead of flicking between left and right on a straight road.
     float DeadBandDegrees = 3.0f;
 
+    // A run of the line's segments, [begin, end) by the index of their first point, with the
+    // bounds of every point they touch (points begin to end). Pieces let the search for the
+    // nearest segment pass over runs that are too far away to hold it; the answer is the same.
+    struct Piece {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        glm::vec2 min{0.0f};
+        glm::vec2 max{0.0f};
+    };
+
     // -1 hold left, +1 hold right, 0 hold neither. heading is a unit vector; centerLine is the
     // laid road's centre line in world points, in driving order. Fewer than two points: 0.
-    int Steer(glm::vec2 position, glm::vec2 heading, float speed,
-              const std::vector<glm::vec2>& centerLine) const;
+    // `pieces`, when given, cover every segment once, in order.
+    int Steer(glm::vec2 position, glm::vec2 heading, float speed, const std::vector<glm::vec2>& centerLine,
+              const std::vector<Piece>& pieces = {}) const;
 
     // The point the ball aims at, as Steer uses it (the position itself when the line has no length).
-    glm::vec2 AimPoint(glm::vec2 position, float speed, const std::vector<glm::vec2>& centerLine) const;
+    glm::vec2 AimPoint(glm::vec2 position, float speed, const std::vector<glm::vec2>& centerLine,
+                       const std::vector<Piece>& pieces = {}) const;
 };
 
 } // namespace velkar

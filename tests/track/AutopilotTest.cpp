@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 using namespace velkar;
 using velkar::testing::Ball;
@@ -111,5 +113,53 @@ TEST(Autopilot, HoldsTheTightestCurveAtEveryPace) {
         }
         EXPECT_GE(swept, 250.0f) << "it came round the curve";
         EXPECT_LT(worst, 0.4f);
+    }
+}
+
+// Pieces only let the search skip runs of the line that are too far away: the aim point is the
+// same bits as without them, ties between equally near segments (a line that doubles back on
+// itself, points repeated at module joins) and roads far from the origin included.
+TEST(Autopilot, PiecesNeverChangeTheAimPoint) {
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const Autopilot autopilot;
+    for (float origin : {0.0f, 3000.0f, 120000.0f}) {
+        SCOPED_TRACE(origin);
+        // A winding road of modules of twelve points; each module starts where the last one ended.
+        std::vector<glm::vec2> line;
+        std::vector<Autopilot::Piece> pieces;
+        glm::vec2 at{origin, -origin};
+        float heading = 0.0f;
+        for (int module = 0; module < 25; ++module) {
+            const float turn = (unit(random) - 0.5f) * 0.3f;
+            const std::size_t begin = line.size();
+            line.push_back(at); // the previous module's last point again, as laid modules join
+            for (int i = 0; i < 12; ++i) {
+                heading += turn;
+                at += 0.8f * glm::vec2(-std::sin(heading), std::cos(heading));
+                line.push_back(at);
+            }
+            pieces.push_back({begin, 0, glm::vec2(0.0f), glm::vec2(0.0f)});
+        }
+        // The road then comes straight back along itself, so segments tie.
+        const std::size_t last = line.size() - 1;
+        for (std::size_t k = 1; k <= 38; ++k) line.push_back(line[last - k]);
+        pieces.push_back({last + 1, 0, glm::vec2(0.0f), glm::vec2(0.0f)});
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            pieces[k].end = k + 1 < pieces.size() ? pieces[k + 1].begin : line.size() - 1;
+            pieces[k].min = pieces[k].max = line[pieces[k].begin];
+            for (std::size_t i = pieces[k].begin; i <= pieces[k].end; ++i) {
+                pieces[k].min = glm::min(pieces[k].min, line[i]);
+                pieces[k].max = glm::max(pieces[k].max, line[i]);
+            }
+        }
+        for (int probe = 0; probe < 400; ++probe) {
+            const glm::vec2 near = line[static_cast<std::size_t>(unit(random) * static_cast<float>(line.size() - 1))];
+            const float spread = probe % 4 == 0 ? 60.0f : 1.5f;
+            const glm::vec2 p = near + spread * glm::vec2(unit(random) - 0.5f, unit(random) - 0.5f);
+            const glm::vec2 plain = autopilot.AimPoint(p, 4.0f, line);
+            const glm::vec2 pieced = autopilot.AimPoint(p, 4.0f, line, pieces);
+            ASSERT_EQ(std::memcmp(&plain, &pieced, sizeof plain), 0) << "at " << p.x << ", " << p.y;
+        }
     }
 }
