@@ -30,11 +30,25 @@ void AutopilotDriver::Update() {
     // Modules come back in laying order, so their centre lines join end to end.
     centerLine.clear();
     pieces.clear();
-    gameObject().engine().FindGameObjectsWithTag("track", modules);
+    // The objects that carry a module stay the same until objects or components come or go;
+    // which of them count (tagged as road, active, not destroyed) is asked every frame.
+    const engine::Engine& engine = gameObject().engine();
+    if (modulesVersion != engine.StructureVersion()) {
+        modulesVersion = engine.StructureVersion();
+        modules.clear();
+        for (const auto& object : engine.Objects()) {
+            for (const auto& component : object->components()) {
+                if (component->As<TrackModule>()) {
+                    modules.push_back(object.get());
+                    break;
+                }
+            }
+        }
+    }
     nextLines.clear();
     std::size_t cursor = 0;
     for (engine::GameObject* module : modules) {
-        if (module->IsDestroyed()) continue;
+        if (module->IsDestroyed() || module->tag != "track" || !module->activeInHierarchy()) continue;
         const TrackModule* data = module->GetComponent<TrackModule>();
         if (!data) continue;
         // Last frame's entry for this module, found from where the previous one was.

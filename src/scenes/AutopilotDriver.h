@@ -6,6 +6,7 @@
 #include "platform/runtime/Transform.h"
 
 #include <glm/glm.hpp>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -40,7 +41,8 @@ private:
     Autopilot pilot;
     std::vector<glm::vec2> centerLine;
     std::vector<Autopilot::Piece> pieces;
-    std::vector<engine::GameObject*> modules;
+    std::vector<engine::GameObject*> modules; // every object with a TrackModule, in creation order
+    uint64_t modulesVersion = 0;              // the engine's structure when they were gathered
     std::vector<ModuleLine> lines;     // in laying order, as last seen
     std::vector<ModuleLine> nextLines; // this frame's, swapped in when done
     int held = 0;

@@ -72,6 +72,14 @@ TEST(AutopilotDriver, FollowsTheRoadWhereverItsModulesMove) {
     EXPECT_EQ(w.HeldAfterFrame(), +1) << "turned to run down to the ball";
 
     w.engine.Destroy(w.module);
-    w.Module({-1.0f, 0.0f});
+    engine::GameObject* replacement = w.Module({-1.0f, 0.0f});
     EXPECT_EQ(w.HeldAfterFrame(), -1) << "a new module in place of the old one";
+
+    // Which modules count is asked every frame, though no object comes or goes.
+    replacement->SetActive(false);
+    EXPECT_EQ(w.HeldAfterFrame(), 0) << "no road while its only module is inactive";
+    replacement->SetActive(true);
+    EXPECT_EQ(w.HeldAfterFrame(), -1);
+    replacement->tag = "Untagged";
+    EXPECT_EQ(w.HeldAfterFrame(), 0) << "no longer tagged as road";
 }
