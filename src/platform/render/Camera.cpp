@@ -10,7 +10,7 @@ Camera* Camera::Main() {
     for (const auto& object : engine->Objects()) {
         if (object->IsDestroyed() || !object->activeInHierarchy()) continue;
         for (const auto& component : object->components()) {
-            auto* camera = dynamic_cast<Camera*>(component.get());
+            auto* camera = component->As<Camera>();
             if (camera && camera->isActiveAndEnabled()) return camera;
         }
     }

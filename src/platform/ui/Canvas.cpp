@@ -45,7 +45,7 @@ struct Painter {
         const float fontScale = std::abs(placement.scale.y);
         for (const auto& component : object.components()) {
             if (!component->enabled()) continue;
-            if (const auto* graphic = dynamic_cast<const Graphic*>(component.get())) {
+            if (const auto* graphic = component->As<Graphic>()) {
                 if (!graphic->isActiveAndEnabled()) continue;
                 const std::size_t first = list.screen.size();
                 graphic->Draw(list, rect.min, rect.size);
@@ -54,7 +54,7 @@ struct Painter {
                         if (list.screen[i].kind == ScreenItem::Kind::Text) list.screen[i].fontSize *= fontScale;
                     }
                 }
-            } else if (const auto* slider = dynamic_cast<const Slider*>(component.get())) {
+            } else if (const auto* slider = component->As<Slider>()) {
                 if (slider->isActiveAndEnabled()) DrawSlider(*slider, list, rect);
             }
         }

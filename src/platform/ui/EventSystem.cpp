@@ -31,7 +31,7 @@ struct HitFinder {
         RectTransform::Rect rect;
         bool resolved = false;
         for (const auto& component : object.components()) {
-            auto* graphic = dynamic_cast<Graphic*>(component.get());
+            auto* graphic = component->As<Graphic>();
             if (!graphic || !graphic->raycastTarget || !graphic->isActiveAndEnabled()) continue;
             if (!resolved) {
                 rect = placement.ToCanvas();
@@ -47,7 +47,7 @@ template <class T>
 T* NearestAbove(GameObject* object) {
     for (; object; object = object->transform().parent() ? &object->transform().parent()->gameObject() : nullptr) {
         for (const auto& component : object->components()) {
-            auto* found = dynamic_cast<T*>(component.get());
+            auto* found = component->template As<T>();
             if (found && found->isActiveAndEnabled()) return found;
         }
         // A canvas ends the search: elements of another tree are not this element's parents.
