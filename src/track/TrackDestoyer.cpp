@@ -1,9 +1,8 @@
 #include "track/TrackDestoyer.h"
 
-#include "platform/render/SpriteRenderer.h"
-#include "platform/runtime/Engine.h"
+#include "track/FadeTint.h"
 
-#include <vector>
+#include "platform/runtime/Engine.h"
 
 namespace velkar {
 
@@ -33,10 +32,8 @@ void TrackDestoyer::FadeOutAndDestroy(engine::GameObject* obj) { StartTask(FadeO
 engine::Task TrackDestoyer::FadeOutTask(engine::Ref<engine::GameObject> obj) {
     engine::GameObject* target = obj.get();
     if (!target) co_return; // destroyed elsewhere before its fade began
-    engine::Ref<engine::SpriteRenderer> own = target->GetComponent<engine::SpriteRenderer>();
-    std::vector<engine::Ref<engine::SpriteRenderer>> renderers;
-    for (engine::SpriteRenderer* r : target->GetComponentsInChildren<engine::SpriteRenderer>()) renderers.emplace_back(r);
-    float alpha = own ? own->color.a : 0.0f;
+    const FadeTint tint(*target);
+    float alpha = tint.StartAlpha(0.0f);
     while (true) {
         if (alpha <= 0.0f) {
             if (engine::GameObject* o = obj.get()) engine::Destroy(o);
@@ -44,11 +41,7 @@ engine::Task TrackDestoyer::FadeOutTask(engine::Ref<engine::GameObject> obj) {
         }
         if (!obj) co_return;
         alpha -= speedOfFade * engine::Time::deltaTime();
-        const glm::vec4 color{1.0f, 1.0f, 1.0f, alpha};
-        if (auto* r = own.get()) r->color = color;
-        for (const auto& ref : renderers) {
-            if (auto* r = ref.get()) r->color = color;
-        }
+        tint.Apply(alpha);
         co_await engine::NextFrame{};
     }
 }

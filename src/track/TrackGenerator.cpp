@@ -1,6 +1,7 @@
 #include "track/TrackGenerator.h"
 
 #include "core/MainManager.h"
+#include "track/FadeTint.h"
 #include "track/Levels.h"
 #include "track/TrackDestoyer.h"
 #include "track/TrackModule.h"
@@ -168,17 +169,11 @@ void TrackGenerator::FadeIn(engine::GameObject* obj) { StartTask(FadeInTask(obj)
 engine::Task TrackGenerator::FadeInTask(engine::Ref<engine::GameObject> obj) {
     engine::GameObject* target = obj.get();
     if (!target) co_return;
-    engine::Ref<engine::SpriteRenderer> own = target->GetComponent<engine::SpriteRenderer>();
-    std::vector<engine::Ref<engine::SpriteRenderer>> renderers;
-    for (engine::SpriteRenderer* r : target->GetComponentsInChildren<engine::SpriteRenderer>()) renderers.emplace_back(r);
-    float alpha = own ? own->color.a : 1.0f;
+    const FadeTint tint(*target);
+    float alpha = tint.StartAlpha(1.0f);
     while (alpha < 1.0f && obj) {
         alpha += speedOfFade * engine::Time::deltaTime();
-        const glm::vec4 color{1.0f, 1.0f, 1.0f, alpha};
-        if (auto* r = own.get()) r->color = color;
-        for (const auto& ref : renderers) {
-            if (auto* r = ref.get()) r->color = color;
-        }
+        tint.Apply(alpha);
         co_await engine::EndOfFrame{};
     }
 }
