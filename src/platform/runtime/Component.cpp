@@ -35,26 +35,26 @@ void Component::InvokeFunction(std::string_view name, std::function<void()> call
 
 void Component::CancelInvoke(std::string_view name) {
     for (auto& entry : gameObject_->engine().invokes_) {
-        if (entry.owner.get() == this && entry.name == name) entry.cancelled = true;
+        if (entry.owner.RefersTo(this) && entry.name == name) entry.cancelled = true;
     }
 }
 
 void Component::CancelInvoke() {
     for (auto& entry : gameObject_->engine().invokes_) {
-        if (entry.owner.get() == this) entry.cancelled = true;
+        if (entry.owner.RefersTo(this)) entry.cancelled = true;
     }
 }
 
 bool Component::IsInvoking() const {
     for (const auto& entry : gameObject_->engine().invokes_) {
-        if (!entry.cancelled && entry.owner.get() == this) return true;
+        if (!entry.cancelled && entry.owner.RefersTo(this)) return true;
     }
     return false;
 }
 
 bool Component::IsInvoking(std::string_view name) const {
     for (const auto& entry : gameObject_->engine().invokes_) {
-        if (!entry.cancelled && entry.owner.get() == this && entry.name == name) return true;
+        if (!entry.cancelled && entry.owner.RefersTo(this) && entry.name == name) return true;
     }
     return false;
 }

@@ -51,6 +51,10 @@ public:
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
     void reset() { slot_ = 0; generation_ = 0; }
+    // Whether this refers to `target`, a live object, without looking the slot up.
+    bool RefersTo(const Object* target) const {
+        return generation_ != 0 && target && slot_ == target->SlotIndex() && generation_ == target->SlotGeneration();
+    }
     bool operator==(const Ref& other) const { return get() == other.get(); }
 
 private:
