@@ -21,40 +21,42 @@ void Component::SetEnabled(bool value) {
     if (!value) engine.DisableComponent(this);
 }
 
+Component::~Component() {
+    // Its delayed calls end with it; the engine drops them at its next pass.
+    for (InvokeEntry* entry : invokes_) entry->cancelled = true;
+}
+
 void Component::InvokeFunction(std::string_view name, std::function<void()> call, float seconds, float repeatRate) {
     Engine& engine = gameObject_->engine();
-    Engine::InvokeEntry entry;
-    entry.owner = this;
-    entry.name = std::string(name);
-    entry.call = std::move(call);
-    entry.due = engine.Time() + static_cast<double>(seconds);
-    entry.repeatRate = repeatRate;
-    entry.frame = engine.FrameCount();
+    auto entry = std::make_unique<InvokeEntry>();
+    entry->owner = this;
+    entry->name = std::string(name);
+    entry->call = std::move(call);
+    entry->due = engine.Time() + static_cast<double>(seconds);
+    entry->repeatRate = repeatRate;
+    entry->frame = engine.FrameCount();
+    invokes_.push_back(entry.get());
     engine.invokes_.push_back(std::move(entry));
 }
 
 void Component::CancelInvoke(std::string_view name) {
-    for (auto& entry : gameObject_->engine().invokes_) {
-        if (entry.owner.RefersTo(this) && entry.name == name) entry.cancelled = true;
-    }
+    std::erase_if(invokes_, [name](InvokeEntry* entry) {
+        if (entry->name != name) return false;
+        entry->cancelled = true;
+        return true;
+    });
 }
 
 void Component::CancelInvoke() {
-    for (auto& entry : gameObject_->engine().invokes_) {
-        if (entry.owner.RefersTo(this)) entry.cancelled = true;
-    }
+    for (InvokeEntry* entry : invokes_) entry->cancelled = true;
+    invokes_.clear();
 }
 
-bool Component::IsInvoking() const {
-    for (const auto& entry : gameObject_->engine().invokes_) {
-        if (!entry.cancelled && entry.owner.RefersTo(this)) return true;
-    }
-    return false;
-}
+bool Component::IsInvoking() const { return !invokes_.empty(); }
 
 bool Component::IsInvoking(std::string_view name) const {
-    for (const auto& entry : gameObject_->engine().invokes_) {
-        if (!entry.cancelled && entry.owner.RefersTo(this) && entry.name == name) return true;
+    for (const InvokeEntry* entry : invokes_) {
+        if (entry->name == name) return true;
     }
     return false;
 }

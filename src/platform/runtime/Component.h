@@ -14,6 +14,7 @@ namespace engine {
 
 class GameObject;
 class Transform;
+struct InvokeEntry;
 
 namespace detail {
 // One address per component class: AddComponent stamps it on the component it makes.
@@ -33,7 +34,7 @@ struct CastMemo {
 // OnApplicationPause on pause and resume, OnContactBegin from physics, OnDestroy at the end.
 class Component : public Object {
 public:
-    ~Component() override = default;
+    ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
     Transform& transform() const;
@@ -132,6 +133,7 @@ private:
     bool startQueued_ = false;
     bool enabledCalled_ = false; // OnEnable has run without a matching OnDisable
     bool destroyed_ = false;     // marked for removal at the end of the frame
+    std::vector<InvokeEntry*> invokes_; // its delayed calls not yet run out or cancelled (the engine owns them)
     bool destroyNotified_ = false;
     bool freeing_ = false;       // about to be freed on its own, its object staying
     bool noUpdate_ = false;      // its Update is the base one

@@ -373,30 +373,29 @@ void Engine::Step(float realDelta) {
 void Engine::RunInvokes() {
     const std::size_t count = invokes_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (invokes_[i].cancelled || invokes_[i].frame >= frameCount_ || invokes_[i].due > time_ + kDueTolerance) {
-            continue;
-        }
-        Component* owner = invokes_[i].owner.get();
+        InvokeEntry* entry = invokes_[i].get(); // stays put while the table grows
+        if (entry->cancelled || entry->frame >= frameCount_ || entry->due > time_ + kDueTolerance) continue;
+        Component* owner = entry->owner.get();
         if (!owner || owner->destroyed_) {
-            invokes_[i].cancelled = true;
+            entry->cancelled = true;
+            if (owner) std::erase(owner->invokes_, entry);
             continue;
         }
-        std::function<void()> call = invokes_[i].call; // the call may add invokes and move the table
-        if (invokes_[i].repeatRate >= 0.0f) {
-            invokes_[i].due += std::max(static_cast<double>(invokes_[i].repeatRate), 1e-6);
+        if (entry->repeatRate >= 0.0f) {
+            entry->due += std::max(static_cast<double>(entry->repeatRate), 1e-6);
         } else {
-            invokes_[i].cancelled = true;
+            entry->cancelled = true;
+            std::erase(owner->invokes_, entry);
         }
         try {
-            call();
+            entry->call();
         } catch (const std::exception& e) {
-            Log::Error("Exception in delayed call " + invokes_[i].name + " of " + owner->gameObject_->name + ": " +
-                       e.what());
+            Log::Error("Exception in delayed call " + entry->name + " of " + owner->gameObject_->name + ": " + e.what());
         } catch (...) {
-            Log::Error("Exception in delayed call " + invokes_[i].name + " of " + owner->gameObject_->name);
+            Log::Error("Exception in delayed call " + entry->name + " of " + owner->gameObject_->name);
         }
     }
-    std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
+    std::erase_if(invokes_, [](const std::unique_ptr<InvokeEntry>& e) { return e->cancelled; });
 }
 
 void Engine::ResumeTask(std::size_t index) {

@@ -30,6 +30,17 @@ public:
     virtual void OnComponentFreed(Component& /*component*/) {}
 };
 
+// One delayed call of a component; its owner keeps a pointer to it while it is live.
+struct InvokeEntry {
+    Ref<Component> owner;
+    std::string name;
+    std::function<void()> call;
+    double due = 0.0;
+    float repeatRate = -1.0f;
+    int64_t frame = 0;
+    bool cancelled = false;
+};
+
 // The runtime: owns the objects of the loaded scene and of the kept set, and runs the frame.
 // One engine is current at a time; the class-wide helpers (Time, Instantiate, Destroy, Find) use it.
 class Engine {
@@ -154,15 +165,6 @@ private:
         Engine& engine;
     };
 
-    struct InvokeEntry {
-        Ref<Component> owner;
-        std::string name;
-        std::function<void()> call;
-        double due = 0.0;
-        float repeatRate = -1.0f;
-        int64_t frame = 0;
-        bool cancelled = false;
-    };
     struct TaskEntry {
         Task::Handle handle;
         Ref<Component> owner;
@@ -200,7 +202,7 @@ private:
     std::vector<Component*> startQueue_;
     std::vector<Component*> pendingWake_;
     std::vector<Component*> pendingComponentDestroy_;
-    std::vector<InvokeEntry> invokes_;
+    std::vector<std::unique_ptr<InvokeEntry>> invokes_;
     std::vector<TaskEntry> tasks_;
     std::vector<FrameSystem*> systems_;
     std::vector<std::function<void(bool)>> pauseListeners_;

@@ -168,4 +168,33 @@ TEST(EngineInvoke, CallsThatScheduleOrThrow) {
     EXPECT_EQ(chain, 3);
 }
 
+// A repeating call that cancels itself and a later one of its owner; a component removed on its
+// own, its object staying, takes its pending calls with it.
+TEST(EngineInvoke, CallsCancelledFromInsideAndWithTheirComponent) {
+    Engine engine;
+    GameObject* object = engine.CreateObject("timer");
+    auto* timer = object->AddComponent<Timer>();
+    int runs = 0;
+    timer->InvokeFunction("Tick", [&] {
+        ++runs;
+        timer->CancelInvoke("Tick");
+        timer->CancelInvoke("Fire");
+    }, 0.1f, 0.1f);
+    timer->Invoke(&Timer::Fire, "Fire", 0.5f);
+    HeadlessDriver driver;
+    driver.RunFrames(engine, 60);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(timer->fired.empty());
+    EXPECT_FALSE(timer->IsInvoking());
+    EXPECT_EQ(engine.InvokeCount(), 0u);
+
+    auto* other = object->AddComponent<Timer>();
+    other->InvokeRepeating(&Timer::Fire, "Fire", 0.1f, 0.1f);
+    timer->Invoke(&Timer::Fire, "Fire", 0.2f);
+    engine.Destroy(other);
+    driver.RunFrames(engine, 30);
+    EXPECT_EQ(timer->fired.size(), 1u) << "the staying component's call still runs";
+    EXPECT_EQ(engine.InvokeCount(), 0u);
+}
+
 } // namespace
