@@ -1,6 +1,8 @@
 #include "LevelTenBareWorld.h"
 #include "LevelTenRun.h"
 
+#include "track/TrackGenerator.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -79,5 +81,29 @@ void BM_GameFrameHeadless(benchmark::State& state) {
     state.counters["ratio"] = bareUs > 0.0 ? frameUs / bareUs : 0.0;
 }
 BENCHMARK(BM_GameFrameHeadless)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// Laying one road module ahead at level ten, as a passed gate does: the draw from the pool, the
+// module's objects and colliders made from its template, the gems and shield placed on it. The
+// frames between two lays (untimed) let the fades run, so the road stays as long as in play.
+void BM_LayOneModule(benchmark::State& state) {
+    LevelTenRun run;
+    velkar::TrackGenerator* generator = velkar::TrackGenerator::instance.get();
+    if (!generator) {
+        state.SkipWithError("the scene has no track generator");
+        return;
+    }
+    for (auto _ : state) {
+        generator->SetNextModule(false);
+        state.PauseTiming();
+        for (int i = 0; i < 40; ++i) run.Frame();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = static_cast<double>(run.engine.ObjectCount());
+}
+BENCHMARK(BM_LayOneModule)->Unit(benchmark::kMicrosecond);
 
 } // namespace
