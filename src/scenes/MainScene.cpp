@@ -92,14 +92,12 @@ GameObject* BackgroundLayer(engine::Engine& engine, int slot, int cells, const e
                 engine::Mesh star = (i % 5 == 0) ? engine::Shapes::Star(4, s * 0.35f, s * 1.4f)
                                                  : engine::Shapes::Circle(s * 0.5f, 6);
                 const glm::vec2 at = origin + glm::vec2((unit(random) - 0.5f) * tile, (unit(random) - 0.5f) * tile);
-                const auto base = static_cast<uint32_t>(sky.vertices.size());
-                for (const glm::vec2& v : star.vertices) sky.vertices.push_back(v + at);
-                for (uint32_t index : star.indices) sky.indices.push_back(base + index);
+                engine::Shapes::Append(sky, engine::Shapes::Transform(star, at));
             }
         }
     }
     auto* r = layer->AddComponent<engine::SpriteRenderer>();
-    r->mesh = std::make_shared<const engine::Mesh>(std::move(sky));
+    r->mesh = engine::Shapes::Share(std::move(sky));
     r->material = stars;
     r->color = {1.0f, 1.0f, 1.0f, 0.9f - 0.2f * static_cast<float>(slot - 1)};
     return layer;

@@ -1,5 +1,7 @@
 #include "scenes/ParticleBurst.h"
 
+#include "scenes/SpriteArt.h"
+
 #include "platform/render/Shapes.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/runtime/Engine.h"
@@ -10,22 +12,15 @@
 namespace velkar {
 
 void ParticleBurst::Start() {
-    if (!mesh) mesh = std::make_shared<engine::Mesh>(engine::Shapes::Rect(1.0f, 1.0f));
+    if (!mesh) mesh = engine::Shapes::Share(engine::Shapes::Rect(1.0f, 1.0f));
     // The effect's own generator: visual scatter must not disturb the game's shared random sequence.
     std::mt19937 random(static_cast<uint32_t>(SlotIndex() * 2654435761u));
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    engine::Engine& e = gameObject().engine();
     for (int i = 0; i < count; ++i) {
-        engine::GameObject* piece = e.CreateObject("Particle");
-        piece->transform().SetParent(&transform(), false);
         const float s = size * (0.6f + 0.8f * unit(random));
-        piece->transform().localScale = {s, s, 1.0f};
-        piece->transform().localPosition = {0.0f, 0.0f, -0.05f};
-        auto* r = piece->AddComponent<engine::SpriteRenderer>();
-        r->mesh = mesh;
-        r->sortingOrder = 50;
         const glm::vec4 color = colors[static_cast<std::size_t>(i) % colors.size()];
-        r->color = color;
+        engine::SpriteRenderer* r = AddSpriteChild(gameObject(), "Particle", mesh, color, 50, {0.0f, 0.0f, -0.05f});
+        r->transform().localScale = {s, s, 1.0f};
         const float angle = 6.2831853f * (static_cast<float>(i) + unit(random)) / static_cast<float>(count);
         const float speed = minSpeed + (maxSpeed - minSpeed) * unit(random);
         pieces.push_back({r, glm::vec2(std::cos(angle), std::sin(angle)) * speed, color,

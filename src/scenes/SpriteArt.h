@@ -36,8 +36,10 @@ struct SpriteArt {
     BallSpriteRef Bake(float extent) const;
 };
 
-// A child object of `parent` carrying one sprite.
+// A child object of `parent` carrying one sprite: a mesh of its own, or one shared with others.
 engine::SpriteRenderer* AddSpriteChild(engine::GameObject& parent, const std::string& name, engine::Mesh mesh,
+                                       glm::vec4 color, int sortingOrder, glm::vec3 localPosition = {});
+engine::SpriteRenderer* AddSpriteChild(engine::GameObject& parent, const std::string& name, engine::MeshRef mesh,
                                        glm::vec4 color, int sortingOrder, glm::vec3 localPosition = {});
 
 } // namespace velkar

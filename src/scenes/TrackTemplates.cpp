@@ -43,7 +43,7 @@ engine::PrefabRef MakeModulePrefab(const TrackModuleData& data, const TrackMater
         engine::Mesh surface;
         surface.vertices = data.roadVertices;
         surface.indices = data.roadIndices;
-        road->mesh = std::make_shared<const engine::Mesh>(std::move(surface));
+        road->mesh = engine::Shapes::Share(std::move(surface));
         road->material = materials.track;
         road->color = startColor;
         for (const auto& edge : data.edges) {
@@ -110,7 +110,7 @@ engine::PrefabRef MakeGatePrefab(const TrackMaterials& materials) {
             engine::Mesh bar = engine::Shapes::Rect(baseWidth, 0.16f);
             for (glm::vec2& v : bar.vertices) v.x += -side * baseWidth * 0.5f;
             auto* r = half->AddComponent<engine::SpriteRenderer>();
-            r->mesh = std::make_shared<const engine::Mesh>(std::move(bar));
+            r->mesh = engine::Shapes::Share(std::move(bar));
             r->material = materials.gate;
             r->sortingOrder = 4;
             return half;
