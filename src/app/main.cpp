@@ -5,7 +5,6 @@
 #include "platform/device/AppPaths.h"
 #include "platform/device/AssetFiles.h"
 #include "platform/device/ProcessStats.h"
-#include "platform/device/ToastOverlay.h"
 #include "platform/device/Vibration.h"
 #include "platform/input/EventPump.h"
 #include "platform/input/Input.h"

@@ -16,7 +16,6 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* ListPath = "track/modules.json";
-constexpr float RoadWidth = 2.6f;
 constexpr float ExitOverlap = 0.02f;
 // Centre lines are written with four decimals, so their ends may sit a hair off the exact points.
 constexpr float EndTolerance = 0.01f;

@@ -7,6 +7,9 @@
 
 namespace velkar {
 
+// Road width at every module's entry and exit.
+inline constexpr float RoadWidth = 2.6f;
+
 // One road module template as stored in assets/track/, in the module's own coordinates: entered
 // at the origin heading +y, left at (endX, endY) heading +y (Straight), -x (Left) or +x (Right).
 struct TrackModuleData {

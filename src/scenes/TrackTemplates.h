@@ -19,9 +19,6 @@ struct TrackMaterials {
     engine::MaterialRef marker;
 };
 
-// Road width at every module's entry and exit.
-inline constexpr float RoadWidth = 2.6f;
-
 engine::PrefabRef MakeModulePrefab(const TrackModuleData& data, const TrackMaterials& materials);
 std::vector<engine::PrefabRef> MakeModulePrefabs(const std::vector<TrackModuleData>& data, const TrackMaterials& materials);
 engine::PrefabRef MakeGatePrefab(const TrackMaterials& materials);
