@@ -40,15 +40,7 @@ bool FitsInt32(const Json& value, int32_t& out) {
     return false;
 }
 
-std::string Quoted(std::string_view key) {
-    // Built by appending: g++ 12 at -O3 warns falsely about "\"" + std::string(...).
-    std::string quoted;
-    quoted.reserve(key.size() + 2);
-    quoted += '"';
-    quoted += key;
-    quoted += '"';
-    return quoted;
-}
+std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
 
 } // namespace
 

@@ -245,9 +245,7 @@ TEST_F(PlayerPrefsTest, AttachedEngineSavesOnPauseAndOnQuit) {
     PlayerPrefs::Open(path);
     PlayerPrefs::AttachTo(engine);
     auto onDisk = [this](std::string_view key) {
-        std::string quoted(1, '"');
-        quoted.append(key).push_back('"');
-        return ReadBytes(path).find(quoted) != std::string::npos;
+        return ReadBytes(path).find("\"" + std::string(key) + "\"") != std::string::npos;
     };
 
     PlayerPrefs::SetInt("beforePause", 1);
