@@ -36,8 +36,6 @@ public:
 
     // Call once per frame before Engine::Step.
     void Pump();
-    // Whether the window has asked for the pause it reported last (focus lost or minimised).
-    bool WindowPaused() const { return windowPaused_; }
 
 private:
     struct Handler;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <string>
 
 namespace engine {
 namespace {
@@ -51,16 +52,7 @@ void Gamepads::Close(int32_t instanceId) {
     Pads().erase(found);
 }
 
-bool Gamepads::IsOpen(int32_t instanceId) { return Pads().count(instanceId) != 0; }
-
 int Gamepads::Count() { return static_cast<int>(Pads().size()); }
-
-std::string Gamepads::Name(int32_t instanceId) {
-    auto found = Pads().find(instanceId);
-    if (found == Pads().end()) return {};
-    const char* name = SDL_GameControllerName(found->second);
-    return name ? name : "";
-}
 
 int Gamepads::Rumble(int64_t milliseconds) {
     if (milliseconds <= 0) return 0;

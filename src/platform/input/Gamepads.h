@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <string>
 
 namespace engine {
 
@@ -12,9 +11,7 @@ public:
     static bool Open(int deviceIndex);
     // On a device-removed notice (SDL's instance id); unknown ids are ignored.
     static void Close(int32_t instanceId);
-    static bool IsOpen(int32_t instanceId);
     static int Count();
-    static std::string Name(int32_t instanceId);
     // Rumbles every open pad for that long at three quarters strength; returns how many took it.
     static int Rumble(int64_t milliseconds);
     static void CloseAll();

@@ -21,7 +21,4 @@ glm::mat4 WorldMatrix(const Transform& transform);
 
 } // namespace DrawListBuilder
 
-// The same, as the plain call the frame loop makes.
-inline void BuildWorld(Engine& engine, DrawList& list) { DrawListBuilder::BuildWorld(engine, list); }
-
 } // namespace engine

@@ -57,19 +57,6 @@ glm::u8vec4 OffscreenRenderer::ReadPixel(int x, int y) const {
     return out;
 }
 
-std::vector<uint32_t> OffscreenRenderer::Pixels() const {
-    std::vector<uint32_t> out;
-    if (!surface_) return out;
-    out.reserve(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
-    for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
-            const glm::u8vec4 p = ReadPixel(x, y);
-            out.push_back((uint32_t{p.r} << 24) | (uint32_t{p.g} << 16) | (uint32_t{p.b} << 8) | p.a);
-        }
-    }
-    return out;
-}
-
 std::size_t OffscreenRenderer::CachedTextCount() const { return painter_ ? painter_->CachedTextCount() : 0; }
 
 } // namespace engine

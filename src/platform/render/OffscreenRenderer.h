@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 struct SDL_Surface;
 
@@ -35,8 +34,6 @@ public:
 
     // The pixel as red, green, blue, alpha; (0, 0, 0, 0) outside the image.
     glm::u8vec4 ReadPixel(int x, int y) const;
-    // Every pixel, row by row from the top, as 0xRRGGBBAA.
-    std::vector<uint32_t> Pixels() const;
 
     std::size_t CachedTextCount() const;
 

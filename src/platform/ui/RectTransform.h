@@ -25,7 +25,6 @@ public:
         bool Contains(glm::vec2 p) const {
             return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
         }
-        glm::vec2 Center() const { return min + size * 0.5f; }
     };
 
     // Where an element ends up: its rectangle as laid out, and the scale and offset that its own and

@@ -9,6 +9,7 @@
 #include <vector>
 
 using namespace engine;
+using engine::DrawListBuilder::BuildWorld;
 
 namespace {
 
