@@ -55,6 +55,12 @@ struct Limits {
     }
 };
 
+// Whether pixels spanning low..high miss the letterbox altogether.
+bool OutsideBox(glm::vec2 low, glm::vec2 high, const Letterbox& box) {
+    return high.x < box.origin.x || high.y < box.origin.y || low.x > box.origin.x + box.size.x ||
+           low.y > box.origin.y + box.size.y;
+}
+
 bool Same(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 
 SDL_Rect ToRect(const Letterbox& box) {
@@ -163,9 +169,7 @@ void Painter::PaintWorld(const DrawList& list, const Letterbox& box) {
             high = glm::max(high, pixel);
             AddVertex(pixel, color);
         }
-        const bool outside = high.x < box.origin.x || high.y < box.origin.y || low.x > box.origin.x + box.size.x ||
-                             low.y > box.origin.y + box.size.y;
-        if (!drawable || outside || Limits(box).Exceeded(low, high)) {
+        if (!drawable || OutsideBox(low, high, box) || Limits(box).Exceeded(low, high)) {
             vertices_.resize(start);
             continue;
         }
@@ -177,11 +181,7 @@ void Painter::PaintWorld(const DrawList& list, const Letterbox& box) {
             if (FillIfAxisAligned(a, b, c, d, color)) continue;
             AddVertex(a, color), AddVertex(b, color), AddVertex(c, color), AddVertex(d, color);
         }
-        const int base = static_cast<int>(start);
-        for (std::size_t i = 0; i < mesh.indices.size(); i += 3) {
-            AddTriangle(base + static_cast<int>(mesh.indices[i]), base + static_cast<int>(mesh.indices[i + 1]),
-                        base + static_cast<int>(mesh.indices[i + 2]));
-        }
+        AddTriangles(static_cast<int>(start), mesh.indices);
     }
 }
 
@@ -193,7 +193,6 @@ bool Painter::Projection::ToPixel(glm::vec2 meshPoint, glm::vec2& pixel) const {
 }
 
 void Painter::PaintLargeMesh(const Mesh& mesh, const Projection& projection, SDL_Color color, const Letterbox& box) {
-    const glm::vec2 boxLow = box.origin, boxHigh = box.origin + box.size;
     const Limits limits(box);
     const std::size_t start = vertices_.size();
     slots_.assign(mesh.vertices.size(), -1);
@@ -218,9 +217,7 @@ void Painter::PaintLargeMesh(const Mesh& mesh, const Projection& projection, SDL
             pixelLow = glm::min(pixelLow, pixel);
             pixelHigh = glm::max(pixelHigh, pixel);
         }
-        if (inFront && (pixelHigh.x < boxLow.x || pixelHigh.y < boxLow.y || pixelLow.x > boxHigh.x || pixelLow.y > boxHigh.y)) {
-            continue;
-        }
+        if (inFront && OutsideBox(pixelLow, pixelHigh, box)) continue;
         runs_.push_back(first);
         for (std::size_t i = first; i < end; ++i) {
             const uint32_t k = mesh.indices[i];
@@ -339,10 +336,7 @@ void Painter::PaintScreen(const DrawList& list, const Letterbox& box) {
             for (std::size_t i = 0; i < item.vertices.size(); ++i) {
                 AddVertex(box.ToPixel(item.vertices[i]), shaded ? ToSdl(item.color * item.vertexColors[i]) : color);
             }
-            for (std::size_t i = 0; i < item.indices.size(); i += 3) {
-                AddTriangle(base + static_cast<int>(item.indices[i]), base + static_cast<int>(item.indices[i + 1]),
-                            base + static_cast<int>(item.indices[i + 2]));
-            }
+            AddTriangles(base, item.indices);
             break;
         }
         case ScreenItem::Kind::Text: break;
@@ -411,6 +405,13 @@ void Painter::AddTriangle(int a, int b, int c) {
     lastTriangle_[0] = a;
     lastTriangle_[1] = b;
     lastTriangle_[2] = c;
+}
+
+void Painter::AddTriangles(int base, const std::vector<uint32_t>& indices) {
+    for (std::size_t i = 0; i < indices.size(); i += 3) {
+        AddTriangle(base + static_cast<int>(indices[i]), base + static_cast<int>(indices[i + 1]),
+                    base + static_cast<int>(indices[i + 2]));
+    }
 }
 
 void Painter::AddConvex(int first, int count) {

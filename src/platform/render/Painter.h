@@ -34,7 +34,6 @@ public:
     void Paint(const DrawList& list, SDL_Surface* target);
 
     std::size_t CachedTextCount() const { return texts_.Size(); }
-    TextCache& Texts() { return texts_; }
 
 private:
     struct SortKey {
@@ -62,6 +61,7 @@ private:
     void BeginShape(SDL_BlendMode blend);
     int AddVertex(glm::vec2 pixel, SDL_Color color);
     void AddTriangle(int a, int b, int c);
+    void AddTriangles(int base, const std::vector<uint32_t>& indices); // a mesh's, its vertices from `base` on
     void AddConvex(int first, int count); // a convex outline of `count` vertices from `first` on
     // Fills the quad a-b-c-d (pixels, in order round it) as one rectangle when it is axis-aligned.
     bool FillIfAxisAligned(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d, SDL_Color color);
