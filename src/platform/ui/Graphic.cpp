@@ -2,16 +2,14 @@
 
 #include "platform/log/Log.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/ui/RectTransform.h"
 
 #include <algorithm>
 
 namespace engine {
 namespace {
 
-struct Area {
-    glm::vec2 min;
-    glm::vec2 size;
-};
+using Area = RectTransform::Rect;
 
 Area Square(glm::vec2 min, glm::vec2 size) {
     const float side = std::min(size.x, size.y);
@@ -20,9 +18,7 @@ Area Square(glm::vec2 min, glm::vec2 size) {
 
 } // namespace
 
-bool Graphic::Hit(glm::vec2 point, glm::vec2 min, glm::vec2 size) const {
-    return point.x >= min.x && point.y >= min.y && point.x <= min.x + size.x && point.y <= min.y + size.y;
-}
+bool Graphic::Hit(glm::vec2 point, glm::vec2 min, glm::vec2 size) const { return Area{min, size}.Contains(point); }
 
 bool Image::Hit(glm::vec2 point, glm::vec2 min, glm::vec2 size) const {
     if (shape == Shape::Circle) {
@@ -31,7 +27,7 @@ bool Image::Hit(glm::vec2 point, glm::vec2 min, glm::vec2 size) const {
         return d.x * d.x + d.y * d.y <= radius * radius;
     }
     const Area area = preserveAspect ? Square(min, size) : Area{min, size};
-    return Graphic::Hit(point, area.min, area.size);
+    return area.Contains(point);
 }
 
 void Image::Draw(DrawList& list, glm::vec2 min, glm::vec2 size) const {

@@ -2,7 +2,6 @@
 #include "platform/render/DrawList.h"
 #include "platform/runtime/Component.h"
 
-#include <functional>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
