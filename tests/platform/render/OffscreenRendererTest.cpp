@@ -37,6 +37,21 @@ float HalfSidePixels(float side, float distance, float height) {
     return side * 0.5f * (height * 0.5f / std::tan(std::numbers::pi_v<float> / 6.0f)) / distance;
 }
 
+// Columns of the region holding a pixel that is not the clear colour: {first, last}, or {-1, -1}.
+std::pair<int, int> LitColumns(const OffscreenRenderer& renderer, int x0, int y0, int x1, int y1) {
+    std::pair<int, int> found{-1, -1};
+    for (int x = x0; x < x1; ++x) {
+        for (int y = y0; y < y1; ++y) {
+            if (renderer.ReadPixel(x, y) != Sky) {
+                if (found.first < 0) found.first = x;
+                found.second = x;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 class OffscreenRendererTest : public ::testing::Test {
 protected:
     // 90 x 160 pixels show the 1080 x 1920 canvas at 1/12 scale, with no bars.
@@ -67,21 +82,6 @@ protected:
         item.align = align;
         return item;
     }
-    // Columns of the region holding a pixel that is not the clear colour: {first, last}, or {-1, -1}.
-    std::pair<int, int> LitColumns(int x0, int y0, int x1, int y1) const {
-        std::pair<int, int> found{-1, -1};
-        for (int x = x0; x < x1; ++x) {
-            for (int y = y0; y < y1; ++y) {
-                if (renderer.ReadPixel(x, y) != Sky) {
-                    if (found.first < 0) found.first = x;
-                    found.second = x;
-                    break;
-                }
-            }
-        }
-        return found;
-    }
-
     OffscreenRenderer renderer;
     DrawList list;
     std::vector<MeshRef> meshes;
@@ -279,19 +279,7 @@ TEST_F(OffscreenRendererTest, TextDrawsAlignedInItsBox) {
     list.screen.push_back(Label("Velkar", {60, 600}, {960, 240}, TextAlign::Right));
     list.screen.push_back(Label("Velkar", {60, 1050}, {960, 240}, TextAlign::Center));
     big.Render(list);
-    auto lit = [&](int y0, int y1) {
-        std::pair<int, int> found{-1, -1};
-        for (int x = 0; x < 360; ++x) {
-            for (int y = y0; y < y1; ++y) {
-                if (big.ReadPixel(x, y) != Sky) {
-                    if (found.first < 0) found.first = x;
-                    found.second = x;
-                    break;
-                }
-            }
-        }
-        return found;
-    };
+    auto lit = [&](int y0, int y1) { return LitColumns(big, 0, y0, 360, y1); };
     const auto left = lit(50, 130), right = lit(200, 280), centre = lit(350, 430);
     ASSERT_GE(left.first, 0) << "no text pixels";
     EXPECT_NEAR(left.first, 20, 6);
