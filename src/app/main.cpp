@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     engine::AppPaths::Init(o.dataDir);
     engine::Log::SetFile(engine::AppPaths::LogFile());
     engine::Assets::SetRoot(engine::AppPaths::AssetsDir());
-    engine::Settings::Load(engine::AppPaths::AssetsDir() + "/settings.json", engine::AppPaths::ConfigDir() + "/settings.json");
+    engine::Settings::LoadInstalled();
     engine::Random::InitState(o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 
     engine::Engine engine;
