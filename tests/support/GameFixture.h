@@ -4,14 +4,13 @@
 
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/ScratchDir.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
-#include <string>
 
 namespace velkar::testing {
 
@@ -19,24 +18,15 @@ namespace velkar::testing {
 class FreshInstall {
 public:
     FreshInstall() {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("velkar-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
         engine::PlayerPrefs::Close();
-        engine::PlayerPrefs::Open((dir_ / "prefs.json").string());
+        engine::PlayerPrefs::Open(dir_.File("prefs.json"));
         engine::Random::InitState(7);
     }
-    ~FreshInstall() {
-        engine::PlayerPrefs::Close();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    const std::filesystem::path& Dir() const { return dir_; }
+    ~FreshInstall() { engine::PlayerPrefs::Close(); }
+    const std::filesystem::path& Dir() const { return dir_.Path(); }
 
 private:
-    static inline int counter_ = 0;
-    std::filesystem::path dir_;
+    velkar_test::ScratchDir dir_;
 };
 
 // The whole main scene, headless, on a fixed 60 fps step.

@@ -3,10 +3,10 @@
 #include "platform/device/Vibration.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <vector>
 
 using namespace engine;
@@ -26,9 +26,8 @@ protected:
 } // namespace
 
 TEST_F(AndroidVibrationTest, ReachesLogAndRumbleWhateverTheSoundSetting) {
-    const auto prefs = std::filesystem::temp_directory_path() / "velkar-vibration-test.json";
-    std::filesystem::remove(prefs);
-    PlayerPrefs::Open(prefs.string());
+    const velkar_test::ScratchDir dir;
+    PlayerPrefs::Open(dir.File("prefs.json"));
     PlayerPrefs::SetInt("VelkarSoundSetting", 0);
 
     Log::Capture log;

@@ -4,6 +4,7 @@
 #include "platform/audio/AudioTestClips.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/ScratchDir.h"
 #include "platform/runtime/Engine.h"
 #include "scenes/SoundEffects.h"
 
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
-#include <unistd.h>
 
 using namespace engine;
 using velkar::AudioManager;
@@ -24,17 +24,11 @@ class AudioManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         audiotest::UseDummyDriverIfUnset();
-        prefsFile = std::filesystem::temp_directory_path() /
-                    ("velkar-audio-" + std::to_string(getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
-        std::filesystem::remove(prefsFile);
-        PlayerPrefs::Open(prefsFile.string());
+        PlayerPrefs::Open(prefsFile);
     }
     void TearDown() override {
         engine.reset();
         PlayerPrefs::Close();
-        std::filesystem::remove(prefsFile);
-        std::filesystem::remove(prefsFile.string() + ".bak");
     }
     // The audio object as the main scene has it: a source and the manager, started.
     void BuildScene(bool withSource = true) {
@@ -46,7 +40,8 @@ protected:
         engine->Step(1.0f / 60);
     }
 
-    std::filesystem::path prefsFile;
+    velkar_test::ScratchDir dir;
+    const std::string prefsFile = dir.File("prefs.json");
     std::optional<Engine> engine;
     AudioSource* source = nullptr;
     AudioManager* manager = nullptr;
@@ -70,7 +65,7 @@ TEST_F(AudioManagerTest, StoredSoundSettingDecidesWhetherEffectsPlay) {
     for (const auto& c : cases) {
         PlayerPrefs::Close();
         std::filesystem::remove(prefsFile);
-        PlayerPrefs::Open(prefsFile.string());
+        PlayerPrefs::Open(prefsFile);
         if (c.stored) PlayerPrefs::SetInt("VelkarSoundSetting", *c.stored);
         BuildScene();
         source->SetVolume(0.3f);
