@@ -40,7 +40,10 @@ int Levels::SegmentBudget(int level) {
     return 19; // 10 and above, and 0 or below
 }
 
-int Levels::ThemeCount() const { return std::max<int>(1, static_cast<int>(TrackColors.size())); }
+int Levels::ThemeOf(int level) const {
+    const int n = std::max<int>(1, static_cast<int>(TrackColors.size()));
+    return ((level % n) + n) % n;
+}
 
 void Levels::CurrentLevel(int value) {
     currentLevel = value;
@@ -50,8 +53,7 @@ void Levels::CurrentLevel(int value) {
     if (auto* text = CurrentLevelText.get()) text->text = std::to_string(value);
     if (auto* text = NextLevelText.get()) text->text = std::to_string(value + 1);
     // The level-completed analytics event (value - 1) joins here once analytics exists.
-    const int n = ThemeCount();
-    const int theme = ((value % n) + n) % n;
+    const int theme = ThemeOf(value);
     if (theme != currentColorId) {
         currentColorId = theme;
         ChangeTrackColor(theme);
@@ -63,12 +65,8 @@ void Levels::CurrentLevel(int value) {
 
 void Levels::Awake() {
     currentLevel = engine::PlayerPrefs::GetInt(GameValues::CurrentLevelKey, 1);
-    const int n = ThemeCount();
-    currentColorId = ((currentLevel % n) + n) % n;
-    const auto id = static_cast<std::size_t>(currentColorId);
-    if (TrackMaterial && id < TrackColors.size()) TrackMaterial->color = TrackColors[id];
-    if (auto* cam = MainCamera.get(); cam && id < BackgroundColors.size()) cam->backgroundColor = BackgroundColors[id];
-    if (StarsMaterial && id < StarsColors.size()) StarsMaterial->color = StarsColors[id];
+    currentColorId = ThemeOf(currentLevel);
+    for (Target target : {Target::Track, Target::Background, Target::Stars}) ShowTheme(target, currentColorId);
     CurrentLevel(currentLevel);
 }
 
@@ -118,8 +116,7 @@ void Levels::ChangeCameraColor(bool tutorial) {
         if (cam) cam->backgroundColor = tutorialColor;
         if (auto* g = gradientCanvas.get()) g->SetActive(false);
     } else {
-        const auto id = static_cast<std::size_t>(currentColorId);
-        if (cam && id < BackgroundColors.size()) cam->backgroundColor = BackgroundColors[id];
+        ShowTheme(Target::Background, currentColorId);
         if (auto* g = gradientCanvas.get()) g->SetActive(true);
     }
 }
@@ -129,6 +126,21 @@ void Levels::ChangeBackgroundColor(int index) {
     StartTask(ColorTransition(Target::Background, index), "ChangeBackgroundColor");
 }
 void Levels::ChangeStarsColor(int index) { StartTask(ColorTransition(Target::Stars, index), "ChangeStarsColor"); }
+
+const std::vector<glm::vec4>& Levels::ColorsOf(Target target) const {
+    switch (target) {
+    case Target::Track: return TrackColors;
+    case Target::Background: return BackgroundColors;
+    case Target::Stars: break;
+    }
+    return StarsColors;
+}
+
+void Levels::ShowTheme(Target target, int index) {
+    const std::vector<glm::vec4>& list = ColorsOf(target);
+    const auto id = static_cast<std::size_t>(index);
+    if (index >= 0 && id < list.size()) SetColorOf(target, list[id]);
+}
 
 glm::vec4 Levels::ColorOf(Target target) const {
     switch (target) {
@@ -175,8 +187,7 @@ engine::Task Levels::ColorTransition(Target target, int index) {
     bool& busy = BusyFlag(target);
     // A transition already running keeps its own target.
     if (busy || !HasTarget(target)) co_return;
-    const std::vector<glm::vec4>& list =
-        target == Target::Track ? TrackColors : target == Target::Background ? BackgroundColors : StarsColors;
+    const std::vector<glm::vec4>& list = ColorsOf(target);
     if (index < 0 || static_cast<std::size_t>(index) >= list.size()) co_return;
     busy = true;
     const glm::vec4 goal = list[static_cast<std::size_t>(index)];

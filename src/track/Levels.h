@@ -58,12 +58,16 @@ public:
 private:
     enum class Target { Track, Background, Stars };
     engine::Task ColorTransition(Target target, int index);
+    const std::vector<glm::vec4>& ColorsOf(Target target) const;
+    // The target to the theme's colour at once, where both exist.
+    void ShowTheme(Target target, int index);
     glm::vec4 ColorOf(Target target) const;
     void SetColorOf(Target target, const glm::vec4& color);
     bool& BusyFlag(Target target);
     bool HasTarget(Target target) const;
     void ShowPercentage();
-    int ThemeCount() const;
+    // The colour theme of a level number: the number modulo the theme count.
+    int ThemeOf(int level) const;
 
     int currentLevel = 1;
     int currentColorId = 0;
