@@ -208,10 +208,10 @@ void MainManager::OnApplicationPause(bool paused) {
         ResetGame(true, true, false);
         RewardPlayer = false;
     } else if (GiveGems) {
-        GemsAmount(GemsAmount() + 15);
+        IncreaseGems(15);
         GiveGems = false;
     } else if (DoubleLevelGems) {
-        GemsAmount(GemsAmount() + GemsInCurrentGame);
+        IncreaseGems(GemsInCurrentGame);
         DoubleLevelGems = false;
     }
 }

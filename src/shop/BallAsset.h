@@ -2,9 +2,11 @@
 #include "shop/BallName.h"
 
 #include "platform/runtime/Prefab.h"
-#include "platform/ui/Graphic.h"
 
+#include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
+#include <vector>
 
 namespace velkar {
 

@@ -6,7 +6,6 @@
 #include "track/TrackDestoyer.h"
 #include "track/TrackModule.h"
 
-#include "platform/render/SpriteRenderer.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
 
