@@ -300,6 +300,21 @@ void Engine::RunStarts() {
     }
 }
 
+// Components whose `call` is the base one (it sets `baseFlag`) leave `list` after their first call.
+template <class F>
+void Engine::RunEach(std::vector<Component*>& list, const char* step, F call, bool Component::*baseFlag) {
+    bool quiet = false;
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (c->started_ && c->enabledCalled_ && !c->destroyed_) {
+            Guarded(step, c->gameObject_, [&] { call(c); });
+            quiet = quiet || c->*baseFlag;
+        }
+    }
+    if (quiet) std::erase_if(list, [baseFlag](const Component* c) { return c->*baseFlag; });
+}
+
 void Engine::Step(float realDelta) {
     if (!(realDelta >= 0.0f)) realDelta = 0.0f; // negative or NaN
     inFrame_ = true;
@@ -333,34 +348,11 @@ void Engine::Step(float realDelta) {
     }
 
     RunStarts();
-    {
-        // Components without an Update of their own drop out of the list at their first call.
-        bool quiet = false;
-        const std::size_t count = updaters_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            Component* c = updaters_[i];
-            if (c->started_ && c->enabledCalled_ && !c->destroyed_) {
-                Guarded("Update", c->gameObject_, [c] { c->Update(); });
-                quiet = quiet || c->noUpdate_;
-            }
-        }
-        if (quiet) std::erase_if(updaters_, [](const Component* c) { return c->noUpdate_; });
-    }
+    RunEach(updaters_, "Update", [](Component* c) { c->Update(); }, &Component::noUpdate_);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterUpdate();
     RunInvokes();
     RunTasks(false);
-    {
-        bool quiet = false;
-        const std::size_t count = lateUpdaters_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            Component* c = lateUpdaters_[i];
-            if (c->started_ && c->enabledCalled_ && !c->destroyed_) {
-                Guarded("LateUpdate", c->gameObject_, [c] { c->LateUpdate(); });
-                quiet = quiet || c->noLateUpdate_;
-            }
-        }
-        if (quiet) std::erase_if(lateUpdaters_, [](const Component* c) { return c->noLateUpdate_; });
-    }
+    RunEach(lateUpdaters_, "LateUpdate", [](Component* c) { c->LateUpdate(); }, &Component::noLateUpdate_);
     RunTasks(true);
     inFrame_ = false;
     FlushDestroyed();
@@ -509,24 +501,13 @@ void Engine::FlushDestroyed() {
         if (!pendingComponentDestroy_.empty()) {
             std::vector<Component*> batch;
             batch.swap(pendingComponentDestroy_);
-            for (Component* c : batch) {
-                DisableComponent(c);
-                if (c->awoken_ && !c->destroyNotified_) {
-                    c->destroyNotified_ = true;
-                    Guarded("OnDestroy", c->gameObject_, [c] { c->OnDestroy(); });
-                }
-            }
+            for (Component* c : batch) NotifyDestroyed(c);
             for (Component* c : batch) {
                 c->freeing_ = true;
                 for (FrameSystem* system : systems_) system->OnComponentFreed(*c);
             }
             AbortTasksOfFreed();
-            auto freeing = [](const Component* c) { return c->freeing_; };
-            std::erase_if(components_, freeing);
-            std::erase_if(updaters_, freeing);
-            std::erase_if(lateUpdaters_, freeing);
-            std::erase_if(startQueue_, freeing);
-            std::erase_if(pendingWake_, freeing);
+            ForgetComponents([](const Component* c) { return c->freeing_; });
             for (Component* c : batch) {
                 auto& list = c->gameObject_->components_;
                 std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
@@ -536,6 +517,23 @@ void Engine::FlushDestroyed() {
         FreeObjects([](GameObject& o) { return o.destroyed_; });
     }
     flushing_ = false;
+}
+
+void Engine::NotifyDestroyed(Component* c) {
+    DisableComponent(c);
+    if (c->awoken_ && !c->destroyNotified_) {
+        c->destroyNotified_ = true;
+        Guarded("OnDestroy", c->gameObject_, [c] { c->OnDestroy(); });
+    }
+}
+
+void Engine::ForgetComponents(bool (*which)(const Component*)) {
+    std::erase_if(components_, which);
+    std::erase_if(updaters_, which);
+    std::erase_if(lateUpdaters_, which);
+    std::erase_if(startQueue_, which);
+    std::erase_if(pendingWake_, which);
+    std::erase_if(pendingComponentDestroy_, which);
 }
 
 void Engine::FreeObjects(const std::function<bool(GameObject&)>& which) {
@@ -554,14 +552,7 @@ void Engine::FreeObjects(const std::function<bool(GameObject&)>& which) {
     if (doomed.empty()) return;
     for (GameObject* o : doomed) {
         // By index: OnDestroy may add components to its own object.
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            Component* c = o->components_[i].get();
-            DisableComponent(c);
-            if (c->awoken_ && !c->destroyNotified_) {
-                c->destroyNotified_ = true;
-                Guarded("OnDestroy", o, [c] { c->OnDestroy(); });
-            }
-        }
+        for (std::size_t i = 0; i < o->components_.size(); ++i) NotifyDestroyed(o->components_[i].get());
     }
     for (GameObject* o : doomed) {
         for (FrameSystem* system : systems_) system->OnObjectFreed(*o);
@@ -577,13 +568,7 @@ void Engine::FreeObjects(const std::function<bool(GameObject&)>& which) {
             MarkDestroyed(child->gameObject());
         }
     }
-    auto ofFreedObject = [](const Component* c) { return c->gameObject_->freeing_; };
-    std::erase_if(components_, ofFreedObject);
-    std::erase_if(updaters_, ofFreedObject);
-    std::erase_if(lateUpdaters_, ofFreedObject);
-    std::erase_if(startQueue_, ofFreedObject);
-    std::erase_if(pendingWake_, ofFreedObject);
-    std::erase_if(pendingComponentDestroy_, ofFreedObject);
+    ForgetComponents([](const Component* c) { return c->gameObject_->freeing_; });
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->freeing_; });
     StructureChanged();
 }

@@ -180,6 +180,8 @@ private:
     void EnableComponent(Component* component);
     void DisableComponent(Component* component);
     void RunStarts();
+    template <class F>
+    void RunEach(std::vector<Component*>& list, const char* step, F call, bool Component::*baseFlag);
     void RunInvokes();
     void RunTasks(bool endOfFrame);
     void ResumeTask(std::size_t index);
@@ -188,6 +190,10 @@ private:
     void AbortTasksOfFreed();
     TaskState TaskStateOf(TaskId id) const;
     void FlushDestroyed();
+    // OnDisable, then OnDestroy once if the component ever woke.
+    void NotifyDestroyed(Component* component);
+    // Takes the components `which` picks out of every list of the frame.
+    void ForgetComponents(bool (*which)(const Component*));
     void FreeObjects(const std::function<bool(GameObject&)>& which);
     void LoadSceneNow(int buildIndex);
     void MarkDestroyed(GameObject& object);
