@@ -67,7 +67,6 @@ TaskId Component::StartTask(Task task, std::string_view name) {
     entry.handle = task.Release();
     if (!entry.handle) return 0;
     entry.owner = this;
-    entry.ownerRaw = this;
     entry.name = std::string(name);
     entry.id = engine.nextTaskId_++;
     const TaskId id = entry.id;
@@ -86,14 +85,14 @@ void Component::StopTask(TaskId id) {
 void Component::StopTasks(std::string_view name) {
     Engine& engine = gameObject_->engine();
     for (std::size_t i = 0; i < engine.tasks_.size(); ++i) {
-        if (engine.tasks_[i].ownerRaw == this && engine.tasks_[i].name == name) engine.AbortTask(i);
+        if (engine.tasks_[i].owner == this && engine.tasks_[i].name == name) engine.AbortTask(i);
     }
 }
 
 void Component::StopAllTasks() {
     Engine& engine = gameObject_->engine();
     for (std::size_t i = 0; i < engine.tasks_.size(); ++i) {
-        if (engine.tasks_[i].ownerRaw == this) engine.AbortTask(i);
+        if (engine.tasks_[i].owner == this) engine.AbortTask(i);
     }
 }
 

@@ -367,10 +367,10 @@ void Engine::RunInvokes() {
     for (std::size_t i = 0; i < count; ++i) {
         InvokeEntry* entry = invokes_[i].get(); // stays put while the table grows
         if (entry->cancelled || entry->frame >= frameCount_ || entry->due > time_ + kDueTolerance) continue;
-        Component* owner = entry->owner.get();
-        if (!owner || owner->destroyed_) {
+        Component* owner = entry->owner;
+        if (owner->destroyed_) {
             entry->cancelled = true;
-            if (owner) std::erase(owner->invokes_, entry);
+            std::erase(owner->invokes_, entry);
             continue;
         }
         if (entry->repeatRate >= 0.0f) {
@@ -419,7 +419,7 @@ void Engine::FinishTask(std::size_t index, TaskState state) {
     finishedNext_ = (finishedNext_ + 1) % finishedTasks_.size();
     // Destroying the frame runs the task's local destructors, which may start or stop tasks.
     Task::Handle handle = std::exchange(tasks_[index].handle, {});
-    tasks_[index].ownerRaw = nullptr;
+    tasks_[index].owner = nullptr;
     if (handle) handle.destroy();
 }
 
@@ -433,7 +433,7 @@ void Engine::AbortTask(std::size_t index) {
 
 void Engine::AbortTasksOfFreed() {
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
-        Component* owner = tasks_[i].ownerRaw;
+        Component* owner = tasks_[i].owner;
         if (!tasks_[i].handle || !owner) continue;
         if (owner->freeing_ || owner->gameObject_->freeing_) {
             if (tasks_[i].resuming) {
@@ -462,8 +462,7 @@ void Engine::RunTasks(bool endOfFrame) {
     for (std::size_t i = 0; i < count; ++i) {
         TaskEntry& entry = tasks_[i];
         if (entry.state != TaskState::Running || !entry.handle) continue;
-        Component* owner = entry.owner.get();
-        if (!owner || owner->destroyed_) {
+        if (entry.owner->destroyed_) {
             FinishTask(i, TaskState::Aborted);
             continue;
         }

@@ -30,9 +30,10 @@ public:
     virtual void OnComponentFreed(Component& /*component*/) {}
 };
 
-// One delayed call of a component; its owner keeps a pointer to it while it is live.
+// One delayed call of a component; its owner keeps a pointer to it while it is live and cancels
+// it when freed, so a live entry's owner is alive.
 struct InvokeEntry {
-    Ref<Component> owner;
+    Component* owner = nullptr;
     std::string name;
     std::function<void()> call;
     double due = 0.0;
@@ -167,8 +168,7 @@ private:
 
     struct TaskEntry {
         Task::Handle handle;
-        Ref<Component> owner;
-        Component* ownerRaw = nullptr; // alive while the entry holds a handle
+        Component* owner = nullptr; // alive while the entry is running and holds a handle
         std::string name;
         TaskId id = 0;
         TaskState state = TaskState::Running;
