@@ -188,13 +188,7 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
     if (!object) return;
     GameObject* root = object;
     while (root->transform().parent()) root = &root->transform().parent()->gameObject();
-    std::vector<GameObject*> stack{root};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        o->scene_ = &keptScene_;
-        for (Transform* child : o->transform().children()) stack.push_back(&child->gameObject());
-    }
+    root->MoveTreeToScene(&keptScene_);
 }
 
 GameObject* Engine::Find(std::string_view name, bool includeInactive) const {

@@ -58,18 +58,19 @@ void GameObject::PropagateActive(bool wasActive) {
 
 void GameObject::OnParentChanged(bool wasActive) {
     // An object lives in its parent's scene, so a child of a kept object survives scene loads too.
-    if (Transform* parent = transform_.parent()) {
-        Scene* scene = parent->gameObject().scene_;
-        std::vector<GameObject*> stack{this};
-        while (!stack.empty()) {
-            GameObject* o = stack.back();
-            stack.pop_back();
-            o->scene_ = scene;
-            for (Transform* child : o->transform_.children()) stack.push_back(&child->gameObject());
-        }
-    }
+    if (Transform* parent = transform_.parent()) MoveTreeToScene(parent->gameObject().scene_);
     Engine::DeferScope scope(engine_);
     PropagateActive(wasActive);
+}
+
+void GameObject::MoveTreeToScene(Scene* scene) {
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->scene_ = scene;
+        for (Transform* child : o->transform_.children()) stack.push_back(&child->gameObject());
+    }
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {

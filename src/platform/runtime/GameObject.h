@@ -90,6 +90,8 @@ private:
     // After the transform's parent changed: follows the new parent's scene and active state.
     void OnParentChanged(bool wasActive);
     void PropagateActive(bool wasActive);
+    // Puts this object and all its descendants in `scene`.
+    void MoveTreeToScene(Scene* scene);
 
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) {
