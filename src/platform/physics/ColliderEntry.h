@@ -1,6 +1,5 @@
 #pragma once
 #include "platform/physics/Collider2D.h"
-#include "platform/runtime/Object.h"
 #include "platform/runtime/Transform.h"
 
 #include <box2d/box2d.h>
