@@ -8,7 +8,6 @@
 #include "platform/runtime/Engine.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace velkar {
 
@@ -68,7 +67,7 @@ void AutopilotDriver::Update() {
         ModuleLine& line = nextLines.back();
         const bool sameLocal = line.local.size() == data->CenterLine.size() &&
                                std::equal(line.local.begin(), line.local.end(), data->CenterLine.begin(),
-                                          [](glm::vec2 a, glm::vec2 b) { return std::memcmp(&a, &b, sizeof a) == 0; });
+                                          engine::SameBits<glm::vec2>);
         if (!sameLocal || line.placement.Changed()) {
             line.local = data->CenterLine;
             line.placement.Record(module->transform());

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace engine::DrawListBuilder {
@@ -63,11 +62,6 @@ private:
         uint32_t activeStamp = 0;
         bool active = false;
     };
-
-    template <typename T>
-    static bool SameBits(const T& a, const T& b) {
-        return std::memcmp(&a, &b, sizeof(T)) == 0;
-    }
 
     Entry& Place(const Transform& t) {
         {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace engine {
 
@@ -101,13 +100,6 @@ Transform* Transform::Find(const std::string& childName) const {
     }
     return nullptr;
 }
-
-namespace {
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-} // namespace
 
 void PlacementRecord::Record(const Transform& transform) {
     count_ = 0;

@@ -3,6 +3,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <cstring>
 #include <vector>
 
 namespace engine {
@@ -58,6 +59,13 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 };
+
+// Whether two plain values are the same bit for bit: a NaN that stays put is unchanged, -0 and +0
+// differ. What the caches of placements compare with.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // The local placement of a transform and of each of its ancestors as they stood when recorded, so
 // that whatever was worked out from the world placement can be kept until one of them moves. Values
