@@ -2,6 +2,7 @@
 #include "scenes/FrameDrawing.h"
 #include "scenes/MainScene.h"
 
+#include "platform/audio/AudioDevice.h"
 #include "platform/device/AppPaths.h"
 #include "platform/device/AssetFiles.h"
 #include "platform/device/ProcessStats.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     engine::Engine engine;
     engine::PlayerPrefs::Open(engine::AppPaths::PrefsFile());
     engine::PlayerPrefs::AttachTo(engine);
+    engine::AudioDevice::AttachTo(engine);
     engine::PhysicsWorld physics(engine);
 
     std::unique_ptr<engine::Window> window;
@@ -142,7 +144,8 @@ int main(int argc, char** argv) {
         return status;
     }
     auto last = std::chrono::steady_clock::now();
-    for (int frame = 0; (o.frames < 0 || frame < o.frames) && !engine.QuitRequested(); ++frame) {
+    // Frames of a suspended application are not game frames and do not count towards --frames.
+    for (int frame = 0; (o.frames < 0 || frame < o.frames) && !engine.QuitRequested();) {
         if (pump) pump->Pump();
         float dt = fixedStep;
         if (!o.headless) {
@@ -150,13 +153,18 @@ int main(int argc, char** argv) {
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
+        const int64_t before = engine.FrameCount();
         engine.Step(dt);
+        if (engine.FrameCount() != before) ++frame;
         if (window) {
             velkar::BuildFrame(engine, list);
             window->Present(list);
             const int target = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60;
-            // Painting in software never waits for the display, whatever was asked of it.
-            if (o.noVsync || window->IsSoftware()) {
+            if (engine.IsPaused()) {
+                // Overlays still show, at a rate that keeps a minimised game near idle.
+                pump->WaitForEvents(50);
+            } else if (o.noVsync || window->IsSoftware()) {
+                // Painting in software never waits for the display, whatever was asked of it.
                 const auto next = last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                              std::chrono::duration<double>(1.0 / target));
                 std::this_thread::sleep_until(next);

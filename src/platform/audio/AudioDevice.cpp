@@ -2,6 +2,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/render/SdlSystem.h"
+#include "platform/runtime/Engine.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -47,6 +48,9 @@ State& Device() {
     static State state;
     return state;
 }
+
+// Kept apart from the device state: the application stays paused across a close and reopen.
+bool g_paused = false;
 
 int ToMixVolume(float volume) {
     if (!(volume > 0.0f)) return 0;
@@ -224,6 +228,7 @@ Voice Play(const AudioClipRef& clip, float volume) {
         Log::Error("Audio: cannot play \"" + clip->name + "\": " + Mix_GetError());
         return {};
     }
+    if (g_paused) Mix_Pause(channel);
     State& state = Device();
     Voice voice{channel, state.nextSerial++};
     state.channelSerial[static_cast<std::size_t>(channel)] = voice.serial;
@@ -246,6 +251,22 @@ void Stop(Voice voice) {
 }
 
 int PlayingCount() { return Device().open ? Mix_Playing(-1) : 0; }
+
+void SetPaused(bool paused) {
+    g_paused = paused;
+    if (!Device().open) return;
+    if (paused) {
+        Mix_Pause(-1);
+    } else {
+        Mix_Resume(-1);
+    }
+}
+
+bool IsPaused() { return g_paused; }
+
+void AttachTo(Engine& engine) {
+    engine.AddPauseListener([](bool paused) { SetPaused(paused); });
+}
 
 void Close() {
     State& state = Device();

@@ -5,6 +5,8 @@
 
 namespace engine {
 
+class Engine;
+
 // The one sound output of the process, on SDL_mixer. Opened on first use (SDL's dummy driver
 // serves where there is no sound card); when it cannot open, one error line is logged and every
 // play is skipped. Main thread only.
@@ -39,6 +41,13 @@ float Volume(Voice voice);
 void Stop(Voice voice);
 // Plays of every source still sounding.
 int PlayingCount();
+
+// Holds every play where it is, and starts later plays held, until the resume; a held play
+// still counts as playing.
+void SetPaused(bool paused);
+bool IsPaused();
+// Follows the engine's application pause and resume.
+void AttachTo(Engine& engine);
 
 // Halts everything, frees the conversions and closes the device; a later Open opens it again.
 // Also runs by itself at process exit, before SDL shuts down.

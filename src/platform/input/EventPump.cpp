@@ -208,4 +208,13 @@ void EventPump::Pump() {
     while (SDL_PollEvent(&event)) handler.Apply(event);
 }
 
+void EventPump::WaitForEvents(int milliseconds) {
+    if (milliseconds <= 0) return;
+    if (!started_) {
+        SDL_Delay(static_cast<Uint32>(milliseconds));
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
 } // namespace engine

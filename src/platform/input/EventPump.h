@@ -36,6 +36,9 @@ public:
 
     // Call once per frame before Engine::Step.
     void Pump();
+    // Sleeps until an event is waiting or `milliseconds` pass, leaving the event for Pump; the
+    // loop of a suspended application waits here instead of spinning.
+    void WaitForEvents(int milliseconds);
 
 private:
     struct Handler;

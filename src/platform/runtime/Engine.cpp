@@ -18,6 +18,8 @@ constexpr double kDueTolerance = 1e-5;
 constexpr std::size_t kFinishedTaskMemory = 1024;
 constexpr int kMaxFreePasses = 16;
 
+float ResumeStep(int targetFrameRate) { return 1.0f / static_cast<float>(targetFrameRate > 0 ? targetFrameRate : 60); }
+
 // A thrown exception in one component's step is logged and the frame goes on, as a player's
 // build would rather limp than quit.
 template <class F>
@@ -311,13 +313,6 @@ void Engine::RunEach(std::vector<Component*>& list, const char* step, F call, bo
 
 void Engine::Step(float realDelta) {
     if (!(realDelta >= 0.0f)) realDelta = 0.0f; // negative or NaN
-    inFrame_ = true;
-    ++frameCount_;
-    unscaledDeltaTime_ = realDelta;
-    realTime_ += realDelta;
-    deltaTime_ = std::min(realDelta, maximumDeltaTime) * timeScale_;
-    time_ += deltaTime_;
-
     // The pause notices are taken before the queue is drained: a reward flag posted before a
     // resume is then always applied first, whichever moment the other thread chose.
     std::vector<bool> notices;
@@ -325,6 +320,22 @@ void Engine::Step(float realDelta) {
         std::lock_guard lock(pauseMutex_);
         notices.swap(pendingPauses_);
     }
+    // A suspended application runs no game frame until a resume arrives; the frame that delivers
+    // the pause still finishes, as the one in progress does on a phone.
+    const bool suspended = paused_ && (notices.empty() || notices.back());
+    inFrame_ = true;
+    realTime_ += realDelta;
+    if (suspended) {
+        unscaledDeltaTime_ = 0.0f;
+        deltaTime_ = 0.0f;
+    } else {
+        ++frameCount_;
+        // The frame that resumes covers time spent suspended; the game goes on by one frame.
+        unscaledDeltaTime_ = paused_ ? std::min(realDelta, ResumeStep(targetFrameRate_)) : realDelta;
+        deltaTime_ = std::min(unscaledDeltaTime_, maximumDeltaTime) * timeScale_;
+        time_ += deltaTime_;
+    }
+
     mainThread_.Drain();
     for (bool paused : notices) {
         paused_ = paused;
@@ -339,6 +350,11 @@ void Engine::Step(float realDelta) {
                 Guarded("OnApplicationPause", c->gameObject_, [c, paused] { c->OnApplicationPause(paused); });
             }
         }
+    }
+    if (suspended) {
+        inFrame_ = false;
+        FlushDestroyed();
+        return;
     }
 
     RunStarts();

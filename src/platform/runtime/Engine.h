@@ -120,6 +120,9 @@ public:
     // the main-thread queue is drained, pause and resume notices are delivered, pending Starts run
     // (by StartOrder), Updates, frame systems (physics), delayed calls, timed tasks, LateUpdates,
     // end-of-frame tasks, then destroyed objects are freed and a requested scene is loaded.
+    // While the application is paused only real time advances: the queue is drained and pause
+    // notices are delivered, but no game frame runs (no frame count, game time, Start, Update,
+    // physics, delayed call or task) until a frame that delivers the resume.
     void Step(float realDelta);
     int64_t FrameCount() const { return frameCount_; }
     double Time() const { return time_; }

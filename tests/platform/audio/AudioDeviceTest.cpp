@@ -1,9 +1,12 @@
 #include "platform/audio/AudioDevice.h"
 
 #include "platform/audio/AudioTestClips.h"
+#include "platform/runtime/Engine.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace engine;
@@ -109,4 +112,29 @@ TEST_F(AudioDeviceTest, ReopensAfterClose) {
     ASSERT_TRUE(after.valid());
     voices.push_back(after);
     EXPECT_TRUE(AudioDevice::IsPlaying(after));
+}
+
+// The application pause holds every sound where it is, including one started during the pause,
+// and the resume lets them play out; the engine's pause notice drives it.
+TEST_F(AudioDeviceTest, ApplicationPauseHoldsEverySoundUntilTheResume) {
+    AudioDevice::Close();
+    ASSERT_TRUE(AudioDevice::Open());
+    Engine engine;
+    AudioDevice::AttachTo(engine);
+    const AudioDevice::Voice before = AudioDevice::Play(Beep("blip", 0.05f), 1.0f);
+    ASSERT_TRUE(before.valid());
+    engine.NotifyPause(true);
+    engine.Step(1.0f / 60);
+    ASSERT_TRUE(AudioDevice::IsPaused());
+    const AudioDevice::Voice during = AudioDevice::Play(Beep("blip", 0.05f), 1.0f);
+    voices = {before, during};
+    // Ten times either blip's length: playing on, both would have finished.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(AudioDevice::IsPlaying(before));
+    EXPECT_TRUE(AudioDevice::IsPlaying(during));
+
+    engine.NotifyPause(false);
+    engine.Step(1.0f / 60);
+    EXPECT_FALSE(AudioDevice::IsPaused());
+    EXPECT_TRUE(audiotest::WaitFor([&] { return !AudioDevice::IsPlaying(before) && !AudioDevice::IsPlaying(during); }, 5.0));
 }

@@ -246,6 +246,92 @@ TEST(EngineLifecycle, PauseAndResumeReachComponentsAndListeners) {
     EXPECT_EQ(log[2], "off.Resume");
 }
 
+namespace {
+struct CountingSystem : FrameSystem {
+    int steps = 0;
+    void AfterUpdate() override { ++steps; }
+};
+
+Task LogEachFrame(std::vector<std::string>* log) {
+    for (;;) {
+        co_await WaitForSeconds{0.0f};
+        log->push_back("task@" + std::to_string(Time::frameCount()));
+    }
+}
+} // namespace
+
+// A suspended application, as a phone suspends it: while paused nothing of the game moves, work
+// posted from other threads is still applied, and the resume frame carries on from where it stood.
+TEST(EngineLifecycle, WhilePausedNoGameFrameRunsAndTheResumeCarriesOn) {
+    std::vector<std::string> log;
+    Engine engine;
+    CountingSystem physics;
+    engine.AddSystem(&physics);
+    auto* recorder = engine.CreateObject("a")->AddComponent<rt::Recorder>(&log, "a");
+    recorder->InvokeFunction("tick", [&] { log.push_back("invoke"); }, 0.0f, 0.0f);
+    recorder->StartTask(LogEachFrame(&log));
+    HeadlessDriver driver;
+    driver.RunFrames(engine, 2);
+
+    engine.NotifyPause(true);
+    driver.RunFrames(engine, 1); // the frame that delivers the pause still finishes
+    const int64_t frame = engine.FrameCount();
+    const double time = engine.Time();
+    const double realTime = engine.RealTime();
+    const int physicsSteps = physics.steps;
+    log.clear();
+
+    int posted = 0;
+    engine.MainThread().Post([&] { ++posted; });
+    engine.CreateObject("late")->AddComponent<rt::Recorder>(&log, "late");
+    driver.RunFrames(engine, 30);
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(engine.FrameCount(), frame);
+    EXPECT_EQ(engine.Time(), time);
+    EXPECT_EQ(engine.DeltaTime(), 0.0f);
+    EXPECT_NEAR(engine.RealTime(), realTime + 30.0 / 60, 1e-6) << "real time goes on, for the overlays";
+    EXPECT_EQ(physics.steps, physicsSteps);
+    EXPECT_EQ(log, (std::vector<std::string>{"late.Awake", "late.OnEnable"})) << "no Start, Update, call or task";
+
+    engine.NotifyPause(false);
+    log.clear();
+    driver.RunFrame(engine, 5.0f); // the wall-clock gap since the last frame spent suspended
+    EXPECT_EQ(engine.FrameCount(), frame + 1);
+    EXPECT_NEAR(engine.Time(), time + 1.0 / 60, 1e-6) << "the game goes on by one frame, not by the gap";
+    EXPECT_NEAR(engine.RealTime(), realTime + 30.0 / 60 + 5.0, 1e-5);
+    EXPECT_EQ(physics.steps, physicsSteps + 1);
+    const std::string resumed = "task@" + std::to_string(frame + 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Resume", "late.Resume", "late.Start", "a.Update", "late.Update",
+                                             "invoke", resumed, "a.LateUpdate", "late.LateUpdate"}));
+    engine.RemoveSystem(&physics);
+}
+
+// A pause and its resume within one frame leave the frame running, and a pause notice that
+// arrives while paused changes nothing.
+TEST(EngineLifecycle, PauseNoticesDecideByTheLastOne) {
+    std::vector<std::string> log;
+    Engine engine;
+    engine.CreateObject("a")->AddComponent<rt::Recorder>(&log, "a");
+    engine.Step(1.0f / 60);
+
+    engine.NotifyPause(true);
+    engine.NotifyPause(false);
+    log.clear();
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Pause", "a.Resume", "a.Update", "a.LateUpdate"}));
+
+    engine.NotifyPause(true);
+    engine.Step(1.0f / 60);
+    const int64_t frame = engine.FrameCount();
+    engine.NotifyPause(false);
+    engine.NotifyPause(true);
+    log.clear();
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Resume", "a.Pause"}));
+    EXPECT_EQ(engine.FrameCount(), frame);
+    EXPECT_TRUE(engine.IsPaused());
+}
+
 TEST(EngineLifecycle, ExceptionInAStepIsLoggedAndTheFrameGoesOn) {
     std::vector<std::string> log;
     Engine engine;
