@@ -2,6 +2,7 @@
 
 #include "core/GameValues.h"
 #include "core/ScoreManager.h"
+#include "core/StoredNumber.h"
 #include "shop/ShopAssets.h"
 #include "track/Background.h"
 #include "track/CameraFollow.h"
@@ -96,7 +97,7 @@ void MainManager::Start() {
     rightButton = RightButton;
     levels = gameObject().GetComponent<Levels>();
     GemsAmount(engine::PlayerPrefs::GetInt(GameValues::GemsAmountKey, 0));
-    SelectedBall(static_cast<BallName>(engine::PlayerPrefs::GetInt(GameValues::SelectedBallKey, 0)));
+    SelectedBall(static_cast<BallName>(StoredNumber(GameValues::SelectedBallKey, 0, 0, BallNameCount - 1)));
     background = gameObject().GetComponent<Background>();
     if (background) background->GenerateGrid();
     ResetGame(false, false, true);

@@ -1,6 +1,7 @@
 #include "track/Levels.h"
 
 #include "core/GameValues.h"
+#include "core/StoredNumber.h"
 
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/runtime/Engine.h"
@@ -17,6 +18,10 @@ int Levels::totalLevelSegments = 0;
 float Levels::targetLevelProgress = 0.0f;
 
 namespace {
+
+// Far more levels than anyone plays; a stored level beyond it comes from an edited or damaged file,
+// and keeps `value + 1` of the next-level label from overflowing.
+constexpr int HighestLevel = 1000000;
 
 bool SameColor(const glm::vec4& a, const glm::vec4& b) {
     const glm::vec4 d = a - b;
@@ -64,7 +69,7 @@ void Levels::CurrentLevel(int value) {
 }
 
 void Levels::Awake() {
-    currentLevel = engine::PlayerPrefs::GetInt(GameValues::CurrentLevelKey, 1);
+    currentLevel = StoredNumber(GameValues::CurrentLevelKey, 1, 1, HighestLevel);
     currentColorId = ThemeOf(currentLevel);
     for (Target target : {Target::Track, Target::Background, Target::Stars}) ShowTheme(target, currentColorId);
     CurrentLevel(currentLevel);
