@@ -21,6 +21,9 @@ struct Result {
 // Runs the game with `arguments` (fixed texts of the tests, no player input) in a fresh data folder.
 class CommandLineTest : public ::testing::Test {
 protected:
+    static constexpr int kRunSeconds = 120;
+    static constexpr int kTimedOut = 124; // what timeout(1) exits with
+    static constexpr int kKilled = 137;
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "velkar-cli-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -31,7 +34,9 @@ protected:
         fs::remove_all(dir, ec);
     }
     Result Run(const std::string& arguments) const {
-        const std::string command = std::string("'") + VELKAR_EXECUTABLE + "' " + arguments + " 2>&1";
+        // A game that hangs is stopped and reported instead of holding the test for ever.
+        const std::string command = "timeout --kill-after=5 " + std::to_string(kRunSeconds) + " '" +
+                                    VELKAR_EXECUTABLE + "' " + arguments + " 2>&1";
         Result result;
         FILE* pipe = ::popen(command.c_str(), "r");
         if (!pipe) return result;
@@ -40,6 +45,9 @@ protected:
         while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
         const int raw = ::pclose(pipe);
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        if (result.status == kTimedOut || result.status == kKilled) {
+            ADD_FAILURE() << "velkar " << arguments << " did not finish within " << kRunSeconds << " s";
+        }
         return result;
     }
     std::string DataDir() const { return "--data-dir '" + dir.string() + "'"; }

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <random>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -65,11 +66,18 @@ TEST(PlayerPrefsDurability, WriterKilledAtAnyMomentLeavesOneCompleteEarlierState
         ::close(ready[1]);
         ASSERT_EQ(spawned, 0);
         // Most kills wait for the saving loop; a few land while the store is still being opened.
+        bool gotReady = true;
         if (round % 10 != 0) {
+            pollfd readable{ready[0], POLLIN, 0};
             char line[8] = {};
-            ASSERT_GT(::read(ready[0], line, sizeof line), 0) << "the writer never got ready";
+            gotReady = ::poll(&readable, 1, 30000) == 1 && ::read(ready[0], line, sizeof line) > 0;
         }
         ::close(ready[0]);
+        if (!gotReady) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            FAIL() << "the writer was not ready within 30 s, round " << round;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
         ::kill(pid, SIGKILL);
         int status = 0;

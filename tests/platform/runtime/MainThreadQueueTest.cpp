@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -68,21 +69,29 @@ TEST(MainThreadQueue, RewardPostedBeforeAResumeIsAppliedFirst) {
         if (rewardsApplied < resumesSeen) ++resumesBeforeReward;
     });
     constexpr int kRounds = 300;
+    // Both sides give up at the same moment, so neither can be left waiting for the other.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::atomic<bool> stop{false};
+    const auto giveUp = [&] { return stop.load(std::memory_order_acquire) || std::chrono::steady_clock::now() > deadline; };
     std::thread adThread([&] {
         for (int i = 0; i < kRounds; ++i) {
             engine.MainThread().Post([&] { ++rewardsApplied; });
             engine.NotifyPause(false);
-            while (rounds.load(std::memory_order_acquire) <= i) std::this_thread::yield();
+            while (rounds.load(std::memory_order_acquire) <= i) {
+                if (giveUp()) return;
+                std::this_thread::yield();
+            }
         }
     });
     HeadlessDriver driver;
-    for (int frame = 0; frame < 200000 && resumesSeen < kRounds; ++frame) {
+    while (resumesSeen < kRounds && !giveUp()) {
         const int before = resumesSeen;
         driver.RunFrames(engine, 1);
         if (resumesSeen > before) rounds.fetch_add(1, std::memory_order_release);
     }
+    stop.store(true, std::memory_order_release);
     adThread.join();
-    EXPECT_EQ(resumesSeen, kRounds);
+    EXPECT_EQ(resumesSeen, kRounds) << "the rounds did not finish within a minute";
     EXPECT_EQ(resumesBeforeReward, 0);
 }
 
