@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 
 #include <filesystem>
@@ -33,9 +34,19 @@ protected:
         PlayerPrefs::Close();
     }
 
-    static bool LogQuotesAValue(const Capture& log) {
+    // Looks for the stored values themselves; the scratch folder's path (process id, counters, time
+    // stamps) is taken out first, since its digits can spell any number.
+    bool LogQuotesAValue(const Capture& log) const {
+        const std::string folder = dir.Path().string();
         for (const auto& line : log.Lines()) {
-            if (line.text.find("secret") != std::string::npos || line.text.find("125") != std::string::npos) return true;
+            std::string text = line.text;
+            for (auto at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) text.erase(at, folder.size());
+            if (text.find("secret") != std::string::npos || text.find("638412345678901234") != std::string::npos) return true;
+            for (auto at = text.find("125"); at != std::string::npos; at = text.find("125", at + 1)) {
+                const bool digitBefore = at > 0 && std::isdigit(static_cast<unsigned char>(text[at - 1]));
+                const bool digitAfter = at + 3 < text.size() && std::isdigit(static_cast<unsigned char>(text[at + 3]));
+                if (!digitBefore && !digitAfter) return true;
+            }
         }
         return false;
     }
