@@ -3,8 +3,6 @@
 #include "platform/device/AssetFiles.h"
 #include "platform/log/Log.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -16,6 +14,8 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* ListPath = "track/modules.json";
+// A module file is a few kilobytes, four levels deep.
+constexpr engine::JsonFile::Limits FileLimits{.maxBytes = 256u << 10, .maxDepth = 8};
 constexpr float ExitOverlap = 0.02f;
 // Centre lines are written with four decimals, so their ends may sit a hair off the exact points.
 constexpr float EndTolerance = 0.01f;
@@ -76,13 +76,7 @@ TrackModuleData::Marker ParseMarker(const Json& value, const std::string& what) 
     return marker;
 }
 
-TrackModuleData ParseTemplate(const std::string& text) {
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        throw BadTemplate(std::string("not valid JSON (") + e.what() + ")");
-    }
+TrackModuleData ParseTemplate(const Json& doc) {
     if (!doc.is_object()) throw BadTemplate("the top level must be an object");
 
     TrackModuleData m;
@@ -192,20 +186,13 @@ TrackModuleData BuiltInStraight(const std::string& name, float length, const std
 }
 
 std::vector<TrackModuleData> LoadTrackModules() {
-    const auto listText = engine::Assets::ReadText(ListPath);
-    if (!listText) {
-        engine::Log::Error(std::string("Track module list \"") + ListPath +
-                           "\" unreadable; only built-in straights are laid");
+    const engine::JsonFile::JsonRead listRead = engine::Assets::ReadJson(ListPath, FileLimits);
+    if (!listRead.Good()) {
+        engine::Log::Error(std::string("Track module list \"") + ListPath + "\" unusable (" + listRead.reason +
+                           "); only built-in straights are laid");
         return AllBuiltIn();
     }
-    Json list;
-    try {
-        list = Json::parse(*listText);
-    } catch (const Json::parse_error& e) {
-        engine::Log::Error(std::string("Track module list \"") + ListPath + "\" is not valid JSON (" +
-                           e.what() + "); only built-in straights are laid");
-        return AllBuiltIn();
-    }
+    const Json& list = listRead.value;
     const Json* names = list.is_object() && list.contains("modules") ? &list["modules"] : nullptr;
     if (!names || !names->is_array()) {
         engine::Log::Error(std::string("Track module list \"") + ListPath +
@@ -222,9 +209,9 @@ std::vector<TrackModuleData> LoadTrackModules() {
             engine::Log::Error("Track module " + where + " skipped: it must be a file name");
         } else {
             where = "track/" + entry.get<std::string>();
-            if (const auto text = engine::Assets::ReadText(where)) {
+            if (const auto read = engine::Assets::ReadJson(where, FileLimits); read.Good()) {
                 try {
-                    module = ParseTemplate(*text);
+                    module = ParseTemplate(read.value);
                     if (i < 2 && !HasMarker(*module, Required[i].markerTag)) {
                         throw BadTemplate(std::string("the ") + Required[i].role + " module needs a \"" +
                                           Required[i].markerTag + "\" marker");
@@ -234,7 +221,7 @@ std::vector<TrackModuleData> LoadTrackModules() {
                     module.reset();
                 }
             } else {
-                engine::Log::Error("Track module \"" + where + "\" skipped: the file cannot be read");
+                engine::Log::Error("Track module \"" + where + "\" skipped: " + read.reason);
             }
         }
         if (module) {

@@ -62,7 +62,7 @@ TEST_F(TrackModuleLoader, MalformedTemplateIsSkippedWithTheReason) {
         std::function<void(Json&)> spoil; // empty: the file is not JSON at all
     };
     const Case cases[] = {
-        {"not valid JSON", {}},
+        {"it is not complete JSON", {}},
         {"the top level must be an object", [](Json& j) { j = Json::array({1, 2}); }},
         {"\"EndX\" is missing", [](Json& j) { j.erase("EndX"); }},
         {"\"EndX\" must be a number", [](Json& j) { j["EndX"] = "zero"; }},
@@ -112,7 +112,7 @@ TEST_F(TrackModuleLoader, UnusableRequiredEntriesGetBuiltInStraights) {
     EXPECT_EQ(modules[0].markers.at(0).tag, "Start");
     EXPECT_EQ(modules[1].markers.at(0).tag, "Finish");
     EXPECT_TRUE(modules[2].markers.empty());
-    EXPECT_TRUE(capture.ContainsPart("Track module \"track/00_missing.json\" skipped: the file cannot be read"));
+    EXPECT_TRUE(capture.ContainsPart("Track module \"track/00_missing.json\" skipped: it does not exist"));
     EXPECT_TRUE(capture.ContainsPart("Track module \"track/01_finish.json\" skipped: the finish module needs a \"Finish\" marker"));
     EXPECT_TRUE(capture.Contains("Track module list: the plain straight module is unusable; a built-in straight stands in"));
 
@@ -133,8 +133,8 @@ TEST_F(TrackModuleLoader, UnusableListGivesTheThreeBuiltInsOnly) {
         const char* logged;
     };
     const Case cases[] = {
-        {"missing", nullptr, "unreadable"},
-        {"not JSON", "[\"00_start.json\",", "is not valid JSON"},
+        {"missing", nullptr, "unusable (it does not exist)"},
+        {"not JSON", "[\"00_start.json\",", "unusable (it is not complete JSON"},
         {"no modules list", "{\"templates\": []}", "needs a \"modules\" list of file names"},
     };
     for (const auto& c : cases) {

@@ -1,11 +1,10 @@
 #include "platform/device/AssetFiles.h"
 
+#include "platform/files/CappedFile.h"
 #include "platform/log/Log.h"
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 namespace engine::Assets {
 namespace {
@@ -45,26 +44,44 @@ std::string Root() {
     return s.dir;
 }
 
-std::optional<std::string> ReadText(const std::string& relativePath) {
+namespace {
+
+// The file's full path, or nullopt after an error line when relativePath leaves the root.
+std::optional<std::filesystem::path> FullPath(const std::string& relativePath) {
     const std::filesystem::path relative(relativePath);
     if (!StaysInsideRoot(relative)) {
         Log::Error("Asset path refused (must stay inside the asset folder): \"" + relativePath + "\"");
         return std::nullopt;
     }
-    const std::filesystem::path full = std::filesystem::path(Root()) / relative;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(full, ec)) {
-        Log::Error("Asset file not found: " + full.string());
-        return std::nullopt;
+    return std::filesystem::path(Root()) / relative;
+}
+
+} // namespace
+
+std::optional<std::string> ReadText(const std::string& relativePath, std::size_t maxBytes) {
+    const auto full = FullPath(relativePath);
+    if (!full) return std::nullopt;
+    Files::CappedRead read = Files::ReadCapped(full->string(), maxBytes);
+    switch (read.state) {
+    case Files::CappedRead::State::Good: return std::move(read.bytes);
+    case Files::CappedRead::State::Missing: Log::Error("Asset file not found: " + full->string()); break;
+    case Files::CappedRead::State::Unreadable:
+    case Files::CappedRead::State::TooLarge:
+        Log::Error("Asset file could not be read: " + full->string() + " (" + read.reason + ")");
+        break;
     }
-    std::ifstream in(full, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        Log::Error("Asset file could not be read: " + full.string());
-        return std::nullopt;
+    return std::nullopt;
+}
+
+JsonFile::JsonRead ReadJson(const std::string& relativePath, const JsonFile::Limits& limits) {
+    const auto full = FullPath(relativePath);
+    if (!full) {
+        JsonFile::JsonRead refused;
+        refused.state = JsonFile::JsonRead::State::Unreadable;
+        refused.reason = "its path leaves the asset folder";
+        return refused;
     }
-    return text.str();
+    return JsonFile::Read(full->string(), limits);
 }
 
 } // namespace engine::Assets

@@ -1,13 +1,8 @@
 #include "platform/prefs/PrefsFile.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/files/JsonFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 namespace engine {
 namespace {
@@ -45,23 +40,17 @@ std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""
 } // namespace
 
 PrefsFileRead ReadPrefsFile(const std::string& path) {
-    namespace fs = std::filesystem;
     using State = PrefsFileRead::State;
-    std::error_code ec;
-    const auto status = fs::status(path, ec);
-    if (!fs::exists(status)) return Failed(State::Missing, {});
-    if (!fs::is_regular_file(status)) return Failed(State::Unreadable, "it is not a regular file");
-
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Failed(State::Unreadable, std::strerror(errno));
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return Failed(State::Unreadable, "reading it failed");
-    const std::string text = buffer.str();
-    if (text.empty()) return Failed(State::Damaged, "it is empty");
-
-    const Json root = Json::parse(text, nullptr, false);
-    if (root.is_discarded()) return Failed(State::Damaged, "it is not complete JSON (truncated or overwritten)");
+    JsonFile::JsonRead file = JsonFile::Read(path);
+    switch (file.state) {
+    case JsonFile::JsonRead::State::Good: break;
+    case JsonFile::JsonRead::State::Missing: return Failed(State::Missing, {});
+    case JsonFile::JsonRead::State::Unreadable: return Failed(State::Unreadable, std::move(file.reason));
+    case JsonFile::JsonRead::State::TooLarge:
+    case JsonFile::JsonRead::State::TooDeep:
+    case JsonFile::JsonRead::State::NotJson: return Failed(State::Damaged, std::move(file.reason));
+    }
+    const Json& root = file.value;
     if (!root.is_object() || !root.contains("format") || root["format"] != FormatName) {
         return Failed(State::Damaged, "it is not a preferences file of this game");
     }

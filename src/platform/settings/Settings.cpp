@@ -1,18 +1,15 @@
 #include "platform/settings/Settings.h"
 
 #include "platform/device/AppPaths.h"
+#include "platform/files/JsonFile.h"
 #include "platform/log/Log.h"
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <regex>
-#include <sstream>
 
 namespace engine::Settings {
 namespace {
@@ -73,27 +70,15 @@ const char* KindName(Kind kind) {
     return "a supported value";
 }
 
-// The file's text as JSON; nullopt (and `why`) when missing or unparsable. The parser's own message
-// is not passed on because it quotes the text around the fault, which may be a key.
+// Settings files are a few kilobytes; the caps leave room for a hundred times that.
+constexpr JsonFile::Limits FileLimits{.maxBytes = 1u << 20, .maxDepth = 16};
+
+// The file's JSON; nullopt (and `why`, completing "<file> ...") when it is missing or refused.
 std::optional<Json> ReadJson(const std::string& path, std::string& why) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        why = "missing";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = "cannot be read";
-        return std::nullopt;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    Json root = Json::parse(buffer.str(), nullptr, false);
-    if (root.is_discarded()) {
-        why = "is not valid JSON";
-        return std::nullopt;
-    }
-    return root;
+    JsonFile::JsonRead read = JsonFile::Read(path, FileLimits);
+    if (read.Good()) return std::move(read.value);
+    why = read.state == JsonFile::JsonRead::State::Missing ? "missing" : "is refused (" + read.reason + ")";
+    return std::nullopt;
 }
 
 void Flatten(const Json& node, const std::string& prefix, std::map<std::string, Json, std::less<>>& out) {

@@ -54,14 +54,28 @@ TEST_F(AssetFiles, RefusesPathsThatLeaveTheRoot) {
 }
 
 TEST_F(AssetFiles, MissingFileOrFolderIsAnErrorLineNotACrash) {
-    for (const std::string path : {"track/missing.json", "track"}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"track/missing.json", "Asset file not found: " + (base / "assets" / "track/missing.json").string()},
+        {"track", "Asset file could not be read: " + (base / "assets" / "track").string() +
+                      " (it is not a regular file)"},
+    };
+    for (const auto& [path, line] : cases) {
         SCOPED_TRACE(path);
         engine::Log::Capture capture;
         EXPECT_FALSE(engine::Assets::ReadText(path).has_value());
         ASSERT_EQ(capture.Lines().size(), 1u);
         EXPECT_EQ(capture.Lines()[0].level, engine::Log::Level::Error);
-        EXPECT_EQ(capture.Lines()[0].text, "Asset file not found: " + (base / "assets" / path).string());
+        EXPECT_EQ(capture.Lines()[0].text, line);
     }
+}
+
+TEST_F(AssetFiles, FileOverTheCapIsRefusedByName) {
+    Write(base / "assets" / "big.txt", std::string(100, 'x'));
+    engine::Log::Capture capture;
+    EXPECT_EQ(engine::Assets::ReadText("big.txt", 100), std::string(100, 'x'));
+    EXPECT_FALSE(engine::Assets::ReadText("big.txt", 99).has_value());
+    EXPECT_TRUE(capture.Contains("Asset file could not be read: " + (base / "assets" / "big.txt").string() +
+                                 " (it is larger than the 99 bytes allowed)"));
 }
 
 TEST(AssetFilesRoot, StartsAtTheShippedAssets) {

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         Override{"unknownKey", R"({"values":{"ads":{"bannerz":"other"}}})", "ads.appId", "pub-secret~0001",
                  "unknown setting \"ads.bannerz\" ignored"},
         Override{"notJson", R"({"values":{"ads":{"appId":"pub-other~0002")", "ads.appId", "pub-secret~0001",
-                 "is not valid JSON; using the shipped settings"},
+                 "is refused (it is not complete JSON"},
         Override{"noValuesObject", R"({"ads":{"appId":"pub-other~0002"}})", "ads.appId", "pub-secret~0001",
                  "has no \"values\" object; using the shipped settings"}),
     [](const auto& info) { return std::string(info.param.name); });
