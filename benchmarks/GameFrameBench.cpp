@@ -43,9 +43,9 @@ private:
     std::vector<double> us_;
 };
 
-// One whole frame: logic, physics and the draw list. `ratio` is its median over the median bare
-// Box2D step of the same scene, each taken over chunks of steps; the bare world runs as many
-// chunks just after the frames, so both see the same machine.
+// One whole frame of headless play: logic and physics (nothing is painted, so no draw list).
+// `ratio` is its median over the median bare Box2D step of the same scene, each taken over chunks
+// of steps; the bare world runs as many chunks just after the frames, so both see the same machine.
 void BM_GameFrameHeadless(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     LevelTenRun run;
@@ -55,7 +55,6 @@ void BM_GameFrameHeadless(benchmark::State& state) {
     auto chunkStart = Clock::now();
     for (auto _ : state) {
         run.Frame();
-        benchmark::DoNotOptimize(run.list.world.data());
         if (++inChunk == ChunkTimes::Steps) {
             const auto now = Clock::now();
             frames.Add(now - chunkStart);
@@ -73,7 +72,6 @@ void BM_GameFrameHeadless(benchmark::State& state) {
     const double bareUs = bareSteps.Median();
     state.counters["objects"] = static_cast<double>(run.engine.ObjectCount());
     state.counters["components"] = static_cast<double>(run.engine.ComponentCount());
-    state.counters["worldItems"] = static_cast<double>(run.list.world.size());
     state.counters["bodies"] = run.physics.BodyCount();
     state.counters["bareBodies"] = bare.BodyCount();
     state.counters["frame_us"] = frameUs;
@@ -81,6 +79,43 @@ void BM_GameFrameHeadless(benchmark::State& state) {
     state.counters["ratio"] = bareUs > 0.0 ? frameUs / bareUs : 0.0;
 }
 BENCHMARK(BM_GameFrameHeadless)->Unit(benchmark::kMicrosecond);
+
+// The picture of a frame that is painted: the world's sprites placed, every canvas and the toast.
+// The scene plays a frame before each build, so placements change as in play; `build_us` is the
+// build's own median over chunks of builds, and `x_bare_step` its ratio to the bare Box2D step.
+void BM_BuildFrame(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    LevelTenRun run;
+    LevelTenBareWorld bare(run);
+    run.Draw();
+    ChunkTimes builds;
+    Clock::duration inChunk{};
+    int built = 0;
+    for (auto _ : state) {
+        run.Frame();
+        const auto start = Clock::now();
+        run.Draw();
+        inChunk += Clock::now() - start;
+        benchmark::DoNotOptimize(run.list.world.data());
+        if (++built == ChunkTimes::Steps) {
+            builds.Add(inChunk);
+            inChunk = {};
+            built = 0;
+        }
+    }
+    ChunkTimes bareSteps;
+    for (std::size_t c = 0; c < builds.Count(); ++c) {
+        const auto start = Clock::now();
+        for (int i = 0; i < ChunkTimes::Steps; ++i) bare.Step();
+        bareSteps.Add(Clock::now() - start);
+    }
+    const double buildUs = builds.Median(), bareUs = bareSteps.Median();
+    state.counters["worldItems"] = static_cast<double>(run.list.world.size());
+    state.counters["screenItems"] = static_cast<double>(run.list.screen.size());
+    state.counters["build_us"] = buildUs;
+    state.counters["x_bare_step"] = bareUs > 0.0 ? buildUs / bareUs : 0.0;
+}
+BENCHMARK(BM_BuildFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

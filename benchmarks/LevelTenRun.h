@@ -3,6 +3,7 @@
 #include "scenes/FrameDrawing.h"
 #include "scenes/MainScene.h"
 
+#include "platform/audio/AudioDevice.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/DrawList.h"
@@ -15,7 +16,7 @@
 
 namespace benchfixture {
 
-// A few seconds into an autopilot run at level 10.
+// A few seconds into an autopilot run at level 10, without a sound device, as headless play runs.
 struct LevelTenRun {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("velkar-bench-" + std::to_string(::getpid()));
     engine::Engine engine;
@@ -23,6 +24,7 @@ struct LevelTenRun {
     engine::DrawList list;
 
     LevelTenRun() {
+        engine::AudioDevice::SetEnabled(false);
         std::filesystem::create_directories(dir);
         engine::PlayerPrefs::Close();
         engine::PlayerPrefs::Open((dir / "prefs.json").string());
@@ -39,10 +41,9 @@ struct LevelTenRun {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    void Frame() {
-        engine.Step(1.0f / 60.0f);
-        velkar::BuildFrame(engine, list);
-    }
+    // One frame of play; the picture is built only for frames that are painted.
+    void Frame() { engine.Step(1.0f / 60.0f); }
+    void Draw() { velkar::BuildFrame(engine, list); }
 };
 
 } // namespace benchfixture

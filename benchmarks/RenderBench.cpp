@@ -165,11 +165,13 @@ BENCHMARK(BM_RenderEmptyFrameOffscreen)->Unit(benchmark::kMicrosecond);
 void BM_GameFrameRasterised(benchmark::State& state) {
     benchfixture::LevelTenRun run;
     OffscreenRenderer renderer(540, 960);
+    run.Draw();
     renderer.Render(run.list);
     FrameTimes times;
     for (auto _ : state) {
         state.PauseTiming();
         run.Frame();
+        run.Draw();
         state.ResumeTiming();
         times.Measure([&] { renderer.Render(run.list); });
     }

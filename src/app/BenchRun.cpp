@@ -1,11 +1,9 @@
 #include "app/BenchRun.h"
 
-#include "scenes/FrameDrawing.h"
 #include "scenes/RunDirector.h"
 
 #include "platform/device/ProcessStats.h"
 #include "platform/log/Log.h"
-#include "platform/render/DrawList.h"
 #include "platform/runtime/Engine.h"
 
 #include <algorithm>
@@ -33,18 +31,17 @@ struct Stretch {
 
 } // namespace
 
-int RunBench(engine::Engine& engine, engine::DrawList& list, int frames, double firstFrameSinceStart,
-             double firstFrameSinceMain, const char* presentedOn) {
+int RunBench(engine::Engine& engine, int frames, double firstFrameSinceStart, double firstFrameSinceMain,
+             const char* presentedOn) {
     const int64_t residentAtFirstFrame = engine::ProcessStats::ResidentKiB();
     const float step = 1.0f / 60.0f;
-    // The first tenth warms up (the first levels, the sound conversions, the list's storage); the
-    // second tenth is compared with the last one.
+    // The first tenth warms up (the first levels, the pools); the second tenth is compared with
+    // the last one.
     const int tenth = std::max(1, frames / 10);
     Stretch warm, early, late;
     const auto start = std::chrono::steady_clock::now();
     for (int frame = 0; frame < frames && !engine.QuitRequested(); ++frame) {
         engine.Step(step);
-        BuildFrame(engine, list);
         const std::size_t objects = engine.ObjectCount();
         if (frame < tenth) {
             warm.See(objects);
@@ -67,7 +64,7 @@ int RunBench(engine::Engine& engine, engine::DrawList& list, int frames, double 
     } else {
         std::printf("first frame presented (%s): %.1f ms after main\n", presentedOn, firstFrameSinceMain * 1e3);
     }
-    std::printf("frames: %d in %.2f s, %.2f us per frame (logic, physics and draw list)\n", frames, seconds,
+    std::printf("frames: %d in %.2f s, %.2f us per frame (logic and physics; nothing painted, so no draw list)\n", frames, seconds,
                 frames > 0 ? seconds * 1e6 / frames : 0.0);
     if (director) {
         std::printf("autopilot: %d runs, %d levels passed, %d deaths\n", director->runsStarted, director->levelsPassed,

@@ -2,16 +2,15 @@
 
 namespace engine {
 class Engine;
-struct DrawList;
 } // namespace engine
 
 namespace velkar {
 
 // The long measured run of `velkar --bench`: after the first frame was presented, `frames` fixed
-// steps of autopilot play as fast as they go (logic, physics and the draw list, no rasterising),
+// steps of autopilot play as fast as they go (logic and physics; nothing is painted),
 // watching the object count and resident memory. Prints the report on stdout; returns 0 when both
 // stayed flat, 1 when either kept growing.
-int RunBench(engine::Engine& engine, engine::DrawList& list, int frames, double firstFrameSinceStart,
-             double firstFrameSinceMain, const char* presentedOn);
+int RunBench(engine::Engine& engine, int frames, double firstFrameSinceStart, double firstFrameSinceMain,
+             const char* presentedOn);
 
 } // namespace velkar

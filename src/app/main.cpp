@@ -82,10 +82,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    if (o.headless) {
-        // The real audio path, with nothing to play it on.
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
+    // Headless play has no sound device: the effects are still chosen and counted, never mixed.
+    if (o.headless) engine::AudioDevice::SetEnabled(false);
     engine::AppPaths::Init(o.dataDir);
     engine::Log::SetFile(engine::AppPaths::LogFile());
     engine::Assets::SetRoot(engine::AppPaths::AssetsDir());
@@ -138,8 +136,8 @@ int main(int argc, char** argv) {
         }
         const double sinceStart = engine::ProcessStats::SecondsSinceProcessStart();
         const double sinceMain = std::chrono::duration<double>(std::chrono::steady_clock::now() - mainEntered).count();
-        const int status = velkar::RunBench(engine, list, o.frames < 0 ? 1000000 : o.frames, sinceStart, sinceMain,
-                                            presentedOn);
+        const int status =
+            velkar::RunBench(engine, o.frames < 0 ? 1000000 : o.frames, sinceStart, sinceMain, presentedOn);
         engine.RunQuitListeners();
         return status;
     }

@@ -8,9 +8,12 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +35,7 @@ struct Conversion {
 };
 
 struct State {
+    bool enabled = true;
     bool tried = false;
     bool open = false;
     bool exitHookInstalled = false;
@@ -39,9 +43,19 @@ struct State {
     Uint16 format = 0;
     int outputChannels = 0;
     std::vector<uint64_t> channelSerial; // serial of the play last started on each channel
+    std::vector<int> freeChannels;       // lowest last, so plays fill the low channels first
     uint64_t nextSerial = 1;
     bool reportedFull = false;
     std::unordered_map<const AudioClip*, Conversion> conversions;
+
+    // Written by the mixer's finished callback, which may run on the audio thread: the serial of
+    // the play sounding on each channel (0 once it ended), and the channels ended since the main
+    // thread last took them back. Each channel is listed at most once, so `finished` never grows
+    // past its reserve there.
+    std::array<std::atomic<uint64_t>, MaximumMixChannels> sounding{};
+    std::mutex finishedMutex;
+    std::vector<int> finished;
+    std::vector<int> taken; // swapped with `finished`, so neither allocates
 };
 
 State& Device() {
@@ -58,10 +72,31 @@ int ToMixVolume(float volume) {
     return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
 }
 
+void SDLCALL ChannelFinished(int channel) {
+    State& state = Device();
+    if (channel < 0 || channel >= MaximumMixChannels) return;
+    if (state.sounding[static_cast<std::size_t>(channel)].exchange(0) == 0) return;
+    const std::lock_guard<std::mutex> lock(state.finishedMutex);
+    state.finished.push_back(channel);
+}
+
+// Hands the channels the mixer finished with back to the free list.
+void TakeBackFinished() {
+    State& state = Device();
+    {
+        const std::lock_guard<std::mutex> lock(state.finishedMutex);
+        if (state.finished.empty()) return;
+        state.taken.swap(state.finished);
+    }
+    state.freeChannels.insert(state.freeChannels.end(), state.taken.begin(), state.taken.end());
+    state.taken.clear();
+}
+
 bool ChunkIsPlaying(const Mix_Chunk* chunk) {
-    const int channels = static_cast<int>(Device().channelSerial.size());
+    const State& state = Device();
+    const int channels = static_cast<int>(state.channelSerial.size());
     for (int ch = 0; ch < channels; ++ch) {
-        if (Mix_Playing(ch) && Mix_GetChunk(ch) == chunk) return true;
+        if (state.sounding[static_cast<std::size_t>(ch)].load() != 0 && Mix_GetChunk(ch) == chunk) return true;
     }
     return false;
 }
@@ -129,47 +164,68 @@ Mix_Chunk* ConversionOf(const AudioClipRef& clip) {
     return chunk;
 }
 
-int FreeChannel() {
+void AddChannels(int from, int to) {
     State& state = Device();
-    const int channels = static_cast<int>(state.channelSerial.size());
-    for (int ch = 0; ch < channels; ++ch) {
-        if (!Mix_Playing(ch)) return ch;
-    }
-    if (channels >= MaximumMixChannels) {
-        // Every channel sounds (game time running far ahead of real time, as headless play does):
-        // the oldest play makes way, since a new effect matters more than the tail of an old one.
-        int oldest = 0;
-        for (int ch = 1; ch < channels; ++ch) {
-            if (state.channelSerial[static_cast<std::size_t>(ch)] < state.channelSerial[static_cast<std::size_t>(oldest)]) {
-                oldest = ch;
-            }
-        }
-        if (!state.reportedFull) {
-            state.reportedFull = true;
-            Log::Info("Audio: all " + std::to_string(channels) + " channels are sounding; the oldest play makes way");
-        }
-        Mix_HaltChannel(oldest);
-        return oldest;
-    }
-    const int grown = Mix_AllocateChannels(std::min(channels * 2, MaximumMixChannels));
-    state.channelSerial.resize(static_cast<std::size_t>(grown), 0);
-    return grown > channels ? channels : -1;
+    state.channelSerial.resize(static_cast<std::size_t>(to), 0);
+    for (int ch = to - 1; ch >= from; --ch) state.freeChannels.push_back(ch);
 }
 
-bool Owns(Voice voice) {
+int FreeChannel() {
+    State& state = Device();
+    TakeBackFinished();
+    if (state.freeChannels.empty()) {
+        const int channels = static_cast<int>(state.channelSerial.size());
+        if (channels >= MaximumMixChannels) {
+            // Every channel sounds (many sources each at their cap): the oldest play makes way,
+            // since a new effect matters more than the tail of an old one.
+            int oldest = 0;
+            for (int ch = 1; ch < channels; ++ch) {
+                if (state.channelSerial[static_cast<std::size_t>(ch)] < state.channelSerial[static_cast<std::size_t>(oldest)]) {
+                    oldest = ch;
+                }
+            }
+            if (!state.reportedFull) {
+                state.reportedFull = true;
+                Log::Info("Audio: all " + std::to_string(channels) + " channels are sounding; the oldest play makes way");
+            }
+            Mix_HaltChannel(oldest); // reports it finished before returning
+            TakeBackFinished();
+        } else {
+            const int grown = Mix_AllocateChannels(std::min(channels * 2, MaximumMixChannels));
+            if (grown > channels) AddChannels(channels, grown);
+        }
+    }
+    if (state.freeChannels.empty()) return -1;
+    const int channel = state.freeChannels.back();
+    state.freeChannels.pop_back();
+    return channel;
+}
+
+bool Sounding(Voice voice) {
     const State& state = Device();
     return state.open && voice.channel >= 0 && voice.channel < static_cast<int>(state.channelSerial.size()) &&
-           state.channelSerial[static_cast<std::size_t>(voice.channel)] == voice.serial;
+           state.sounding[static_cast<std::size_t>(voice.channel)].load() == voice.serial;
 }
 
 void CloseAtExit() { Close(); }
 
 } // namespace
 
+void SetEnabled(bool enabled) {
+    State& state = Device();
+    if (!enabled) Close();
+    if (enabled && !state.enabled) state.tried = false;
+    state.enabled = enabled;
+}
+
 bool Open() {
     State& state = Device();
     if (state.tried) return state.open;
     state.tried = true;
+    if (!state.enabled) {
+        Log::Info("Audio: no sound device is opened; sound effects run unheard");
+        return false;
+    }
     if (!SdlSystem::Require(SdlSystem::Audio)) {
         // No driver could start at all; the dummy one always can.
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
@@ -193,7 +249,15 @@ bool Open() {
     int channels = 0;
     Mix_QuerySpec(&state.frequency, &state.format, &channels);
     state.outputChannels = channels;
-    state.channelSerial.assign(static_cast<std::size_t>(Mix_AllocateChannels(InitialMixChannels)), 0);
+    state.channelSerial.clear();
+    state.freeChannels.clear();
+    state.finished.clear();
+    state.finished.reserve(MaximumMixChannels);
+    state.taken.reserve(MaximumMixChannels);
+    for (auto& serial : state.sounding) serial.store(0);
+    AddChannels(0, Mix_AllocateChannels(InitialMixChannels));
+    state.freeChannels.reserve(MaximumMixChannels);
+    Mix_ChannelFinished(ChannelFinished);
     state.open = true;
     // Registered after SDL's own exit hook, so it runs first: the mixer closes before SDL quits.
     if (!state.exitHookInstalled) {
@@ -222,20 +286,23 @@ Voice Play(const AudioClipRef& clip, float volume) {
         Log::Error("Audio: no mixer channel could be allocated, \"" + clip->name + "\" is skipped");
         return {};
     }
+    State& state = Device();
+    const Voice voice{channel, state.nextSerial++};
+    state.channelSerial[static_cast<std::size_t>(channel)] = voice.serial;
+    // Marked sounding before it starts: a clip short enough to end at once is still reported.
+    state.sounding[static_cast<std::size_t>(channel)].store(voice.serial);
     // The volume goes on before the play so the first samples already have it.
     Mix_Volume(channel, ToMixVolume(volume));
     if (Mix_PlayChannel(channel, chunk, 0) < 0) {
         Log::Error("Audio: cannot play \"" + clip->name + "\": " + Mix_GetError());
+        if (state.sounding[static_cast<std::size_t>(channel)].exchange(0) != 0) state.freeChannels.push_back(channel);
         return {};
     }
     if (g_paused) Mix_Pause(channel);
-    State& state = Device();
-    Voice voice{channel, state.nextSerial++};
-    state.channelSerial[static_cast<std::size_t>(channel)] = voice.serial;
     return voice;
 }
 
-bool IsPlaying(Voice voice) { return Owns(voice) && Mix_Playing(voice.channel) != 0; }
+bool IsPlaying(Voice voice) { return Sounding(voice); }
 
 void SetVolume(Voice voice, float volume) {
     if (IsPlaying(voice)) Mix_Volume(voice.channel, ToMixVolume(volume));
@@ -272,6 +339,7 @@ void Close() {
     State& state = Device();
     if (state.open) {
         Mix_HaltChannel(-1);
+        Mix_ChannelFinished(nullptr);
         for (auto& [clip, conversion] : state.conversions) FreeConversion(conversion);
         state.conversions.clear();
         Mix_CloseAudio();
@@ -279,6 +347,12 @@ void Close() {
     state.open = false;
     state.tried = false;
     state.channelSerial.clear();
+    state.freeChannels.clear();
+    for (auto& serial : state.sounding) serial.store(0);
+    {
+        const std::lock_guard<std::mutex> lock(state.finishedMutex);
+        state.finished.clear();
+    }
     state.frequency = 0;
 }
 

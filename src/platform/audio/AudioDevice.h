@@ -20,6 +20,9 @@ struct Voice {
     bool valid() const { return channel >= 0; }
 };
 
+// With false, closes the device and keeps it closed: Open says false and every play is skipped
+// (headless play, which has no sound device). True lets the next Open try again.
+void SetEnabled(bool enabled);
 // Opens the device if that has not been tried yet; true when it is open.
 bool Open();
 bool IsOpen();
@@ -30,9 +33,10 @@ int ChannelCount();
 
 // Plays `clip` once on a free channel at `volume` (0..1). Returns an invalid voice when nothing
 // plays (device closed, empty clip, no channel left). The clip is converted to the device's
-// format on its first play and the conversion kept while the clip lives.
+// format on its first play and the conversion kept while the clip lives. Finding the channel
+// takes constant time until every channel sounds; then the oldest play makes way.
 Voice Play(const AudioClipRef& clip, float volume);
-// Whether that play is still sounding.
+// Whether that play is still sounding; constant time, without waiting for the mixer.
 bool IsPlaying(Voice voice);
 // Changes the volume of that play, if it is still sounding.
 void SetVolume(Voice voice, float volume);

@@ -8,7 +8,9 @@
 namespace engine {
 
 void AudioSource::SetVolume(float v) {
-    volume_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+    const float kept = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+    if (kept == volume_) return; // every voice already has it
+    volume_ = kept;
     std::erase_if(voices_, [](AudioDevice::Voice voice) { return !AudioDevice::IsPlaying(voice); });
     for (AudioDevice::Voice voice : voices_) AudioDevice::SetVolume(voice, volume_);
 }
@@ -20,6 +22,10 @@ void AudioSource::PlayOneShot(const AudioClipRef& clip) {
     }
     ++playCount_;
     std::erase_if(voices_, [](AudioDevice::Voice voice) { return !AudioDevice::IsPlaying(voice); });
+    if (voices_.size() >= MaxVoices) {
+        AudioDevice::Stop(voices_.front());
+        voices_.erase(voices_.begin());
+    }
     const AudioDevice::Voice voice = AudioDevice::Play(clip, volume_);
     if (voice.valid()) voices_.push_back(voice);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -52,6 +53,8 @@ TEST_F(AudioDeviceTest, NothingToPlayGivesNoVoice) {
 }
 
 TEST_F(AudioDeviceTest, AddsChannelsWhenAllAreBusy) {
+    AudioDevice::Close(); // starts again from the first few channels, whatever ran before
+    ASSERT_TRUE(AudioDevice::Open());
     const AudioClipRef clip = Beep("long", 2.0f);
     const int start = AudioDevice::ChannelCount();
     for (int i = 0; i < start + 8; ++i) {
@@ -137,4 +140,42 @@ TEST_F(AudioDeviceTest, ApplicationPauseHoldsEverySoundUntilTheResume) {
     engine.Step(1.0f / 60);
     EXPECT_FALSE(AudioDevice::IsPaused());
     EXPECT_TRUE(audiotest::WaitFor([&] { return !AudioDevice::IsPlaying(before) && !AudioDevice::IsPlaying(during); }, 5.0));
+}
+
+// Headless play keeps the device shut: nothing opens, every play is skipped, and enabling it again
+// opens the real mixer on the next play.
+TEST_F(AudioDeviceTest, DisabledDeviceNeverOpensUntilEnabledAgain) {
+    const AudioClipRef clip = Beep("beep", 0.5f);
+    AudioDevice::SetEnabled(false);
+    EXPECT_FALSE(AudioDevice::IsOpen());
+    EXPECT_FALSE(AudioDevice::Open());
+    EXPECT_FALSE(AudioDevice::Play(clip, 1.0f).valid());
+    EXPECT_EQ(AudioDevice::PlayingCount(), 0);
+    AudioDevice::SetEnabled(true);
+    const AudioDevice::Voice v = AudioDevice::Play(clip, 1.0f);
+    ASSERT_TRUE(v.valid());
+    voices.push_back(v);
+    EXPECT_TRUE(AudioDevice::IsOpen());
+    EXPECT_TRUE(AudioDevice::IsPlaying(v));
+}
+
+// Channels come back to the free list as the mixer finishes them: many more short plays than
+// channels, each waited out, never make the mixer add channels.
+TEST_F(AudioDeviceTest, FinishedChannelsAreReusedWithoutGrowing) {
+    AudioDevice::Close();
+    ASSERT_TRUE(AudioDevice::Open());
+    const int channels = AudioDevice::ChannelCount();
+    const AudioClipRef blip = Beep("blip", 0.005f);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<AudioDevice::Voice> plays;
+        for (int i = 0; i < channels; ++i) {
+            const AudioDevice::Voice v = AudioDevice::Play(blip, 1.0f);
+            ASSERT_TRUE(v.valid()) << round << " " << i;
+            plays.push_back(v);
+        }
+        ASSERT_TRUE(audiotest::WaitFor([&] {
+            return std::none_of(plays.begin(), plays.end(), [](AudioDevice::Voice v) { return AudioDevice::IsPlaying(v); });
+        }, 5.0)) << round;
+    }
+    EXPECT_EQ(AudioDevice::ChannelCount(), channels);
 }

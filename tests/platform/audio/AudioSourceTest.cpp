@@ -78,3 +78,31 @@ TEST_F(AudioSourceTest, DestroyingTheSourceStopsOnlyItsSounds) {
     EXPECT_EQ(AudioDevice::PlayingCount(), playing - 2);
     EXPECT_EQ(other->PlayingVolumes().size(), 1u);
 }
+
+// A source holds at most MaxVoices one-shots: a burst of plays keeps the newest ones sounding and
+// stops the oldest, without touching another source.
+TEST_F(AudioSourceTest, ABurstOfPlaysKeepsTheNewestUpToTheCap) {
+    AudioDevice::Close(); // silence what earlier tests left sounding, so the count below is exact
+    other->PlayOneShot(longClip);
+    std::vector<AudioClipRef> clips;
+    for (std::size_t i = 0; i < AudioSource::MaxVoices + 3; ++i) clips.push_back(Beep("burst", 2.0f));
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        source->SetVolume(i + 1 == clips.size() ? 0.5f : 1.0f);
+        source->PlayOneShot(clips[i]);
+    }
+    EXPECT_EQ(source->PlayCount(), static_cast<int>(clips.size()));
+    EXPECT_EQ(source->PlayingVolumes(), std::vector<float>(AudioSource::MaxVoices, 0.5f));
+    EXPECT_EQ(AudioDevice::PlayingCount(), 1 + static_cast<int>(AudioSource::MaxVoices)) << "the oldest were stopped";
+    EXPECT_EQ(other->PlayingVolumes().size(), 1u);
+}
+
+TEST_F(AudioSourceTest, WithTheDeviceDisabledPlaysAreCountedButSilent) {
+    AudioDevice::SetEnabled(false);
+    source->PlayOneShot(longClip);
+    source->PlayOneShot(longClip);
+    EXPECT_EQ(source->PlayCount(), 2);
+    EXPECT_TRUE(source->PlayingVolumes().empty());
+    AudioDevice::SetEnabled(true);
+    source->PlayOneShot(longClip);
+    EXPECT_EQ(source->PlayingVolumes().size(), 1u);
+}
