@@ -3,11 +3,13 @@
 #include "core/MainManager.h"
 #include "scenes/AutopilotDriver.h"
 #include "scenes/BallTemplates.h"
+#include "scenes/CameraDepth.h"
 #include "scenes/RunDirector.h"
 #include "scenes/RunHud.h"
 #include "scenes/SoundEffects.h"
 #include "scenes/SpriteArt.h"
 #include "scenes/SteeringInput.h"
+#include "scenes/ThemeShade.h"
 #include "scenes/Themes.h"
 #include "scenes/TrackModuleData.h"
 #include "scenes/TrackTemplates.h"
@@ -36,6 +38,9 @@ namespace velkar {
 namespace {
 
 using engine::GameObject;
+
+constexpr glm::vec4 HudBacking{0.02f, 0.03f, 0.08f, 0.55f};
+constexpr glm::vec4 LoaderColor{0.03f, 0.04f, 0.10f, 1.0f};
 
 engine::MaterialRef MakeMaterial(std::string name, glm::vec4 color) {
     auto m = std::make_shared<engine::Material>();
@@ -132,7 +137,8 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     materials.edge = MakeMaterial("Edge", {1.0f, 1.0f, 1.0f, 0.9f});
     materials.gem = MakeMaterial("Gem", {0.35f, 0.95f, 1.0f, 1.0f});
     materials.shield = MakeMaterial("Shield", {1.0f, 0.82f, 0.25f, 1.0f});
-    materials.gate = MakeMaterial("Gate", {1.0f, 1.0f, 1.0f, 0.95f});
+    materials.gate = MakeMaterial("Gate", {1.0f, 1.0f, 1.0f, 1.0f});
+    materials.gateHint = MakeMaterial("GateHint", {1.0f, 1.0f, 1.0f, 0.5f});
     materials.marker = MakeMaterial("Marker", {1.0f, 1.0f, 1.0f, 0.95f});
     const engine::MaterialRef starsMaterial = MakeMaterial("Stars", themes.stars[0]);
 
@@ -144,6 +150,7 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     GameObject* cameraObject = engine.CreateObject("Main Camera");
     cameraObject->transform().SetParent(&holder->transform(), false);
     cameraObject->transform().localPosition = {0.0f, 2.4f, 0.0f};
+    cameraObject->AddComponent<CameraDepth>()->depth = -10.0f;
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->verticalFovDegrees = 58.0f;
 
@@ -188,6 +195,16 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     engine::Text* nextLevelText = Label(*nextCircle, "NextLevelText", {0.5f, 0.5f}, {0, 0}, {96, 96}, 46, ink);
     engine::Text* percentage = Label(*canvasObject, "LevelProgressPercentage", {0.5f, 0.0f}, {0, 185}, {300, 50}, 34,
                                      {1.0f, 1.0f, 1.0f, 0.85f});
+    // Backings keep the score and the gem count readable over whatever the road carries below them.
+    auto backing = [&](const std::string& name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+        GameObject* o = UiObject(*canvasObject, name, anchor, anchor, {0.5f, 0.5f}, position, size);
+        auto* image = o->AddComponent<engine::Image>();
+        image->color = HudBacking;
+        image->cornerRadius = size.y * 0.5f;
+        image->raycastTarget = false;
+    };
+    backing("ScoreBacking", {0.5f, 0.0f}, {0, 300}, {440, 150});
+    backing("GemsBacking", {1.0f, 0.0f}, {-150, 300}, {250, 96});
     engine::Text* scoreText = Label(*canvasObject, "ScoreText", {0.5f, 0.0f}, {0, 300}, {700, 140}, 120, white);
     engine::Text* gemsText = Label(*canvasObject, "GemsCountText", {1.0f, 0.0f}, {-110, 300}, {160, 70}, 52, white);
     gemsText->alignment = engine::TextAlign::Left;
@@ -208,8 +225,8 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     GameObject* loader = Stretch(*canvasObject, "Loader");
     {
         auto* image = loader->AddComponent<engine::Image>();
-        image->color = {0.02f, 0.02f, 0.05f, 0.92f};
-        Label(*loader, "LoaderText", {0.5f, 0.5f}, {0, 0}, {600, 100}, 56, {1, 1, 1, 0.8f})->text = "...";
+        // Opaque: for its fifth of a second it hides the new track and the camera settling on the ball.
+        image->color = LoaderColor;
         loader->SetActive(false);
     }
 
@@ -248,8 +265,14 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     generator->GemPrefab = MakeGemPrefab(materials);
     generator->ShieldPrefab = MakeShieldPrefab(materials);
     generator->modules = MakeModulePrefabs(LoadTrackModules(), materials);
-    generator->speedOfFade = 1.6f;
+    // A module is laid about one module ahead of the ball, inside the view: a fifth of a second
+    // lets it appear without popping and without a half-seen road lingering at the top, and a new
+    // track is whole by the time the loader lifts.
+    generator->speedOfFade = 5.0f;
     central->AddComponent<TrackDestoyer>()->speedOfFade = 1.6f;
+    auto* shade = central->AddComponent<ThemeShade>();
+    shade->source = materials.track;
+    shade->shades = {{materials.gate, 0.42f, 1.0f}, {materials.gateHint, 0.42f, 0.5f}};
 
     GameObject* play = engine.CreateObject("Play");
     auto* hud = play->AddComponent<RunHud>();

@@ -6,6 +6,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/runtime/Engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -24,7 +25,12 @@ void ParticleBurst::Start() {
         const float angle = 6.2831853f * (static_cast<float>(i) + unit(random)) / static_cast<float>(count);
         const float speed = minSpeed + (maxSpeed - minSpeed) * unit(random);
         pieces.push_back({r, glm::vec2(std::cos(angle), std::sin(angle)) * speed, color,
-                          spin * (unit(random) * 2.0f - 1.0f)});
+                          spin * (unit(random) * 2.0f - 1.0f), s});
+    }
+    if (flashRadius > 0.0f) {
+        flash = AddSpriteChild(gameObject(), "Flash", engine::Shapes::Circle(1.0f, 28), flashColor, 49,
+                               {0.0f, 0.0f, -0.05f});
+        flash->transform().localScale = {flashRadius * 0.3f, flashRadius * 0.3f, 1.0f};
     }
 }
 
@@ -35,8 +41,17 @@ void ParticleBurst::Update() {
         engine::Destroy(&gameObject());
         return;
     }
-    const float fade = 1.0f - age / lifetime;
+    const float life = age / lifetime;
+    // Pieces stay bright for most of their life and go out towards its end.
+    const float fade = 1.0f - life * life * life;
+    const float scale = 1.0f + (endScale - 1.0f) * life;
     const float slow = std::exp(-drag * dt);
+    if (engine::SpriteRenderer* f = flash.get()) {
+        const float t = std::min(age / flashTime, 1.0f);
+        const float radius = flashRadius * (0.3f + 0.7f * std::sqrt(t));
+        f->transform().localScale = {radius, radius, 1.0f};
+        f->color = {flashColor.r, flashColor.g, flashColor.b, flashColor.a * (1.0f - t)};
+    }
     for (Piece& p : pieces) {
         engine::SpriteRenderer* r = p.renderer.get();
         if (!r) continue;
@@ -45,6 +60,7 @@ void ParticleBurst::Update() {
         // Pieces move in world terms even if the effect was spawned rotated.
         t.SetPosition(t.position() + glm::vec3(p.velocity * dt, 0.0f));
         t.RotateZ(p.spin * dt);
+        t.localScale = {p.size * scale, p.size * scale, 1.0f};
         r->color = {p.color.r, p.color.g, p.color.b, p.color.a * fade};
     }
 }

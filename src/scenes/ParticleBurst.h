@@ -25,6 +25,10 @@ public:
     float spin = 360.0f;
     std::vector<glm::vec4> colors{glm::vec4(1.0f)};
     engine::MeshRef mesh;
+    float endScale = 1.0f;     // a piece's size at the end of its life, times its starting size
+    float flashRadius = 0.0f;  // a bright disc that swells to this radius and fades; none at 0
+    float flashTime = 0.25f;
+    glm::vec4 flashColor{1.0f};
 
     void Start() override;
     void Update() override;
@@ -35,8 +39,10 @@ private:
         glm::vec2 velocity{0.0f};
         glm::vec4 color{1.0f};
         float spin = 0.0f;
+        float size = 0.0f;
     };
     std::vector<Piece> pieces;
+    engine::Ref<engine::SpriteRenderer> flash;
     float age = 0.0f;
 };
 

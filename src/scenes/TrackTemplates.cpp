@@ -17,6 +17,17 @@ namespace {
 // Pieces of the road start invisible and fade in; their hue comes from their material.
 constexpr glm::vec4 FadedWhite{1.0f, 1.0f, 1.0f, 0.0f};
 
+// A module's parts all lie in the road's plane and are layered by sorting order alone: a depth
+// offset would turn to the far side of the road on a mirrored module and hide the part under it.
+constexpr int EdgeOrder = 2;
+constexpr int MarkerOrder = 3;
+constexpr int GateHintOrder = 4;
+constexpr int GateOrder = 5;
+constexpr int ItemOrder = 10;
+constexpr float EdgeWidth = 0.12f;
+constexpr float GateBarHeight = 0.16f;
+constexpr float GatePostRadius = 0.17f;
+
 engine::SpriteRenderer* AddMaterialSprite(engine::GameObject& parent, const std::string& name, engine::Mesh mesh,
                                           const engine::MaterialRef& material, int order, glm::vec3 local = {}) {
     engine::SpriteRenderer* r = AddSpriteChild(parent, name, std::move(mesh), FadedWhite, order, local);
@@ -49,8 +60,14 @@ engine::PrefabRef MakeModulePrefab(const TrackModuleData& data, const TrackMater
         for (const auto& edge : data.edges) {
             auto* chain = root.AddComponent<engine::ChainCollider2D>();
             chain->points = edge;
-            AddMaterialSprite(root, "Edge", engine::Shapes::Strip(edge, 0.12f), materials.edge, 2, {0, 0, -0.001f})
-                ->color = startColor;
+            // Round caps at both ends close the joint with the next module's edge whatever its angle.
+            engine::Mesh line = engine::Shapes::Strip(edge, EdgeWidth);
+            if (!line.indices.empty()) {
+                const engine::Mesh cap = engine::Shapes::Circle(EdgeWidth * 0.5f, 12);
+                engine::Shapes::Append(line, engine::Shapes::Transform(cap, edge.front()));
+                engine::Shapes::Append(line, engine::Shapes::Transform(cap, edge.back()));
+            }
+            AddMaterialSprite(root, "Edge", std::move(line), materials.edge, EdgeOrder)->color = startColor;
         }
         for (const auto& marker : data.markers) {
             engine::GameObject* m = root.engine().CreateObject(marker.tag);
@@ -69,14 +86,14 @@ engine::PrefabRef MakeModulePrefab(const TrackModuleData& data, const TrackMater
                         if ((i + row) % 2) continue;
                         const float x = -marker.size.x / 2 + w * (static_cast<float>(i) + 0.5f);
                         const float y = (static_cast<float>(row) - 0.5f) * w;
-                        AddMaterialSprite(*m, "Check", engine::Shapes::Rect(w, w), materials.marker, 3,
-                                          {x, y, -0.002f})
+                        AddMaterialSprite(*m, "Check", engine::Shapes::Rect(w, w), materials.marker, MarkerOrder,
+                                          {x, y, 0.0f})
                             ->color = startColor;
                     }
                 }
             } else {
-                AddMaterialSprite(*m, "Line", engine::Shapes::Rect(marker.size.x, 0.12f), materials.marker, 3,
-                                  {0, 0, -0.002f})
+                AddMaterialSprite(*m, "Line", engine::Shapes::Rect(marker.size.x, 0.12f), materials.marker,
+                                  MarkerOrder)
                     ->color = startColor;
             }
         }
@@ -99,20 +116,42 @@ engine::PrefabRef MakeGatePrefab(const TrackMaterials& materials) {
         across->offset = {0.0f, 0.1f};
         across->isTrigger = true;
         auto* gate = root.AddComponent<ClosingGateScript>();
+        const float halfRoad = RoadWidth * 0.5f;
+        const float barY = GateBarHeight * 0.5f;
+        // An open gate still reads as one: a post on each edge and a dashed line where it will close.
+        engine::Mesh dashes;
+        const int dashCount = 9;
+        const float pitch = (RoadWidth - 2.0f * GatePostRadius) / static_cast<float>(dashCount);
+        for (int i = 0; i < dashCount; ++i) {
+            const float x = -halfRoad + GatePostRadius + pitch * (static_cast<float>(i) + 0.5f);
+            engine::Shapes::Append(dashes, engine::Shapes::Transform(engine::Shapes::Rect(pitch * 0.55f, 0.06f),
+                                                                     {x, barY}));
+        }
+        AddSpriteChild(root, "Dashes", std::move(dashes), glm::vec4(1.0f), GateHintOrder)->material = materials.gateHint;
+        for (float side : {-1.0f, 1.0f}) {
+            const glm::vec2 at{side * halfRoad, barY};
+            AddSpriteChild(root, "Post", engine::Shapes::Transform(engine::Shapes::Circle(GatePostRadius, 20), at),
+                           glm::vec4(1.0f), GateOrder + 1)
+                ->material = materials.gate;
+            AddSpriteChild(root, "PostLight",
+                           engine::Shapes::Transform(engine::Shapes::Circle(GatePostRadius * 0.4f, 12), at),
+                           glm::vec4(1.0f), GateOrder + 2)
+                ->material = materials.marker;
+        }
         // Each half is anchored at its road edge and grows towards the middle; at its closed
         // scale it spans half the road. The halves do not kill: they close behind the ball.
-        const float baseWidth = RoadWidth * 0.5f / ClosingGateScript::ClosedScale;
+        const float baseWidth = halfRoad / ClosingGateScript::ClosedScale;
         auto makeHalf = [&](const std::string& name, float side) {
             engine::GameObject* half = e.CreateObject(name);
             half->transform().SetParent(&root.transform(), false);
-            half->transform().localPosition = {side * RoadWidth * 0.5f, 0.0f, -0.003f};
+            half->transform().localPosition = {side * RoadWidth * 0.5f, 0.0f, 0.0f};
             half->transform().localScale = {0.01f, 1.0f, 1.0f};
-            engine::Mesh bar = engine::Shapes::Rect(baseWidth, 0.16f);
-            for (glm::vec2& v : bar.vertices) v.x += -side * baseWidth * 0.5f;
+            engine::Mesh bar = engine::Shapes::Rect(baseWidth, GateBarHeight);
+            for (glm::vec2& v : bar.vertices) v += glm::vec2(-side * baseWidth * 0.5f, barY);
             auto* r = half->AddComponent<engine::SpriteRenderer>();
             r->mesh = engine::Shapes::Share(std::move(bar));
             r->material = materials.gate;
-            r->sortingOrder = 4;
+            r->sortingOrder = GateOrder;
             return half;
         };
         gate->left = makeHalf("left", -1.0f);
@@ -141,9 +180,9 @@ engine::PrefabRef MakeGemPrefab(const TrackMaterials& materials) {
         spin->transform().SetParent(&root.transform(), false);
         spin->AddComponent<SimpleRotation>()->rotateSpeed = 90.0f;
         AddMaterialSprite(*spin, "Gem", engine::Shapes::Polygon({{0, 0.26f}, {0.2f, 0}, {0, -0.26f}, {-0.2f, 0}}),
-                          materials.gem, 10, {0, 0, -0.004f});
+                          materials.gem, ItemOrder);
         AddMaterialSprite(*spin, "Shine", engine::Shapes::Polygon({{0, 0.26f}, {0.2f, 0}, {0, 0.05f}, {-0.2f, 0}}),
-                          materials.marker, 11, {0, 0, -0.005f});
+                          materials.marker, ItemOrder + 1);
     });
 }
 
@@ -155,34 +194,51 @@ engine::PrefabRef MakeShieldPrefab(const TrackMaterials& materials) {
         c->isTrigger = true;
         const std::vector<glm::vec2> outline{{-0.22f, 0.24f}, {0.22f, 0.24f}, {0.22f, 0.02f}, {0.0f, -0.28f},
                                              {-0.22f, 0.02f}};
-        AddMaterialSprite(root, "Shield", engine::Shapes::Polygon(outline), materials.shield, 10, {0, 0, -0.004f});
+        AddMaterialSprite(root, "Shield", engine::Shapes::Polygon(outline), materials.shield, ItemOrder);
         std::vector<glm::vec2> inner;
         for (const glm::vec2& p : outline) inner.push_back(p * 0.6f + glm::vec2(0.0f, 0.01f));
-        AddMaterialSprite(root, "Core", engine::Shapes::Polygon(inner), materials.marker, 11, {0, 0, -0.005f});
+        AddMaterialSprite(root, "Core", engine::Shapes::Polygon(inner), materials.marker, ItemOrder + 1);
     });
 }
 
 EffectTemplates MakeEffectTemplates() {
-    auto burst = [](std::string name, int count, float minSpeed, float maxSpeed, float lifetime, float size,
-                    std::vector<glm::vec4> colors) {
-        return engine::MakePrefab(std::move(name), [=](engine::GameObject& root) {
-            auto* b = root.AddComponent<ParticleBurst>();
-            b->count = count;
-            b->minSpeed = minSpeed;
-            b->maxSpeed = maxSpeed;
-            b->lifetime = lifetime;
-            b->size = size;
-            b->colors = colors;
+    struct Burst {
+        int count;
+        float minSpeed, maxSpeed, lifetime, size, endScale;
+        std::vector<glm::vec4> colors;
+        engine::MeshRef mesh;
+        float flashRadius = 0.0f;
+    };
+    auto make = [](std::string name, Burst b) {
+        return engine::MakePrefab(std::move(name), [b](engine::GameObject& root) {
+            auto* p = root.AddComponent<ParticleBurst>();
+            p->count = b.count;
+            p->minSpeed = b.minSpeed;
+            p->maxSpeed = b.maxSpeed;
+            p->lifetime = b.lifetime;
+            p->size = b.size;
+            p->endScale = b.endScale;
+            p->colors = b.colors;
+            p->mesh = b.mesh;
+            p->flashRadius = b.flashRadius;
+            p->flashColor = {1.0f, 0.93f, 0.7f, 0.95f};
         });
     };
+    const engine::MeshRef spark = engine::Shapes::Share(engine::Shapes::Circle(0.5f, 8));
+    const engine::MeshRef square = engine::Shapes::Share(engine::Shapes::Rect(1.0f, 1.0f));
     EffectTemplates effects;
-    effects.explosion = burst("ExplosionParticles", 28, 1.5f, 5.0f, 1.0f, 0.16f,
-                              {{1.0f, 0.45f, 0.2f, 1}, {1.0f, 0.8f, 0.3f, 1}, {0.9f, 0.2f, 0.2f, 1}, {1, 1, 1, 1}});
-    effects.confetti = burst("Confetti", 40, 2.0f, 5.5f, 1.6f, 0.12f,
-                             {{1.0f, 0.3f, 0.5f, 1}, {0.3f, 0.8f, 1.0f, 1}, {1.0f, 0.9f, 0.2f, 1},
-                              {0.5f, 1.0f, 0.5f, 1}, {0.8f, 0.5f, 1.0f, 1}});
-    effects.gemParticles = burst("GemParticles", 12, 1.0f, 2.5f, 0.5f, 0.08f,
-                                 {{0.5f, 1.0f, 1.0f, 1}, {1, 1, 1, 1}});
+    // Hot colours at full brightness, many pieces and a flash: the death must read at a glance.
+    effects.explosion = make("ExplosionParticles",
+                             {64, 1.5f, 7.0f, 0.9f, 0.22f, 0.3f,
+                              {{1.0f, 1.0f, 0.85f, 1}, {1.0f, 0.85f, 0.3f, 1}, {1.0f, 0.55f, 0.15f, 1},
+                               {1.0f, 0.3f, 0.2f, 1}, {1.0f, 0.95f, 0.5f, 1}},
+                              spark, 1.1f});
+    effects.confetti = make("Confetti", {40, 2.0f, 5.5f, 1.6f, 0.12f, 1.0f,
+                                         {{1.0f, 0.3f, 0.5f, 1}, {0.3f, 0.8f, 1.0f, 1}, {1.0f, 0.9f, 0.2f, 1},
+                                          {0.5f, 1.0f, 0.5f, 1}, {0.8f, 0.5f, 1.0f, 1}},
+                                         square});
+    effects.gemParticles = make("GemParticles", {12, 1.0f, 2.5f, 0.5f, 0.08f, 0.5f,
+                                                 {{0.5f, 1.0f, 1.0f, 1}, {1, 1, 1, 1}}, square});
     return effects;
 }
 

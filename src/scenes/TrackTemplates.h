@@ -15,7 +15,8 @@ struct TrackMaterials {
     engine::MaterialRef edge;
     engine::MaterialRef gem;
     engine::MaterialRef shield;
-    engine::MaterialRef gate;
+    engine::MaterialRef gate;     // a gate's posts and closing halves
+    engine::MaterialRef gateHint; // the faint line an open gate shows across the road
     engine::MaterialRef marker;
 };
 

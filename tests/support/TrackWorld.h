@@ -40,7 +40,7 @@ public:
         engine::PlayerPrefs::SetInt("CurrentLevel", level);
         TrackMaterials materials;
         for (auto* m : {&materials.track, &materials.edge, &materials.gem, &materials.shield, &materials.gate,
-                        &materials.marker}) {
+                        &materials.gateHint, &materials.marker}) {
             *m = std::make_shared<engine::Material>();
         }
         engine_.BeginBuild();
