@@ -20,11 +20,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <regex>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -41,7 +42,21 @@ struct Options {
     bool noVsync = false;
     std::string renderer = "auto";
     bool bench = false;
+    bool verbose = false;
 };
+
+// Digits only, as many as allowed; flag values never reach a pattern matcher.
+bool IsWholeNumber(std::string_view text, std::size_t minDigits, std::size_t maxDigits, bool leadingZero) {
+    if (text.size() < minDigits || text.size() > maxDigits) return false;
+    if (!leadingZero && text.front() == '0') return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsWindowSize(std::string_view text) {
+    const auto x = text.find('x');
+    return x != std::string_view::npos && IsWholeNumber(text.substr(0, x), 2, 5, false) &&
+           IsWholeNumber(text.substr(x + 1), 2, 5, false);
+}
 
 } // namespace
 
@@ -56,7 +71,7 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", o.headless, "No window and no sound device; fixed frame step");
     app.add_option("--frames", o.frames, "Run N frames, then quit as on a normal quit")
         ->check([](const std::string& v) {
-            return std::regex_match(v, std::regex("[0-9]{1,9}")) ? std::string{} : "expected a whole number of frames, 0 or more";
+            return IsWholeNumber(v, 1, 9, true) ? std::string{} : "expected a whole number of frames, 0 or more";
         })
         ->type_name("N");
     app.add_option("--seed", o.seed, "Seed the shared random generator (deterministic runs)")->type_name("N");
@@ -65,8 +80,7 @@ int main(int argc, char** argv) {
     app.add_flag("--autopilot", o.autopilot, "Let the autopilot steer along the road");
     app.add_option("--window", o.window, "Window size, for example 540x960")
         ->check([](const std::string& v) {
-            return std::regex_match(v, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) ? std::string{}
-                                                                                         : "expected WIDTHxHEIGHT";
+            return IsWindowSize(v) ? std::string{} : "expected WIDTHxHEIGHT";
         })
         ->type_name("WxH");
     app.add_flag("--fullscreen", o.fullscreen, "Start in desktop fullscreen");
@@ -76,7 +90,13 @@ int main(int argc, char** argv) {
     app.add_flag("--bench", o.bench,
                  "Measure: time to the first presented frame, then --frames (default 1000000) frames of autopilot "
                  "play as fast as they go, with object count and memory; exits 1 if either keeps growing");
-    CLI11_PARSE(app, argc, argv);
+    app.add_flag("--verbose", o.verbose, "Show every log line on the terminal, not only warnings and errors");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help and version are answers; anything else is a usage error, status 2 as for any tool.
+        return app.exit(e) == 0 ? 0 : 2;
+    }
     if (version) {
         std::printf("velkar %s\n", VELKAR_VERSION);
         return 0;
@@ -85,6 +105,7 @@ int main(int argc, char** argv) {
     // Headless play has no sound device: the effects are still chosen and counted, never mixed.
     if (o.headless) engine::AudioDevice::SetEnabled(false);
     engine::AppPaths::Init(o.dataDir);
+    engine::Log::SetVerbose(o.verbose);
     engine::Log::SetFile(engine::AppPaths::LogFile());
     engine::Assets::SetRoot(engine::AppPaths::AssetsDir());
     engine::Settings::LoadInstalled();

@@ -121,7 +121,7 @@ void MainManager::StartTutorial() {
 }
 
 void MainManager::ResetGame(bool continueLastGame, bool showInterstitial, bool resetScore) {
-    engine::Log::Info(std::string("continue: ") + TrueFalse(continueLastGame) + "  showInterstitial: " +
+    engine::Log::Debug(std::string("continue: ") + TrueFalse(continueLastGame) + "  showInterstitial: " +
                       TrueFalse(showInterstitial) + " resetScore:  " + TrueFalse(resetScore));
     if (engine::GameObject* loader = loaderForLevel.get()) loader->SetActive(true);
     for (engine::GameObject* o : gameObject().engine().FindGameObjectsWithTag("track")) engine::Destroy(o);

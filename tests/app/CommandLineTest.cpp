@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,30 +66,39 @@ TEST_F(CommandLineTest, VersionAndHelp) {
     const Result help = Run("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* flag : {"--version", "--data-dir", "--headless", "--frames", "--seed", "--screenshot", "--autopilot",
-                             "--window", "--fullscreen", "--no-vsync", "--renderer", "--bench"}) {
+                             "--window", "--fullscreen", "--no-vsync", "--renderer", "--bench", "--verbose"}) {
         EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
     }
 }
 
+// Every usage error exits with status 2, as command-line tools do, having written nothing.
 TEST_F(CommandLineTest, BadFlagsAndValuesAreRefusedClearly) {
     struct Case {
-        const char* arguments;
+        std::string arguments;
         const char* message;
     };
+    const std::string huge(100000, '9');
     const Case cases[] = {
         {"--bogus", "--bogus"},
         {"--frames -3", "expected a whole number of frames"},
         {"--frames many", "expected a whole number of frames"},
+        {"--frames 1234567890", "expected a whole number of frames"},
+        {"--frames " + huge, "expected a whole number of frames"},
         {"--seed x", "--seed"},
         {"--window 12", "expected WIDTHxHEIGHT"},
         {"--window 0x960", "expected WIDTHxHEIGHT"},
+        {"--window 540x", "expected WIDTHxHEIGHT"},
+        {"--window 540x960x2", "expected WIDTHxHEIGHT"},
+        {"--window 540x" + huge, "expected WIDTHxHEIGHT"},
         {"--renderer magic", "--renderer"},
+        {"stray", "stray"},
     };
     for (const Case& c : cases) {
-        const Result r = Run(std::string(c.arguments) + " " + DataDir() + " --headless --frames 1");
-        EXPECT_NE(r.status, 0) << c.arguments;
-        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << ": " << r.output;
-        EXPECT_TRUE(fs::is_empty(dir)) << c.arguments << ": nothing should be written on a refused start";
+        const std::string shown = c.arguments.substr(0, 40);
+        const Result r = Run(c.arguments + " " + DataDir() + " --headless --frames 1");
+        EXPECT_EQ(r.status, 2) << shown << ": " << r.output.substr(0, 400);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << shown << ": " << r.output.substr(0, 400);
+        EXPECT_TRUE(fs::is_empty(dir)) << shown << ": nothing should be written on a refused start";
     }
 }
 
@@ -120,4 +130,25 @@ TEST_F(CommandLineTest, BenchReportsAFlatRun) {
                              "flat: objects yes, memory yes"}) {
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
     }
+}
+
+// The terminal gets warnings and errors only; the log file in the data folder gets every line,
+// and --verbose shows them all on the terminal too.
+TEST_F(CommandLineTest, TerminalShowsEveryLogLineOnlyWhenVerbose) {
+    const Result quiet = Run(DataDir() + " --headless --seed 3 --frames 30");
+    ASSERT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find("[INFO]"), std::string::npos) << quiet.output;
+    EXPECT_EQ(quiet.output.find("[DEBUG]"), std::string::npos) << quiet.output;
+    std::string logText;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.path().filename() == "velkar.log") {
+            std::ifstream in(entry.path());
+            logText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    EXPECT_NE(logText.find("[INFO] Track modules loaded"), std::string::npos) << logText;
+
+    const Result verbose = Run(DataDir() + " --headless --seed 3 --frames 30 --verbose");
+    ASSERT_EQ(verbose.status, 0) << verbose.output;
+    EXPECT_NE(verbose.output.find("[INFO] Track modules loaded"), std::string::npos) << verbose.output;
 }

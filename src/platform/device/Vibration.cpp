@@ -31,7 +31,7 @@ void Vibrate(int64_t milliseconds) {
     }
     lastDuration.store(milliseconds, std::memory_order_release);
     callCount.fetch_add(1, std::memory_order_acq_rel);
-    Log::Info("Vibrate " + std::to_string(milliseconds) + " ms");
+    Log::Debug("Vibrate " + std::to_string(milliseconds) + " ms");
     std::function<void(int64_t)> handler;
     {
         std::lock_guard lock(HandlerGuard());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -14,7 +15,11 @@ namespace {
 struct Sinks {
     std::mutex mutex;
     bool toStderr = true;
+    bool verbose = false;
+    std::string path;
     std::ofstream file;
+    std::uintmax_t fileBytes = 0;
+    std::uintmax_t rotateBytes = DefaultRotateBytes;
     std::vector<std::vector<Line>*> captures;
 };
 
@@ -33,17 +38,64 @@ std::string Stamp() {
     return buf;
 }
 
+const char* Tag(Level level) {
+    switch (level) {
+    case Level::Debug: return "DEBUG";
+    case Level::Info: return "INFO";
+    case Level::Warning: return "WARNING";
+    case Level::Error: return "ERROR";
+    }
+    return "INFO";
+}
+
+bool IsC1Lead(std::string_view text, std::size_t i) {
+    return static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
+           static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+}
+
+bool NeedsEscape(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F || IsC1Lead(text, i)) return true;
+    }
+    return false;
+}
+
+void OpenFile(Sinks& s, std::ios::openmode mode) {
+    s.file.open(s.path, mode);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(s.path, ec);
+    s.fileBytes = ec ? 0 : size;
+}
+
+// The current file becomes the older one, replacing what was there, and a new one starts.
+void Rotate(Sinks& s) {
+    s.file.close();
+    std::error_code ec;
+    std::filesystem::rename(s.path, s.path + ".1", ec);
+    OpenFile(s, std::ios::out | std::ios::trunc);
+}
+
 void Write(Level level, std::string_view text) {
     Sinks& s = State();
     std::lock_guard lock(s.mutex);
     for (auto* capture : s.captures) capture->push_back(Line{level, std::string(text)});
-    const char* tag = level == Level::Error ? "ERROR" : "INFO";
-    if (s.toStderr) {
-        std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
+    const bool toStderr = s.toStderr && (s.verbose || level >= Level::Warning);
+    if (!toStderr && !s.file.is_open()) return;
+    std::string escaped;
+    if (NeedsEscape(text)) {
+        escaped = Escaped(text);
+        text = escaped;
     }
+    const char* tag = Tag(level);
+    if (toStderr) std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
     if (s.file.is_open()) {
-        s.file << Stamp() << " [" << tag << "] " << text << '\n';
+        const std::string stamp = Stamp();
+        const std::uintmax_t bytes = stamp.size() + std::strlen(tag) + text.size() + 5;
+        if (s.fileBytes > 0 && s.fileBytes + bytes > s.rotateBytes) Rotate(s);
+        s.file << stamp << " [" << tag << "] " << text << '\n';
         s.file.flush();
+        s.fileBytes += bytes;
     }
 }
 
@@ -55,17 +107,56 @@ std::vector<std::pair<const Capture*, std::vector<Line>>>& CaptureStore() {
 
 } // namespace
 
+void Debug(std::string_view text) { Write(Level::Debug, text); }
 void Info(std::string_view text) { Write(Level::Info, text); }
+void Warning(std::string_view text) { Write(Level::Warning, text); }
 void Error(std::string_view text) { Write(Level::Error, text); }
 
-void SetFile(const std::string& path) {
+void SetFile(const std::string& path, std::uintmax_t rotateBytes) {
     Sinks& s = State();
     std::lock_guard lock(s.mutex);
     if (s.file.is_open()) s.file.close();
+    s.path = path;
+    s.rotateBytes = rotateBytes;
+    s.fileBytes = 0;
     if (path.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    s.file.open(path, std::ios::app);
+    OpenFile(s, std::ios::out | std::ios::app);
+}
+
+void SetVerbose(bool verbose) {
+    Sinks& s = State();
+    std::lock_guard lock(s.mutex);
+    s.verbose = verbose;
+}
+
+std::string Escaped(std::string_view text) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += Hex[c >> 4];
+            out += Hex[c & 0xF];
+        } else if (IsC1Lead(text, i)) {
+            const auto code = static_cast<unsigned char>(text[++i]);
+            out += "\\u00";
+            out += Hex[code >> 4];
+            out += Hex[code & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 void SetStderr(bool enabled) {

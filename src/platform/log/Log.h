@@ -1,27 +1,42 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine::Log {
 
-enum class Level { Info, Error };
+enum class Level { Debug, Info, Warning, Error };
 
 struct Line {
     Level level;
     std::string text;
 };
 
-// The development log: information and error lines, to stderr and to a log file. Safe to call
-// from any thread. Nothing secret (keys, identifiers) is ever passed here.
+// The development log. Every line goes to the log file; the terminal (stderr) shows warnings and
+// errors only, or every line when verbose. Control characters in the text are written escaped, so
+// one call is always one line. Safe to call from any thread. Nothing secret (keys, identifiers)
+// is ever passed here.
+void Debug(std::string_view text);
 void Info(std::string_view text);
+void Warning(std::string_view text);
 void Error(std::string_view text);
 
-// Appends every line to this file from now on (its folder is created); empty path: no file.
-void SetFile(const std::string& path);
-void SetStderr(bool enabled);
+// Size past which the file is renamed to its name plus ".1" (replacing the older one) and a new
+// one is started.
+inline constexpr std::uintmax_t DefaultRotateBytes = 4u << 20;
 
-// Collects every line written while it exists, so tests can check the exact texts.
+// Appends every line to this file from now on (its folder is created); empty path: no file.
+void SetFile(const std::string& path, std::uintmax_t rotateBytes = DefaultRotateBytes);
+void SetStderr(bool enabled);
+void SetVerbose(bool verbose);
+
+// The text as the file and the terminal get it: control characters (C0, DEL and C1) as \n, \r,
+// \t or \xHH / \u00HH.
+std::string Escaped(std::string_view text);
+
+// Collects every line written while it exists, with its text as given, so tests can check the
+// exact texts.
 class Capture {
 public:
     Capture();

@@ -5,9 +5,14 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+
+#include <dlfcn.h>
 
 namespace engine::SdlSystem {
 namespace {
@@ -35,6 +40,36 @@ void InstallExitHook() {
     std::atexit(ShutDown);
 }
 
+// ALSA's library prints its errors to the terminal on its own, dozens of lines when there is no
+// sound card although SDL then falls back quietly; the first few go to the log file instead.
+constexpr int AlsaLinesLogged = 8;
+std::atomic<int> alsaLines{0};
+
+void AlsaError(const char* file, int line, const char* function, int /*err*/, const char* format, ...) {
+    const int seen = alsaLines.fetch_add(1);
+    if (seen == AlsaLinesLogged) Log::Debug("ALSA: further messages are not logged");
+    if (seen >= AlsaLinesLogged) return;
+    char message[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    Log::Debug(std::string("ALSA: ") + (file ? file : "?") + ":" + std::to_string(line) + " (" +
+               (function ? function : "?") + ") " + message);
+}
+
+void RouteAlsaErrorsToLog() {
+    static bool routed = false;
+    if (routed) return;
+    routed = true;
+    // Kept loaded for the rest of the process: the handler lives inside the library.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(AlsaError);
+}
+
 } // namespace
 
 bool Require(uint32_t subsystems) {
@@ -42,6 +77,7 @@ bool Require(uint32_t subsystems) {
     InstallExitHook();
     const uint32_t missing = subsystems & ~ownedSubsystems;
     if (missing == 0) return true;
+    if (missing & SDL_INIT_AUDIO) RouteAlsaErrorsToLog();
     if (SDL_InitSubSystem(missing) != 0) {
         Log::Error(std::string("SDL could not start (subsystems ") + std::to_string(missing) + "): " + SDL_GetError());
         return false;
