@@ -218,9 +218,16 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
         image->color = materials.gem->color;
         image->raycastTarget = false;
     }
-    engine::Text* hint = Label(*canvasObject, "Hint", {0.5f, 1.0f}, {0, -420}, {1000, 80}, 44,
-                               {1.0f, 1.0f, 1.0f, 0.8f}, false);
-    hint->text = "Hold left or right to steer";
+    GameObject* hint = UiObject(*canvasObject, "Hint", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 0.5f}, {0, -420},
+                                {700, 84});
+    {
+        auto* image = hint->AddComponent<engine::Image>();
+        image->color = HudBacking;
+        image->cornerRadius = 42.0f;
+        image->raycastTarget = false;
+        Label(*hint, "HintText", {0.5f, 0.5f}, {0, 0}, {1000, 80}, 44, {1.0f, 1.0f, 1.0f, 0.9f}, false)->text =
+            "Hold left or right to steer";
+    }
 
     GameObject* loader = Stretch(*canvasObject, "Loader");
     {
@@ -278,7 +285,7 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     auto* hud = play->AddComponent<RunHud>();
     hud->ScoreText = scoreText;
     hud->GemsText = gemsText;
-    hud->HintText = hint;
+    hud->Hint = hint;
     if (options.autopilot) {
         auto* pilot = play->AddComponent<AutopilotDriver>();
         pilot->LeftButton = leftButton;

@@ -28,7 +28,7 @@ void ParticleBurst::Start() {
                           spin * (unit(random) * 2.0f - 1.0f), s});
     }
     if (flashRadius > 0.0f) {
-        flash = AddSpriteChild(gameObject(), "Flash", engine::Shapes::Circle(1.0f, 28), flashColor, 49,
+        flash = AddSpriteChild(gameObject(), "Flash", engine::Shapes::Ring(0.84f, 1.0f, 40), flashColor, 49,
                                {0.0f, 0.0f, -0.05f});
         flash->transform().localScale = {flashRadius * 0.3f, flashRadius * 0.3f, 1.0f};
     }
@@ -50,7 +50,7 @@ void ParticleBurst::Update() {
         const float t = std::min(age / flashTime, 1.0f);
         const float radius = flashRadius * (0.3f + 0.7f * std::sqrt(t));
         f->transform().localScale = {radius, radius, 1.0f};
-        f->color = {flashColor.r, flashColor.g, flashColor.b, flashColor.a * (1.0f - t)};
+        f->color = {flashColor.r, flashColor.g, flashColor.b, flashColor.a * (1.0f - t) * (1.0f - t)};
     }
     for (Piece& p : pieces) {
         engine::SpriteRenderer* r = p.renderer.get();

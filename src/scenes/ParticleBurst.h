@@ -26,7 +26,7 @@ public:
     std::vector<glm::vec4> colors{glm::vec4(1.0f)};
     engine::MeshRef mesh;
     float endScale = 1.0f;     // a piece's size at the end of its life, times its starting size
-    float flashRadius = 0.0f;  // a bright disc that swells to this radius and fades; none at 0
+    float flashRadius = 0.0f;  // a bright ring that swells to this radius and fades; none at 0
     float flashTime = 0.25f;
     glm::vec4 flashColor{1.0f};
 

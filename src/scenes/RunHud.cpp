@@ -19,9 +19,9 @@ void RunHud::Update() {
         shownGems = MainManager::GemsAmount();
         if (auto* t = GemsText.get()) t->text = std::to_string(shownGems);
     }
-    if (auto* hint = HintText.get()) {
+    if (engine::GameObject* hint = Hint.get()) {
         const bool ready = manager->State() == MainManager::RunState::Ready;
-        if (hint->gameObject().activeSelf() != ready) hint->gameObject().SetActive(ready);
+        if (hint->activeSelf() != ready) hint->SetActive(ready);
     }
 }
 

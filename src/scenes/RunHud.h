@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Object.h"
+#include "platform/runtime/GameObject.h"
 #include "platform/ui/Graphic.h"
 
 namespace velkar {
@@ -10,7 +11,7 @@ class RunHud final : public engine::Component {
 public:
     engine::Ref<engine::Text> ScoreText;
     engine::Ref<engine::Text> GemsText;
-    engine::Ref<engine::Text> HintText;
+    engine::Ref<engine::GameObject> Hint; // shown while a run waits for its start
     void Update() override;
 
 private:

@@ -221,7 +221,8 @@ EffectTemplates MakeEffectTemplates() {
             p->colors = b.colors;
             p->mesh = b.mesh;
             p->flashRadius = b.flashRadius;
-            p->flashColor = {1.0f, 0.93f, 0.7f, 0.95f};
+            p->flashTime = 0.3f;
+            p->flashColor = {1.0f, 0.95f, 0.75f, 1.0f};
         });
     };
     const engine::MeshRef spark = engine::Shapes::Share(engine::Shapes::Circle(0.5f, 8));
@@ -232,7 +233,7 @@ EffectTemplates MakeEffectTemplates() {
                              {64, 1.5f, 7.0f, 0.9f, 0.22f, 0.3f,
                               {{1.0f, 1.0f, 0.85f, 1}, {1.0f, 0.85f, 0.3f, 1}, {1.0f, 0.55f, 0.15f, 1},
                                {1.0f, 0.3f, 0.2f, 1}, {1.0f, 0.95f, 0.5f, 1}},
-                              spark, 1.1f});
+                              spark, 1.4f});
     effects.confetti = make("Confetti", {40, 2.0f, 5.5f, 1.6f, 0.12f, 1.0f,
                                          {{1.0f, 0.3f, 0.5f, 1}, {0.3f, 0.8f, 1.0f, 1}, {1.0f, 0.9f, 0.2f, 1},
                                           {0.5f, 1.0f, 0.5f, 1}, {0.8f, 0.5f, 1.0f, 1}},
