@@ -179,6 +179,9 @@ engine::PrefabRef MakeGemPrefab(const TrackMaterials& materials) {
         engine::GameObject* spin = root.engine().CreateObject("Spin");
         spin->transform().SetParent(&root.transform(), false);
         spin->AddComponent<SimpleRotation>()->rotateSpeed = 90.0f;
+        // A rim in the gates' dark shade keeps the gem apart from a road of a colour close to its own.
+        AddMaterialSprite(*spin, "Rim", engine::Shapes::Polygon({{0, 0.33f}, {0.26f, 0}, {0, -0.33f}, {-0.26f, 0}}),
+                          materials.gate, ItemOrder - 1);
         AddMaterialSprite(*spin, "Gem", engine::Shapes::Polygon({{0, 0.26f}, {0.2f, 0}, {0, -0.26f}, {-0.2f, 0}}),
                           materials.gem, ItemOrder);
         AddMaterialSprite(*spin, "Shine", engine::Shapes::Polygon({{0, 0.26f}, {0.2f, 0}, {0, 0.05f}, {-0.2f, 0}}),
@@ -194,6 +197,9 @@ engine::PrefabRef MakeShieldPrefab(const TrackMaterials& materials) {
         c->isTrigger = true;
         const std::vector<glm::vec2> outline{{-0.22f, 0.24f}, {0.22f, 0.24f}, {0.22f, 0.02f}, {0.0f, -0.28f},
                                              {-0.22f, 0.02f}};
+        std::vector<glm::vec2> rim;
+        for (const glm::vec2& p : outline) rim.push_back(p * 1.25f + glm::vec2(0.0f, 0.005f));
+        AddMaterialSprite(root, "Rim", engine::Shapes::Polygon(rim), materials.gate, ItemOrder - 1);
         AddMaterialSprite(root, "Shield", engine::Shapes::Polygon(outline), materials.shield, ItemOrder);
         std::vector<glm::vec2> inner;
         for (const glm::vec2& p : outline) inner.push_back(p * 0.6f + glm::vec2(0.0f, 0.01f));
