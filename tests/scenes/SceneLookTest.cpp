@@ -5,6 +5,7 @@
 #include "scenes/TrackTemplates.h"
 #include "track/ClosingGateScript.h"
 #include "track/FadeTint.h"
+#include "track/Levels.h"
 
 #include "platform/render/Camera.h"
 #include "platform/render/OffscreenRenderer.h"
@@ -236,4 +237,26 @@ TEST(MainSceneLook, ScoreAndGemsStandOnDarkBackingsOverABrightWorld) {
         for (int x = 230; x < 310; ++x) digitPixels += renderer.ReadPixel(x, y).r > 230 ? 1 : 0;
     }
     EXPECT_GT(digitPixels, 200) << "the score's digits are drawn above the backing";
+}
+
+// Gates are drawn in a dark shade of the road, so they must follow the road through a theme's glide.
+TEST(MainSceneLook, GatesTakeADarkShadeOfTheRoadAfterAThemeChange) {
+    velkar::testing::FreshInstall install;
+    velkar::testing::GameScene scene;
+    scene.Frames(2);
+    auto* levels = scene.Engine().Find("GameManager")->GetComponent<Levels>();
+    ASSERT_NE(levels, nullptr);
+    const glm::vec4 before = levels->TrackMaterial->color;
+    levels->CurrentLevel(levels->CurrentLevel() + 1);
+    scene.Frames(90);
+    const glm::vec3 road(levels->TrackMaterial->color);
+    ASSERT_GT(glm::length(road - glm::vec3(before)), 0.1f) << "the road changed colour";
+    const engine::GameObject* post = scene.Engine().Find("Post");
+    ASSERT_NE(post, nullptr);
+    const engine::MaterialRef& gate = post->GetComponent<engine::SpriteRenderer>()->material;
+    ASSERT_NE(gate, nullptr);
+    const glm::vec3 ratio = glm::vec3(gate->color) / road;
+    EXPECT_LT(ratio.r, 0.6f);
+    EXPECT_NEAR(ratio.g, ratio.r, 0.01f);
+    EXPECT_NEAR(ratio.b, ratio.r, 0.01f);
 }
