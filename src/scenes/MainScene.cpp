@@ -232,7 +232,7 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     GameObject* loader = Stretch(*canvasObject, "Loader");
     {
         auto* image = loader->AddComponent<engine::Image>();
-        // Opaque: for its fifth of a second it hides the new track and the camera settling on the ball.
+        // Opaque: for its fifth of a second it hides the new track while it is laid and fades in.
         image->color = LoaderColor;
         loader->SetActive(false);
     }

@@ -51,6 +51,7 @@ void ParticleBurst::Update() {
         const float radius = flashRadius * (0.3f + 0.7f * std::sqrt(t));
         f->transform().localScale = {radius, radius, 1.0f};
         f->color = {flashColor.r, flashColor.g, flashColor.b, flashColor.a * (1.0f - t) * (1.0f - t)};
+        if (t >= 1.0f) engine::Destroy(&f->gameObject());
     }
     for (Piece& p : pieces) {
         engine::SpriteRenderer* r = p.renderer.get();
