@@ -10,7 +10,9 @@ void CameraDepth::Apply() {
     const engine::Transform* holder = t.parent();
     const float holderDepth = holder ? holder->position().z : 0.0f;
     // The holder only turns about the depth axis, so its local depth is the world's.
-    t.localPosition.z = depth - holderDepth;
+    glm::vec3 local = t.localPosition;
+    local.z = depth - holderDepth;
+    t.localPosition = local;
 }
 
 } // namespace velkar

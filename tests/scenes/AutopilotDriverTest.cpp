@@ -56,7 +56,9 @@ TEST(AutopilotDriver, FollowsTheRoadWhereverItsModulesMove) {
     engine::Transform& module = w.module->transform();
     EXPECT_EQ(w.HeldAfterFrame(), 0) << "on the line";
 
-    module.localPosition.x = 1.0f;
+    glm::vec3 moved = module.localPosition;
+    moved.x = 1.0f;
+    module.localPosition = moved;
     EXPECT_EQ(w.HeldAfterFrame(), +1) << "the road moved to the right";
 
     engine::GameObject* holder = w.engine.CreateObject("Holder");
@@ -64,7 +66,7 @@ TEST(AutopilotDriver, FollowsTheRoadWhereverItsModulesMove) {
     module.SetParent(&holder->transform(), false);
     EXPECT_EQ(w.HeldAfterFrame(), -1) << "under a parent that puts it on the left";
 
-    holder->transform().localPosition.x = 0.0f;
+    holder->transform().localPosition = glm::vec3(0.0f);
     EXPECT_EQ(w.HeldAfterFrame(), +1) << "the parent moved back";
 
     module.localRotation = engine::Rotation::AboutZ(180.0f);

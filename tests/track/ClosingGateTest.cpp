@@ -39,7 +39,7 @@ struct GateWorld : TrackWorld {
         e.EndBuild();
         Frames(2);
     }
-    float HalfScale(const engine::Ref<engine::GameObject>& half) { return half->transform().localScale.x; }
+    float HalfScale(const engine::Ref<engine::GameObject>& half) { return half->transform().localScale.value().x; }
 };
 
 } // namespace
@@ -52,7 +52,7 @@ TEST(ClosingGate, PassingLaysOneModuleAndCountsOneGate) {
     const int playsBefore = source->PlayCount();
     // Roll straight through the middle of the gate.
     for (int i = 0; i < 120; ++i) {
-        w.ball->transform().localPosition.y += 0.05f;
+        w.ball->transform().localPosition += glm::vec3(0.0f, 0.05f, 0.0f);
         w.Frames(1);
     }
     EXPECT_EQ(w.Modules().size(), modulesBefore + 1);
@@ -68,7 +68,7 @@ TEST(ClosingGate, TouchingOneSideClosesTheOtherHalf) {
     GateWorld w;
     w.ball->transform().localPosition = {49.0f, 17.0f, 0.0f};
     for (int i = 0; i < 120; ++i) {
-        w.ball->transform().localPosition.y += 0.05f;
+        w.ball->transform().localPosition += glm::vec3(0.0f, 0.05f, 0.0f);
         w.Frames(1);
     }
     EXPECT_FLOAT_EQ(w.HalfScale(w.script->left), 0.01f);

@@ -46,9 +46,8 @@ struct PhysicsWorld::Impl {
     b2World world;
     ContactRecorder recorder;
     std::vector<std::unique_ptr<ColliderEntry>> statics;
-    // Where each static collider's transform and its ancestors stood when its shape was built, by
-    // the entry's index. Kept side by side, so the check every frame reads only these and the
-    // transforms themselves; comparing local values is far cheaper than working out world ones.
+    // When each static collider's shape was built, by the entry's index, so the check every frame
+    // asks only whether its transform has marked itself moved since.
     std::vector<PlacementRecord> staticPlacements;
     std::vector<std::unique_ptr<ColliderEntry>> movers;
     uint32_t nextId = 1;

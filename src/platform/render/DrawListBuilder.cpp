@@ -14,19 +14,20 @@ namespace engine::DrawListBuilder {
 namespace {
 
 glm::mat4 LocalMatrix(const Transform& transform) {
-    const glm::mat4 local =
-        glm::translate(glm::mat4(1.0f), transform.localPosition) * glm::mat4_cast(transform.localRotation);
-    return glm::scale(local, transform.localScale);
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), transform.localPosition.value()) *
+                            glm::mat4_cast(transform.localRotation.value());
+    return glm::scale(local, transform.localScale.value());
 }
 
 // What the builds have worked out per transform, by the transform's object slot. Within one build
-// a parent shared by many sprites has its world matrix and active state found once. Across builds
-// a world matrix is kept while the transform's local placement and parent are the same bits and
-// the parent's matrix is still the one it was made with; the products are formed as in
-// WorldMatrix, so the results are the same bits as working everything out afresh.
+// a parent shared by many sprites has its active state found once. Across builds a world matrix is
+// kept until its transform or an ancestor marks itself moved; one that did is worked out from its
+// parent's matrix as in WorldMatrix, so the results are the same bits as working everything out
+// afresh.
 class BuildMemo {
 public:
     void Begin() {
+        reading_ = PlacementClock::Read();
         if (++stamp_ == 0) {
             std::fill(entries_.begin(), entries_.end(), Entry{});
             stamp_ = 1;
@@ -49,16 +50,9 @@ public:
 private:
     struct Entry {
         glm::mat4 matrix{1.0f};
-        uint64_t version = 0; // new with every matrix worked out, so children see the change
-        // What the matrix was made from; `generation` tells this transform from an earlier
-        // occupant of the slot.
-        uint64_t parentVersion = 0;
-        uint32_t generation = 0;
-        const Transform* parent = nullptr;
-        glm::vec3 position{0.0f};
-        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 scale{1.0f};
-        uint32_t matrixStamp = 0;
+        uint64_t reading = 0;    // the clock when the matrix was worked out
+        uint32_t generation = 0; // tells this transform from an earlier occupant of the slot
+        bool known = false;
         uint32_t activeStamp = 0;
         bool active = false;
     };
@@ -66,31 +60,16 @@ private:
     Entry& Place(const Transform& t) {
         {
             Entry& e = At(t);
-            if (e.matrixStamp == stamp_) return e;
+            if (e.known && e.generation == t.SlotGeneration() && !PlacementClock::MovedSince(t, e.reading)) return e;
         }
-        uint64_t parentVersion = 0;
         glm::mat4 parentMatrix{1.0f};
-        if (const Transform* p = t.parent()) {
-            const Entry& parent = Place(*p);
-            parentVersion = parent.version;
-            parentMatrix = parent.matrix;
-        }
+        if (const Transform* p = t.parent()) parentMatrix = Place(*p).matrix;
         Entry& e = At(t); // the parent's look-up may have grown the table
-        const bool same = e.version != 0 && e.generation == t.SlotGeneration() && e.parent == t.parent() &&
-                          e.parentVersion == parentVersion && SameBits(e.position, t.localPosition) &&
-                          SameBits(e.rotation, t.localRotation) && SameBits(e.scale, t.localScale);
-        if (!same) {
-            const glm::mat4 local = LocalMatrix(t);
-            e.matrix = t.parent() ? parentMatrix * local : local;
-            e.version = ++lastVersion_;
-            e.parentVersion = parentVersion;
-            e.generation = t.SlotGeneration();
-            e.parent = t.parent();
-            e.position = t.localPosition;
-            e.rotation = t.localRotation;
-            e.scale = t.localScale;
-        }
-        e.matrixStamp = stamp_;
+        const glm::mat4 local = LocalMatrix(t);
+        e.matrix = t.parent() ? parentMatrix * local : local;
+        e.reading = reading_;
+        e.generation = t.SlotGeneration();
+        e.known = true;
         return e;
     }
 
@@ -102,7 +81,7 @@ private:
 
     std::vector<Entry> entries_;
     uint32_t stamp_ = 0;
-    uint64_t lastVersion_ = 0;
+    uint64_t reading_ = 0;
 };
 
 BuildMemo& Memo() {

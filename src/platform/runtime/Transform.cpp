@@ -3,13 +3,42 @@
 #include "platform/runtime/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace engine {
+namespace {
+
+// The last tick handed to a move, and the highest tick a reading has noted. Atomic because
+// engines on other threads (tests) move their own transforms on the same clock.
+std::atomic<uint64_t> lastTick{0};
+std::atomic<uint64_t> lastSeen{0};
+
+} // namespace
+
+uint64_t PlacementClock::Read() {
+    const uint64_t now = lastTick.load(std::memory_order_relaxed);
+    uint64_t seen = lastSeen.load(std::memory_order_relaxed);
+    while (seen < now && !lastSeen.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
+    }
+    return now;
+}
+
+void Transform::MarkMoved() {
+    // Marked after the last reading, this transform and its whole subtree already read as moved
+    // to every record, so a second change before anyone looks costs nothing.
+    if (movedAt_ > lastSeen.load(std::memory_order_relaxed)) return;
+    MarkTree(lastTick.fetch_add(1, std::memory_order_relaxed) + 1);
+}
+
+void Transform::MarkTree(uint64_t tick) {
+    movedAt_ = tick;
+    for (Transform* child : children_) child->MarkTree(tick);
+}
 
 glm::vec3 Transform::position() const {
     if (!parent_) return localPosition;
-    return parent_->TransformPoint(localPosition);
+    return parent_->TransformPoint(localPosition.value());
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
@@ -18,7 +47,7 @@ void Transform::SetPosition(const glm::vec3& world) {
 
 glm::quat Transform::rotation() const {
     if (!parent_) return localRotation;
-    return parent_->rotation() * localRotation;
+    return parent_->rotation() * localRotation.value();
 }
 
 void Transform::SetRotation(const glm::quat& world) {
@@ -47,25 +76,25 @@ void Transform::SetUp2D(const glm::vec2& direction) {
 }
 
 void Transform::RotateZ(float degrees) {
-    localRotation = glm::normalize(localRotation * Rotation::AboutZ(degrees));
+    localRotation = glm::normalize(localRotation.value() * Rotation::AboutZ(degrees));
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    const glm::vec3 inParent = localPosition + Rotation::Apply(localRotation, localScale * local);
+    const glm::vec3 inParent = localPosition.value() + Rotation::Apply(localRotation, localScale.value() * local);
     return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     const glm::vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
     // The transpose of a rotation matrix is its inverse, and keeps the snapped entries exact.
-    const glm::vec3 unrotated = glm::transpose(Rotation::Matrix(localRotation)) * (inParent - localPosition);
+    const glm::vec3 unrotated = glm::transpose(Rotation::Matrix(localRotation)) * (inParent - localPosition.value());
     auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : 0.0f; };
-    return {safeDiv(unrotated.x, localScale.x), safeDiv(unrotated.y, localScale.y),
-            safeDiv(unrotated.z, localScale.z)};
+    const glm::vec3& scale = localScale;
+    return {safeDiv(unrotated.x, scale.x), safeDiv(unrotated.y, scale.y), safeDiv(unrotated.z, scale.z)};
 }
 
 glm::vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale : localScale;
+    return parent_ ? parent_->lossyScale() * localScale.value() : localScale;
 }
 
 void Transform::SetParent(Transform* newParent, bool keepWorld) {
@@ -83,13 +112,14 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    MarkMoved();
     if (keepWorld) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         const glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
-        for (int i = 0; i < 3; ++i) {
-            localScale[i] = parentScale[i] != 0.0f ? worldScale[i] / parentScale[i] : worldScale[i];
-        }
+        glm::vec3 scale;
+        for (int i = 0; i < 3; ++i) scale[i] = parentScale[i] != 0.0f ? worldScale[i] / parentScale[i] : worldScale[i];
+        localScale = scale;
     }
     gameObject_.OnParentChanged(wasActive);
 }
@@ -102,35 +132,8 @@ Transform* Transform::Find(const std::string& childName) const {
 }
 
 void PlacementRecord::Record(const Transform& transform) {
-    count_ = 0;
-    far_.clear();
-    for (const Transform* t = &transform; t; t = t->parent()) {
-        const Link link{t, t->parent(), t->localPosition, t->localRotation, t->localScale};
-        if (count_ < kInlineLinks) {
-            near_[count_] = link;
-        } else {
-            far_.push_back(link);
-        }
-        ++count_;
-    }
-}
-
-bool PlacementRecord::Moved(const Link& link) {
-    const Transform& t = *link.transform;
-    return t.parent() != link.parent || !SameBits(link.position, t.localPosition) ||
-           !SameBits(link.rotation, t.localRotation) || !SameBits(link.scale, t.localScale);
-}
-
-bool PlacementRecord::Changed() const {
-    if (count_ == 0) return true;
-    const std::size_t inlined = std::min(count_, kInlineLinks);
-    for (std::size_t i = 0; i < inlined; ++i) {
-        if (Moved(near_[i])) return true;
-    }
-    for (const Link& link : far_) {
-        if (Moved(link)) return true;
-    }
-    return false;
+    transform_ = &transform;
+    reading_ = PlacementClock::Read();
 }
 
 namespace Rotation {

@@ -3,12 +3,44 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace engine {
 
 class GameObject;
+class Transform;
+
+// Whether two plain values are the same bit for bit: a NaN that stays put is unchanged, -0 and +0
+// differ. What a placement value set anew is compared with.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// A local placement value of a transform that, like a property, is read whole and set whole, and
+// tells its transform when it is set to something else. Component writes
+// (`localPosition.x = 1`) do not compile, so no change can slip past the mark: set the whole
+// value, or read components through value().
+template <typename T>
+class LocalValue {
+public:
+    LocalValue(Transform& owner, const T& initial) : owner_(owner), value_(initial) {}
+    LocalValue(const LocalValue&) = delete;
+    LocalValue& operator=(const LocalValue& other) { return *this = other.value_; }
+    LocalValue& operator=(const T& v);
+    LocalValue& operator+=(const T& d) { return *this = value_ + d; }
+    LocalValue& operator-=(const T& d) { return *this = value_ - d; }
+
+    operator const T&() const { return value_; }
+    const T& value() const { return value_; }
+    friend bool operator==(const LocalValue& a, const T& b) { return a.value_ == b; }
+
+private:
+    Transform& owner_;
+    T value_;
+};
 
 // Placement of an object: local position, rotation and scale relative to its parent, and the world
 // forms derived from them. Rotations are quaternions so that half turns stay exact.
@@ -18,9 +50,9 @@ public:
 
     GameObject& gameObject() const { return gameObject_; }
 
-    glm::vec3 localPosition{0.0f};
-    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 localScale{1.0f};
+    LocalValue<glm::vec3> localPosition{*this, glm::vec3(0.0f)};
+    LocalValue<glm::quat> localRotation{*this, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)};
+    LocalValue<glm::vec3> localScale{*this, glm::vec3(1.0f)};
 
     glm::vec3 position() const;
     void SetPosition(const glm::vec3& world);
@@ -52,47 +84,57 @@ public:
     Transform* GetChild(int index) const { return children_.at(static_cast<std::size_t>(index)); }
     Transform* Find(const std::string& childName) const;
 
+    // Moves of this transform and its ancestors are counted on one clock shared by every
+    // transform: the tick of the last change of its local placement or parent, or of an
+    // ancestor's, that anyone may not have seen yet. PlacementClock tells whether it moved since.
+    uint64_t movedAt() const { return movedAt_; }
+
 private:
     friend class GameObject;
     friend class Engine;
+    template <typename T>
+    friend class LocalValue;
+    // Marks this transform and everything under it as moved now.
+    void MarkMoved();
+    void MarkTree(uint64_t tick);
+
     GameObject& gameObject_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    uint64_t movedAt_ = 0;
 };
 
-// Whether two plain values are the same bit for bit: a NaN that stays put is unchanged, -0 and +0
-// differ. What the caches of placements compare with.
 template <typename T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
+LocalValue<T>& LocalValue<T>::operator=(const T& v) {
+    // Writing back what is there (NaN included) is no move.
+    if (!SameBits(value_, v)) {
+        value_ = v;
+        owner_.MarkMoved();
+    }
+    return *this;
 }
 
-// The local placement of a transform and of each of its ancestors as they stood when recorded, so
-// that whatever was worked out from the world placement can be kept until one of them moves. Values
-// are compared bit for bit (a NaN that stays put has not moved); a new parent anywhere counts.
+// The clock transforms' moves are counted on. A reading taken now tells later whether a transform
+// (or any of its ancestors) has moved since: MovedSince(transform, reading).
+namespace PlacementClock {
+// The current tick, noted as seen: moves after it get later ticks.
+uint64_t Read();
+inline bool MovedSince(const Transform& transform, uint64_t reading) { return transform.movedAt() > reading; }
+} // namespace PlacementClock
+
+// Whether a transform has moved since it was recorded: its own local placement, its parent or any
+// ancestor's placement changed. Constant time: transforms mark themselves and their subtree when
+// they move, so no ancestor is compared. Writing back the same bits is no move.
 class PlacementRecord {
 public:
     void Record(const Transform& transform);
     // True when nothing was recorded, or the transform recorded then (which must still be alive)
-    // or an ancestor has moved, turned, scaled or changed parent since. Ancestors are reached
-    // through the recorded parents, each confirmed before it is read.
-    bool Changed() const;
+    // or an ancestor has moved, turned, scaled or changed parent since.
+    bool Changed() const { return !transform_ || PlacementClock::MovedSince(*transform_, reading_); }
 
 private:
-    struct Link {
-        const Transform* transform = nullptr;
-        const Transform* parent = nullptr;
-        glm::vec3 position{0.0f};
-        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 scale{1.0f};
-    };
-    static bool Moved(const Link& link);
-
-    // Most chains are short: they are kept in place, so checking one reads no further storage.
-    static constexpr std::size_t kInlineLinks = 3;
-    Link near_[kInlineLinks];
-    std::size_t count_ = 0;
-    std::vector<Link> far_; // the links beyond the first few
+    const Transform* transform_ = nullptr;
+    uint64_t reading_ = 0;
 };
 
 // Rotation helpers with exact results where the game relies on them.

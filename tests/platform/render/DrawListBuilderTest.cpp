@@ -196,3 +196,54 @@ TEST_F(DrawListBuilderTest, KeptResultsFollowObjectsComingGoingAndSittingOut) {
     EXPECT_EQ(list.world[1].model, DrawListBuilder::WorldMatrix(child->transform()));
     ExpectNear(glm::vec3(list.world[1].model[3]), {0.0f, 5.0f, 0.0f});
 }
+
+// Transforms mark themselves and everything under them when they move, and the builder redoes
+// only marked matrices: every kind of move anywhere up the chain must reach the drawn leaf, also
+// when the same transform moves again after a build has seen its first move.
+TEST_F(DrawListBuilderTest, EveryKindOfMoveUpTheChainMovesTheDrawnLeaf) {
+    struct Case {
+        const char* what;
+        void (*move)(Transform& root, Transform& mid, Transform& leaf, Transform& elsewhere, float step);
+    };
+    const Case cases[] = {
+        {"grandparent's local position", [](Transform& r, Transform&, Transform&, Transform&, float s) { r.localPosition = {s, 1.0f, 0.0f}; }},
+        {"grandparent's position added to", [](Transform& r, Transform&, Transform&, Transform&, float s) { r.localPosition += glm::vec3(0.0f, s, 0.0f); }},
+        {"grandparent's world position", [](Transform& r, Transform&, Transform&, Transform&, float s) { r.SetPosition({-s, 2.0f, 0.0f}); }},
+        {"parent turned", [](Transform&, Transform& m, Transform&, Transform&, float s) { m.RotateZ(10.0f * s); }},
+        {"parent's world rotation", [](Transform&, Transform& m, Transform&, Transform&, float s) { m.SetRotation(Rotation::AboutZ(7.0f * s)); }},
+        {"parent scaled", [](Transform&, Transform& m, Transform&, Transform&, float s) { m.localScale = {1.0f + s, 2.0f, 1.0f}; }},
+        {"parent's up set", [](Transform&, Transform& m, Transform&, Transform&, float s) { m.SetUp2D({s, 1.0f}); }},
+        {"grandparent given a parent", [](Transform& r, Transform&, Transform&, Transform& e, float s) {
+             e.localPosition = {0.0f, -s, 0.0f};
+             r.SetParent(&e, false);
+         }},
+        {"parent moved to another grandparent", [](Transform& r, Transform& m, Transform&, Transform& e, float s) {
+             e.localPosition = {3.0f * s, 0.0f, 0.0f};
+             m.SetParent(m.parent() == &r ? &e : &r, false);
+         }},
+        {"leaf itself", [](Transform&, Transform&, Transform& l, Transform&, float s) { l.localRotation = Rotation::AboutZ(5.0f * s); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine fresh;
+        GameObject* root = fresh.CreateObject("root");
+        GameObject* mid = fresh.CreateObject("mid");
+        GameObject* elsewhere = fresh.CreateObject("elsewhere");
+        GameObject* leaf = fresh.CreateObject("leaf");
+        leaf->AddComponent<SpriteRenderer>()->mesh = square;
+        mid->transform().SetParent(&root->transform(), false);
+        leaf->transform().SetParent(&mid->transform(), false);
+        leaf->transform().localPosition = {0.5f, 0.25f, 0.0f};
+        DrawList drawn;
+        BuildWorld(fresh, drawn);
+        ASSERT_EQ(drawn.world.size(), 1u);
+        for (float step : {1.0f, 2.0f, 3.0f}) {
+            const glm::mat4 before = drawn.world[0].model;
+            c.move(root->transform(), mid->transform(), leaf->transform(), elsewhere->transform(), step);
+            BuildWorld(fresh, drawn);
+            ASSERT_EQ(drawn.world.size(), 1u);
+            EXPECT_EQ(drawn.world[0].model, DrawListBuilder::WorldMatrix(leaf->transform())) << "step " << step;
+            EXPECT_NE(drawn.world[0].model, before) << "step " << step;
+        }
+    }
+}

@@ -128,7 +128,7 @@ TEST(Transform, UpDirection) {
     t.localRotation = Rotation::AboutZ(90.0f);
     EXPECT_EQ(t.up(), glm::vec3(-1, 0, 0)) << "positive angles turn +x towards +y";
     EXPECT_EQ(t.right(), glm::vec3(0, 1, 0));
-    t.localRotation = Rotation::HalfTurnX() * t.localRotation;
+    t.localRotation = Rotation::HalfTurnX() * t.localRotation.value();
     EXPECT_EQ(t.up(), glm::vec3(-1, 0, 0));
     EXPECT_EQ(t.forward(), glm::vec3(0, 0, -1));
     t.localRotation = Rotation::HalfTurnX();
@@ -178,7 +178,7 @@ TEST(Transform, ParentingRulesAndChildLookup) {
 
     root.localScale = {0.0f, 2.0f, 1.0f}; // a collapsed parent must not make the scale infinite
     leaf.SetParent(&root, true);
-    EXPECT_TRUE(std::isfinite(leaf.localScale.x));
+    EXPECT_TRUE(std::isfinite(leaf.localScale.value().x));
     ExpectNear(root.InverseTransformPoint({5, 4, 0}), {0, 2, 0});
 }
 
@@ -191,9 +191,9 @@ TEST(Transform, PlacementRecordSeesEveryChangeAlongTheChain) {
     const Case cases[] = {
         {"nothing", [](Chain&) {}, false},
         {"the same values written again", [](Chain& c) { c.mid->transform().localPosition = {1, 2, 0}; }, false},
-        {"own position", [](Chain& c) { c.leaf->transform().localPosition.x += 0.001f; }, true},
+        {"own position", [](Chain& c) { c.leaf->transform().localPosition += glm::vec3(0.001f, 0.0f, 0.0f); }, true},
         {"grandparent turned", [](Chain& c) { c.root->transform().RotateZ(90.0f); }, true},
-        {"parent scaled", [](Chain& c) { c.mid->transform().localScale.y = -1.0f; }, true},
+        {"parent scaled", [](Chain& c) { c.mid->transform().localScale = {1.0f, -1.0f, 1.0f}; }, true},
         {"parent given a parent", [](Chain& c) {
              c.root->transform().SetParent(&c.engine.CreateObject("new root")->transform(), false);
          }, true},
@@ -204,7 +204,7 @@ TEST(Transform, PlacementRecordSeesEveryChangeAlongTheChain) {
         SCOPED_TRACE(c.what);
         Chain chain;
         chain.mid->transform().localPosition = {1, 2, 0};
-        if (std::string_view(c.what).starts_with("NaN")) chain.root->transform().localPosition.x = std::nanf("");
+        if (std::string_view(c.what).starts_with("NaN")) chain.root->transform().localPosition = {std::nanf(""), 0.0f, 0.0f};
         PlacementRecord record;
         EXPECT_TRUE(record.Changed()) << "nothing recorded yet";
         record.Record(chain.leaf->transform());
@@ -214,6 +214,31 @@ TEST(Transform, PlacementRecordSeesEveryChangeAlongTheChain) {
         record.Record(chain.leaf->transform());
         EXPECT_FALSE(record.Changed()) << "recorded afresh";
     }
+}
+
+// A record sees a move made after an earlier record saw the first one, and a second move made
+// before anyone looked; a transform attached under a moved parent reads as moved.
+TEST(Transform, RecordsSeeEveryMoveWhoeverLookedBefore) {
+    Chain chain;
+    Transform& root = chain.root->transform();
+    PlacementRecord early, late;
+    early.Record(chain.leaf->transform());
+    root.localPosition = {1.0f, 0.0f, 0.0f};
+    root.localPosition = {2.0f, 0.0f, 0.0f}; // before anyone looked
+    EXPECT_TRUE(early.Changed());
+    late.Record(chain.leaf->transform());
+    EXPECT_FALSE(late.Changed());
+    root.localPosition = {3.0f, 0.0f, 0.0f};
+    EXPECT_TRUE(late.Changed()) << "a move after a reading that saw the one before";
+
+    GameObject* newcomer = chain.engine.CreateObject("newcomer");
+    PlacementRecord joined;
+    joined.Record(newcomer->transform());
+    newcomer->transform().SetParent(&chain.mid->transform(), false);
+    EXPECT_TRUE(joined.Changed()) << "a new parent with the same local placement";
+    joined.Record(newcomer->transform());
+    chain.mid->transform().RotateZ(90.0f);
+    EXPECT_TRUE(joined.Changed());
 }
 
 } // namespace
