@@ -37,7 +37,7 @@ struct Options {
     std::optional<uint64_t> seed;
     std::string screenshot;
     bool autopilot = false;
-    std::string window = "540x960";
+    std::string window; // empty: 540x960, or smaller to fit the display
     bool fullscreen = false;
     bool noVsync = false;
     std::string renderer = "auto";
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot, "Render the last frame off-screen to this PNG file")
         ->type_name("FILE");
     app.add_flag("--autopilot", o.autopilot, "Let the autopilot steer along the road");
-    app.add_option("--window", o.window, "Window size, for example 540x960")
+    app.add_option("--window", o.window, "Window size, for example 540x960 (default: that, smaller where the display needs it)")
         ->check([](const std::string& v) {
             return IsWindowSize(v) ? std::string{} : "expected WIDTHxHEIGHT";
         })
@@ -121,9 +121,13 @@ int main(int argc, char** argv) {
     std::unique_ptr<engine::EventPump> pump;
     if (!o.headless) {
         engine::Window::Options wo;
-        const auto x = o.window.find('x');
-        wo.width = std::stoi(o.window.substr(0, x));
-        wo.height = std::stoi(o.window.substr(x + 1));
+        if (o.window.empty()) {
+            wo.fitToDisplay = true;
+        } else {
+            const auto x = o.window.find('x');
+            wo.width = std::stoi(o.window.substr(0, x));
+            wo.height = std::stoi(o.window.substr(x + 1));
+        }
         wo.fullscreen = o.fullscreen;
         wo.vsync = !o.noVsync;
         wo.renderer = o.renderer == "auto" ? "" : o.renderer;

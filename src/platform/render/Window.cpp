@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -50,6 +51,34 @@ bool RasterisesInSoftware(SDL_Renderer* renderer) {
     return false;
 }
 
+// The largest size of the same shape as `size` within `room`, never larger than `size`.
+glm::ivec2 Fitted(glm::ivec2 size, glm::ivec2 room) {
+    if (room.x <= 0 || room.y <= 0) return size;
+    const double scale = std::min({1.0, static_cast<double>(room.x) / size.x, static_cast<double>(room.y) / size.y});
+    if (scale >= 1.0) return size;
+    return {std::max(1, static_cast<int>(size.x * scale)), std::max(1, static_cast<int>(size.y * scale))};
+}
+
+bool UsableBounds(int display, SDL_Rect& bounds) {
+    return SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
+}
+
+// The frame a window manager adds is known only once the window exists: shrinks and centres the
+// window again when with it the window would not fit.
+void FitWithFrame(SDL_Window* window) {
+    SDL_Rect usable{};
+    if (!UsableBounds(SDL_GetWindowDisplayIndex(window), usable)) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    glm::ivec2 size;
+    SDL_GetWindowSize(window, &size.x, &size.y);
+    const glm::ivec2 fitted = Fitted(size, {usable.w - left - right, usable.h - top - bottom});
+    if (fitted == size) return;
+    SDL_SetWindowSize(window, fitted.x, fitted.y);
+    SDL_SetWindowPosition(window, usable.x + left + (usable.w - left - right - fitted.x) / 2,
+                          usable.y + top + (usable.h - top - bottom - fitted.y) / 2);
+}
+
 } // namespace
 
 struct Window::Handles {
@@ -57,6 +86,7 @@ struct Window::Handles {
     SDL_Renderer* renderer = nullptr; // null on the software path, which paints the window's surface
     SDL_Surface* scratch = nullptr;   // painted there first when the window's pixels are not 32-bit RGB
     bool reportedNoSurface = false;
+    glm::ivec2 windowedSize{0, 0}; // to come back to from fullscreen
 
     ~Handles() {
         if (scratch) SDL_FreeSurface(scratch);
@@ -87,6 +117,18 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
                    " is not valid: using 540 x 960");
         width = 540;
         height = 960;
+    }
+    if (options.fitToDisplay) {
+        SDL_Rect usable{};
+        if (UsableBounds(0, usable)) {
+            const glm::ivec2 fitted = Fitted({width, height}, {usable.w, usable.h});
+            if (fitted != glm::ivec2(width, height)) {
+                Log::Info("Window: " + std::to_string(fitted.x) + " x " + std::to_string(fitted.y) + " to fit the display's " +
+                          std::to_string(usable.w) + " x " + std::to_string(usable.h));
+            }
+            width = fitted.x;
+            height = fitted.y;
+        }
     }
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (options.fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
@@ -126,6 +168,9 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
             }
         }
     }
+    if (options.fitToDisplay && !options.fullscreen) FitWithFrame(h.window);
+    h.windowedSize = {width, height};
+    if (!options.fullscreen) SDL_GetWindowSize(h.window, &h.windowedSize.x, &h.windowedSize.y);
     if (!h.renderer) {
         if (!SDL_GetWindowSurface(h.window)) {
             Log::Error(std::string("The window has no surface to paint: ") + SDL_GetError());
@@ -174,7 +219,16 @@ void Window::Present(const DrawList& list) {
 }
 
 void Window::ToggleFullscreen() {
-    SDL_SetWindowFullscreen(handles_->window, IsFullscreen() ? 0u : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    Handles& h = *handles_;
+    if (!IsFullscreen()) {
+        SDL_GetWindowSize(h.window, &h.windowedSize.x, &h.windowedSize.y);
+        SDL_SetWindowFullscreen(h.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(h.window, 0);
+    // Without a window manager SDL keeps the full-screen size as the window's after the window has
+    // shrunk back, and would go on painting at it; setting the size makes the drawing follow.
+    if (h.windowedSize.x > 0 && h.windowedSize.y > 0) SDL_SetWindowSize(h.window, h.windowedSize.x, h.windowedSize.y);
 }
 
 bool Window::IsFullscreen() const {

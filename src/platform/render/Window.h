@@ -19,6 +19,9 @@ public:
     struct Options {
         int width = 540;
         int height = 960;
+        // Shrinks the size, keeping its shape, until the window with its frame fits the display's
+        // usable area (the screen less panels and docks).
+        bool fitToDisplay = false;
         bool fullscreen = false;
         bool vsync = true;
         std::string renderer; // "", "software", "accelerated"; "" picks accelerated only on a real GPU
@@ -33,7 +36,7 @@ public:
 
     // Draws the list letter-boxed to the canvas aspect and shows it.
     void Present(const DrawList& list);
-    // Between a window and desktop-wide fullscreen.
+    // Between a window and desktop-wide fullscreen; the window comes back at its size from before.
     void ToggleFullscreen();
     bool IsFullscreen() const;
 

@@ -2,9 +2,23 @@
 #include "platform/render/Letterbox.h"
 #include "platform/render/Window.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 using namespace engine;
+
+namespace {
+glm::ivec2 DisplaySize() {
+    SDL_Rect bounds{};
+    SDL_GetDisplayBounds(0, &bounds);
+    return {bounds.w, bounds.h};
+}
+glm::ivec2 UsableSize() {
+    SDL_Rect bounds{};
+    SDL_GetDisplayUsableBounds(0, &bounds);
+    return {bounds.w, bounds.h};
+}
+} // namespace
 
 TEST(Letterbox, FitsTheCanvasAndMapsBothWays) {
     struct Case {
@@ -58,8 +72,50 @@ TEST(Window, OpensWithSoftwareRendererWhereThereIsNoGpu) {
     EXPECT_FALSE(window->IsFullscreen());
     window->ToggleFullscreen();
     EXPECT_TRUE(window->IsFullscreen());
+    window->Present(list);
+    EXPECT_EQ(window->PixelSize(), DisplaySize());
     window->ToggleFullscreen();
     EXPECT_FALSE(window->IsFullscreen());
+    window->Present(list);
+    EXPECT_EQ(window->PixelSize(), glm::ivec2(540, 960)) << "painting follows the window back to its size";
+}
+
+// A window opened in fullscreen comes back at the size it was asked for; one sized to the display
+// keeps the portrait shape within the usable area, and an explicit size is kept as it is.
+TEST(Window, FirstSizeFitsTheDisplayAndFullscreenComesBackToIt) {
+    Window::Options fitted;
+    fitted.fitToDisplay = true;
+    auto window = Window::Create(fitted);
+    ASSERT_NE(window, nullptr);
+    const glm::ivec2 usable = UsableSize();
+    ASSERT_LT(usable.y, 960) << "the dummy display is smaller than the default window";
+    const glm::ivec2 size = window->PixelSize();
+    EXPECT_LE(size.x, usable.x);
+    EXPECT_LE(size.y, usable.y);
+    EXPECT_GE(size.y, usable.y - 2) << "as tall as fits";
+    EXPECT_NEAR(static_cast<float>(size.x) / static_cast<float>(size.y), 540.0f / 960.0f, 0.01f);
+    window.reset();
+
+    Window::Options small;
+    small.fitToDisplay = true;
+    small.width = 300;
+    small.height = 400;
+    small.fullscreen = true;
+    window = Window::Create(small);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsFullscreen());
+    window->ToggleFullscreen();
+    DrawList list;
+    window->Present(list);
+    EXPECT_EQ(window->PixelSize(), glm::ivec2(300, 400)) << "small enough: not changed";
+    window.reset();
+
+    Window::Options exact;
+    exact.width = 540;
+    exact.height = 960;
+    window = Window::Create(exact);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->PixelSize(), glm::ivec2(540, 960));
 }
 
 TEST(Window, BadOptionsAreReportedAndReplaced) {
