@@ -80,8 +80,8 @@ void BM_PhysicsWorldStep(benchmark::State& state) {
     engine.Step(FrameTime); // sets the frame time the physics step reads
 
     for (auto _ : state) {
-        t.localPosition.y += BallSpeed * FrameTime;
-        if (t.localPosition.y > RoadEnd) t.localPosition.y = 0.5f;
+        const float y = t.localPosition.value().y + BallSpeed * FrameTime;
+        t.localPosition = {0.0f, y > RoadEnd ? 0.5f : y, 0.0f};
         physics.AfterUpdate();
     }
     state.counters["bodies"] = physics.BodyCount();
