@@ -154,6 +154,28 @@ TEST_F(EventPumpTest, AltEnterAndF11ToggleFullscreenAndNeverReachTheGame) {
     EXPECT_EQ(toggles, 3);
 }
 
+// The loop of a suspended game waits for events; the one that wakes it is still there for the
+// pump, so the focus coming back resumes the game in the next frame.
+TEST_F(EventPumpTest, FramesStandStillUntilTheFocusComesBack) {
+    Frame();
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    Frame();
+    ASSERT_TRUE(engine.IsPaused());
+    const int64_t frame = engine.FrameCount();
+    for (int i = 0; i < 3; ++i) {
+        pump->WaitForEvents(1);
+        Frame();
+    }
+    EXPECT_EQ(engine.FrameCount(), frame);
+
+    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    pump->WaitForEvents(2000); // bounded; returns at once with an event waiting
+    Frame();
+    EXPECT_FALSE(engine.IsPaused());
+    EXPECT_EQ(engine.FrameCount(), frame + 1);
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+}
+
 TEST_F(EventPumpTest, FocusLossAndMinimisingPauseOnlyOnChanges) {
     Key(SDL_SCANCODE_LEFT, true);
     Frame();
