@@ -3,13 +3,15 @@
 #include "platform/device/AppPaths.h"
 #include "platform/files/JsonFile.h"
 #include "platform/log/Log.h"
+#include "platform/settings/TextPattern.h"
 
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <regex>
+#include <utility>
+#include <vector>
 
 namespace engine::Settings {
 namespace {
@@ -18,9 +20,14 @@ using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
 constexpr std::string_view FormatName = "velkar-settings";
+constexpr int FormatVersion = 1;
+// Identifiers, keys and links are far shorter; a longer text is refused before any pattern sees it.
+constexpr std::size_t MaxTextLength = 2048;
+// Dotted keys of the shipped file are at most three parts long.
+constexpr std::size_t MaxKeyDepth = 8;
 
 struct Form {
-    std::optional<std::regex> pattern;
+    std::optional<TextPattern> pattern;
     std::optional<std::size_t> length;
     std::optional<std::size_t> count;
 };
@@ -36,7 +43,12 @@ State& TheState() {
     return state;
 }
 
-std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+// Keys come from the files too, so an absurdly long one is cut in the log.
+std::string Quoted(std::string_view key) {
+    constexpr std::size_t Shown = 100;
+    if (key.size() <= Shown) return "\"" + std::string(key) + "\"";
+    return "\"" + std::string(key.substr(0, Shown)) + "...\" (" + std::to_string(key.size()) + " characters)";
+}
 
 enum class Kind { String, Integer, Bool, StringList, Other };
 
@@ -81,15 +93,52 @@ std::optional<Json> ReadJson(const std::string& path, std::string& why) {
     return std::nullopt;
 }
 
-void Flatten(const Json& node, const std::string& prefix, std::map<std::string, Json, std::less<>>& out) {
-    for (const auto& [name, value] : node.items()) {
-        const std::string key = prefix.empty() ? name : prefix + "." + name;
-        if (value.is_object()) {
-            Flatten(value, key, out);
-        } else {
-            out[key] = value;
+// Every leaf under `values` by its dotted key. Objects nested deeper than MaxKeyDepth are logged
+// by key (as `what` says) and left out; the walk keeps its own stack.
+std::map<std::string, Json, std::less<>> Flatten(const Json& values, const std::string& what) {
+    std::map<std::string, Json, std::less<>> out;
+    std::vector<std::pair<const Json*, std::string>> pending{{&values, std::string{}}};
+    std::vector<std::size_t> depths{0};
+    while (!pending.empty()) {
+        const auto [node, prefix] = std::move(pending.back());
+        const std::size_t depth = depths.back();
+        pending.pop_back();
+        depths.pop_back();
+        for (const auto& [name, value] : node->items()) {
+            std::string key = prefix.empty() ? name : prefix + "." + name;
+            if (!value.is_object()) {
+                out[std::move(key)] = value;
+            } else if (depth + 1 >= MaxKeyDepth) {
+                Log::Error(what + ": setting " + Quoted(key) + " is nested deeper than " +
+                           std::to_string(MaxKeyDepth) + " levels; ignored");
+            } else {
+                pending.emplace_back(&value, std::move(key));
+                depths.push_back(depth + 1);
+            }
         }
     }
+    return out;
+}
+
+// Why the file's "format" and "version" rule it out; empty when they do not. `required`: both
+// must be there.
+std::string HeaderFault(const Json& root, bool required) {
+    const auto format = root.find("format");
+    if (format == root.end() ? required : *format != FormatName) {
+        return std::string("is not a settings file of this game (its \"format\" is not \"") + std::string(FormatName) + "\")";
+    }
+    const auto version = root.find("version");
+    if (version == root.end()) {
+        return required ? "has no \"version\"" : "";
+    }
+    if (!version->is_number_integer() || version->get<int64_t>() < 1) {
+        return "has a \"version\" that is not a whole number from 1 up";
+    }
+    if (version->get<int64_t>() > FormatVersion) {
+        return "has version " + std::to_string(version->get<int64_t>()) + ", newer than the " +
+               std::to_string(FormatVersion) + " this game reads";
+    }
+    return {};
 }
 
 std::map<std::string, Form, std::less<>> ReadForms(const Json& root, const std::string& path) {
@@ -105,11 +154,8 @@ std::map<std::string, Form, std::less<>> ReadForms(const Json& root, const std::
         if (good && declared.contains("pattern")) {
             good = declared["pattern"].is_string();
             if (good) {
-                try {
-                    form.pattern.emplace(declared["pattern"].get<std::string>(), std::regex::ECMAScript);
-                } catch (const std::regex_error&) {
-                    good = false;
-                }
+                form.pattern = TextPattern::Compile(declared["pattern"].get<std::string>());
+                good = form.pattern.has_value();
             }
         }
         for (auto [field, target] : {std::pair{"length", &form.length}, std::pair{"count", &form.count}}) {
@@ -126,13 +172,15 @@ std::map<std::string, Form, std::less<>> ReadForms(const Json& root, const std::
     return forms;
 }
 
-// Why `value` does not have `form`; empty when it does.
+// Why `value` does not have `form`; empty when it does. Texts over MaxTextLength fail whatever
+// their form.
 std::string FormFault(const Json& value, const Form& form) {
     auto textFault = [&form](const std::string& text) -> std::string {
+        if (text.size() > MaxTextLength) return "is longer than " + std::to_string(MaxTextLength) + " characters";
         if (form.length && text.size() != *form.length) {
             return "must be " + std::to_string(*form.length) + " characters long";
         }
-        if (form.pattern && !std::regex_match(text, *form.pattern)) return "does not match its declared pattern";
+        if (form.pattern && !form.pattern->Matches(text)) return "does not match its declared pattern";
         return {};
     };
     if (value.is_string()) return textFault(value.get<std::string>());
@@ -160,13 +208,17 @@ void ApplyUserFile(State& state, const std::string& userPath,
         }
         return;
     }
+    if (root->is_object()) {
+        if (const std::string fault = HeaderFault(*root, false); !fault.empty()) {
+            Log::Error("User settings file " + userPath + " " + fault + "; using the shipped settings");
+            return;
+        }
+    }
     if (!root->is_object() || !root->contains("values") || !(*root)["values"].is_object()) {
         Log::Error("User settings file " + userPath + " has no \"values\" object; using the shipped settings");
         return;
     }
-    std::map<std::string, Json, std::less<>> overrides;
-    Flatten((*root)["values"], "", overrides);
-    for (auto& [key, value] : overrides) {
+    for (auto& [key, value] : Flatten((*root)["values"], "User settings file " + userPath)) {
         const auto shipped = state.values.find(key);
         if (shipped == state.values.end()) {
             Log::Error("User settings file " + userPath + ": unknown setting " + Quoted(key) + " ignored");
@@ -176,8 +228,9 @@ void ApplyUserFile(State& state, const std::string& userPath,
         const Kind expected = KindOf(shipped->second);
         if (KindOf(value) != expected) {
             fault = std::string("must be ") + KindName(expected);
-        } else if (const auto form = forms.find(key); form != forms.end()) {
-            fault = FormFault(value, form->second);
+        } else {
+            const auto form = forms.find(key);
+            fault = FormFault(value, form != forms.end() ? form->second : Form{});
         }
         if (!fault.empty()) {
             Log::Error("User setting " + Quoted(key) + " in " + userPath + " is ill-formed (" + fault +
@@ -197,12 +250,15 @@ bool LoadLocked(State& state, const std::string& shippedPath, const std::string&
         Log::Error("Shipped settings file " + shippedPath + " " + why + "; no settings are available");
         return false;
     }
-    if (!root->is_object() || !root->contains("format") || (*root)["format"] != FormatName ||
-        !root->contains("values") || !(*root)["values"].is_object()) {
-        Log::Error("Shipped settings file " + shippedPath + " is not a settings file of this game; no settings are available");
+    std::string fault = root->is_object() ? HeaderFault(*root, true) : "is not a settings file of this game";
+    if (fault.empty() && (!root->contains("values") || !(*root)["values"].is_object())) {
+        fault = "has no \"values\" object";
+    }
+    if (!fault.empty()) {
+        Log::Error("Shipped settings file " + shippedPath + " " + fault + "; no settings are available");
         return false;
     }
-    Flatten((*root)["values"], "", state.values);
+    state.values = Flatten((*root)["values"], "Shipped settings file " + shippedPath);
     const auto forms = ReadForms(*root, shippedPath);
     for (const auto& [key, form] : forms) {
         const auto value = state.values.find(key);

@@ -80,7 +80,7 @@ TEST_F(SettingsTest, ReadsOfMissingOrOtherTypedKeysAreLoggedByKey) {
 
 struct Override {
     const char* name;
-    const char* userText;
+    std::string userText;
     const char* key;
     const char* expected;  // the value read afterwards
     const char* logPart;   // empty: no line at all
@@ -108,6 +108,16 @@ TEST_P(SettingsOverrideTest, UserFileOverridesOnlyWellFormedValues) {
     EXPECT_FALSE(LogQuotesAValue(log));
 }
 
+std::string Nested(int depth, const std::string& leaf) {
+    return std::string(depth, '[') + leaf + std::string(depth, ']');
+}
+std::string DeepObject(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "{\"k" + std::to_string(i) + "\":";
+    return text + "\"other\"" + std::string(depth, '}');
+}
+const std::string LongUrl = "https://other.example.com/" + std::string(100000, 'x');
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsOverrideTest,
     ::testing::Values(
@@ -134,11 +144,34 @@ INSTANTIATE_TEST_SUITE_P(
         Override{"notJson", R"({"values":{"ads":{"appId":"pub-other~0002")", "ads.appId", "pub-secret~0001",
                  "is refused (it is not complete JSON"},
         Override{"noValuesObject", R"({"ads":{"appId":"pub-other~0002"}})", "ads.appId", "pub-secret~0001",
-                 "has no \"values\" object; using the shipped settings"}),
+                 "has no \"values\" object; using the shipped settings"},
+        // Long and deep values must neither crash nor reach a pattern.
+        Override{"hugeTextWithoutAForm", R"({"values":{"store":{"host":")" + LongUrl + "\"}}}", "store.host",
+                 "https://store.example.com", "User setting \"store.host\" in"},
+        Override{"hugeTextWithAPattern",
+                 R"({"values":{"ads":{"appId":"pub-)" + std::string(100000, 'a') + "~0002\"}}}", "ads.appId",
+                 "pub-secret~0001", "is ill-formed (is longer than 2048 characters); using the shipped default"},
+        Override{"hugeListEntry", R"({"values":{"ads":{"testDevices":["AB12",")" + LongUrl + "\"]}}}",
+                 "ads.testDevices", "AB12", "(an entry is longer than 2048 characters)"},
+        Override{"valueNestedPastTheFileLimit",
+                 R"({"values":{"store":{"host":)" + Nested(100000, "\"other\"") + "}}}", "store.host",
+                 "https://store.example.com", "is refused (it is nested deeper than 16 levels); using the shipped settings"},
+        Override{"keyNestedTooDeep", R"({"values":{"store":)" + DeepObject(10) + "}}", "store.host",
+                 "https://store.example.com", "setting \"store.k0.k1.k2.k3.k4.k5.k6\" is nested deeper than 8 levels; ignored"},
+        Override{"otherFormat", R"({"format":"other-settings","values":{"ads":{"appId":"pub-other~0002"}}})",
+                 "ads.appId", "pub-secret~0001", "is not a settings file of this game (its \"format\" is not \"velkar-settings\"); using the shipped settings"},
+        Override{"newerVersion", R"({"format":"velkar-settings","version":2,"values":{"ads":{"appId":"pub-other~0002"}}})",
+                 "ads.appId", "pub-secret~0001", "has version 2, newer than the 1 this game reads; using the shipped settings"},
+        Override{"versionNotANumber", R"({"version":"1","values":{"ads":{"appId":"pub-other~0002"}}})",
+                 "ads.appId", "pub-secret~0001", "has a \"version\" that is not a whole number from 1 up"},
+        Override{"sameFormatAndVersion", R"({"format":"velkar-settings","version":1,"values":{"ads":{"appId":"pub-other~0002"}}})",
+                 "ads.appId", "pub-other~0002", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, BrokenShippedFileLeavesNoSettingsButNoCrash) {
-    for (const char* text : {"{\"format\":\"velkar-settings\",", "{\"values\":{}}", "[]"}) {
+    for (const char* text : {"{\"format\":\"velkar-settings\",", "{\"values\":{}}", "[]",
+                             "{\"format\":\"velkar-settings\",\"values\":{\"a\":\"b\"}}",
+                             "{\"format\":\"velkar-settings\",\"version\":2,\"values\":{\"a\":\"b\"}}"}) {
         WriteBytes(shipped, text);
         Capture log;
         EXPECT_FALSE(Settings::Load(shipped, user)) << text;
