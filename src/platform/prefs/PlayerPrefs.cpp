@@ -1,20 +1,43 @@
 #include "platform/prefs/PlayerPrefs.h"
 
+#include "platform/device/Toast.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/AtomicFile.h"
 #include "platform/prefs/PrefsFile.h"
 #include "platform/runtime/Engine.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <limits>
 
 namespace engine::PlayerPrefs {
 namespace {
 
+constexpr std::string_view CannotSaveToast = "Progress cannot be saved: the data folder is read-only or full";
+
 struct Store {
     std::string path;
     PrefsEntries entries;
+    PrefsKept kept;
     bool dirty = false;
+    double lastSaveAt = -std::numeric_limits<double>::infinity();
+    // After a failed save the store waits for the next change, pause or quit before it tries again,
+    // so a full disk costs one attempt per save point rather than one per frame.
+    bool waitForChange = false;
+    std::string lastFailure; // empty while saves succeed
+    bool playerTold = false;
 };
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double (*secondsNow)() = SteadySeconds;
 
 Store& TheStore() {
     static Store store;
@@ -22,26 +45,41 @@ Store& TheStore() {
 }
 
 std::string BackupPath(const std::string& path) { return path + ".bak"; }
-std::string AsidePath(const std::string& path) { return path + ".corrupt"; }
 
-void LogRejections(const std::string& path, const PrefsFileRead& read) {
-    for (const std::string& rejection : read.rejections) {
-        Log::Error("Preferences file " + path + ": " + rejection);
-    }
+std::string UtcStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+void LogNotes(const std::string& path, const PrefsFileRead& read) {
+    for (const std::string& note : read.notes) Log::Error("Preferences file " + path + ": " + note);
 }
 
 // A damaged file is moved out of the way rather than overwritten, so nothing the player had is
-// destroyed by the game and the file can still be looked at.
-void SetAside(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::rename(path, AsidePath(path), ec);
-    if (ec) Log::Error("Could not keep the damaged file " + path + " aside: " + ec.message());
+// destroyed by the game and the file can still be looked at; each damage keeps its own copy.
+// Returns the name it was kept under, empty when that failed.
+std::string SetAside(const std::string& path) {
+    const std::string stem = path + ".corrupt-" + UtcStamp();
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string aside = n == 1 ? stem : stem + "-" + std::to_string(n);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        if (errno != EEXIST) {
+            Log::Error("Could not keep the damaged file " + path + " aside: " + std::strerror(errno));
+            return {};
+        }
+    }
+    Log::Error("Could not keep the damaged file " + path + " aside: too many damaged copies under " + stem);
+    return {};
 }
 
 void ReportDamage(const std::string& path, const PrefsFileRead& read) {
     if (read.state == PrefsFileRead::State::Damaged) {
-        Log::Error("Preferences file " + path + " is damaged (" + read.reason + "); kept aside as " + AsidePath(path));
-        SetAside(path);
+        Log::Error("Preferences file " + path + " is damaged (" + read.reason + ")");
+        if (const std::string aside = SetAside(path); !aside.empty()) Log::Error("The damaged file is kept as " + aside);
     } else {
         Log::Error("Preferences file " + path + " cannot be read (" + read.reason + ")");
     }
@@ -57,8 +95,9 @@ void Recover(Store& store, const PrefsFileRead& main) {
         } else {
             Log::Error("Preferences restored from the last good copy " + backup);
         }
-        LogRejections(backup, copy);
+        LogNotes(backup, copy);
         store.entries = copy.entries;
+        store.kept = copy.kept;
         if (main.state != PrefsFileRead::State::Unreadable) Save();
         return;
     }
@@ -78,6 +117,37 @@ void SaveIfChanged() {
     if (store.dirty || !std::filesystem::exists(store.path, ec)) Save();
 }
 
+// Saves a change soon after it is made, from the frame, so that a crash or a power cut loses at
+// most the last fraction of a second.
+class SaveSoon final : public FrameSystem {
+public:
+    void AfterUpdate() override {
+        const Store& store = TheStore();
+        if (store.path.empty() || !store.dirty || store.waitForChange) return;
+        if (secondsNow() - store.lastSaveAt < SaveInterval) return;
+        Save();
+    }
+};
+
+// A process killed mid-save leaves its temporary file; with the folder's lock held no other
+// process is saving, so any such file is a leftover.
+void RemoveLeftovers(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path file(path);
+    const std::string name = file.filename().string();
+    const std::string backup = name + ".bak";
+    std::error_code ec;
+    fs::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (IsLeftoverTemporary(entry, name) || IsLeftoverTemporary(entry, backup)) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
 template <class T>
 const T* Find(std::string_view key) {
     const Store& store = TheStore();
@@ -87,15 +157,35 @@ const T* Find(std::string_view key) {
 
 void Put(std::string_view key, PrefsValue value) {
     Store& store = TheStore();
+    bool changed = false;
+    // Setting a key replaces whatever the file held under it that could not be read.
+    for (auto* section : {&store.kept.ints, &store.kept.strings}) {
+        if (const auto it = section->find(key); it != section->end()) {
+            section->erase(it);
+            changed = true;
+        }
+    }
     const auto it = store.entries.find(key);
     if (it == store.entries.end()) {
         store.entries.emplace(std::string(key), std::move(value));
+        changed = true;
     } else if (it->second != value) {
         it->second = std::move(value);
-    } else {
-        return;
+        changed = true;
     }
+    if (!changed) return;
     store.dirty = true;
+    store.waitForChange = false;
+}
+
+void SaveFailed(Store& store, const std::string& failure) {
+    if (failure != store.lastFailure) Log::Error("Could not save the preferences to " + store.path + ": " + failure);
+    store.lastFailure = failure;
+    store.waitForChange = true;
+    if (!store.playerTold) {
+        Toast::Show(CannotSaveToast, 1);
+        store.playerTold = true;
+    }
 }
 
 } // namespace
@@ -104,10 +194,12 @@ void Open(const std::string& filePath) {
     Close();
     Store& store = TheStore();
     store.path = filePath;
+    RemoveLeftovers(filePath);
     const PrefsFileRead main = ReadPrefsFile(filePath);
     if (main.state == PrefsFileRead::State::Good) {
-        LogRejections(filePath, main);
+        LogNotes(filePath, main);
         store.entries = main.entries;
+        store.kept = main.kept;
         return;
     }
     if (main.state != PrefsFileRead::State::Missing) ReportDamage(filePath, main);
@@ -115,6 +207,8 @@ void Open(const std::string& filePath) {
 }
 
 void AttachTo(Engine& engine) {
+    static SaveSoon saveSoon;
+    engine.AddSystem(&saveSoon);
     engine.AddPauseListener([](bool paused) {
         if (paused) SaveIfChanged();
     });
@@ -122,10 +216,7 @@ void AttachTo(Engine& engine) {
 }
 
 void Close() {
-    Store& store = TheStore();
-    store.path.clear();
-    store.entries.clear();
-    store.dirty = false;
+    TheStore() = Store{};
 }
 
 int32_t GetInt(std::string_view key, int32_t defaultValue) {
@@ -148,7 +239,10 @@ void SetString(std::string_view key, std::string_view value) {
     Put(key, std::string(value));
 }
 
-bool HasKey(std::string_view key) { return TheStore().entries.contains(key); }
+bool HasKey(std::string_view key) {
+    const Store& store = TheStore();
+    return store.entries.contains(key) || store.kept.ints.contains(key) || store.kept.strings.contains(key);
+}
 
 bool Save() {
     Store& store = TheStore();
@@ -156,11 +250,16 @@ bool Save() {
         Log::Error("Preferences cannot be saved: no preferences file is open");
         return false;
     }
-    const std::string text = SerialisePrefs(store.entries);
+    store.lastSaveAt = secondsNow();
+    const std::string text = SerialisePrefs(store.entries, store.kept);
     if (std::string failure = WriteFileAtomically(store.path, text); !failure.empty()) {
-        Log::Error("Could not save the preferences to " + store.path + ": " + failure);
+        SaveFailed(store, failure);
         return false;
     }
+    if (!store.lastFailure.empty()) Log::Info("Preferences saved again to " + store.path);
+    store.lastFailure.clear();
+    store.playerTold = false;
+    store.waitForChange = false;
     store.dirty = false;
     // The copy is written after the main file, so it is never newer than what a reader would load.
     const std::string backup = BackupPath(store.path);
@@ -173,5 +272,7 @@ bool Save() {
 const std::string& FilePath() { return TheStore().path; }
 
 bool HasUnsavedChanges() { return TheStore().dirty; }
+
+void SetClock(double (*now)()) { secondsNow = now ? now : SteadySeconds; }
 
 } // namespace engine::PlayerPrefs

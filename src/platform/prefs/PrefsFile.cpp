@@ -2,6 +2,9 @@
 
 #include "platform/files/JsonFile.h"
 
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace engine {
@@ -35,11 +38,31 @@ bool FitsInt32(const Json& value, int32_t& out) {
     return false;
 }
 
+// 7.0 is 7; 7.5 is not an integer.
+bool WholeNumber(const Json& value, int32_t& out) {
+    if (!value.is_number_float()) return false;
+    const double v = value.get<double>();
+    if (!(v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())) return false;
+    if (v != std::trunc(v)) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+// "500" is 500; " 500", "+500", "5e2" and "500 gems" are not read as numbers.
+bool IntegerText(const Json& value, int32_t& out) {
+    if (!value.is_string()) return false;
+    const std::string& text = value.get_ref<const std::string&>();
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first == last || !(std::isdigit(static_cast<unsigned char>(*first)) || *first == '-')) return false;
+    const auto [end, error] = std::from_chars(first, last, out);
+    return error == std::errc() && end == last;
+}
+
 std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
 
-} // namespace
-
-PrefsFileRead ReadPrefsFile(const std::string& path) {
+// The one place where the file's bytes are read and parsed.
+PrefsFileRead ReadJson(const std::string& path, Json& root) {
     using State = PrefsFileRead::State;
     JsonFile::JsonRead file = JsonFile::Read(path);
     switch (file.state) {
@@ -50,7 +73,19 @@ PrefsFileRead ReadPrefsFile(const std::string& path) {
     case JsonFile::JsonRead::State::TooDeep:
     case JsonFile::JsonRead::State::NotJson: return Failed(State::Damaged, std::move(file.reason));
     }
-    const Json& root = file.value;
+    root = std::move(file.value);
+    PrefsFileRead read;
+    read.state = State::Good;
+    return read;
+}
+
+} // namespace
+
+PrefsFileRead ReadPrefsFile(const std::string& path) {
+    using State = PrefsFileRead::State;
+    Json root;
+    PrefsFileRead read = ReadJson(path, root);
+    if (read.state != State::Good) return read;
     if (!root.is_object() || !root.contains("format") || root["format"] != FormatName) {
         return Failed(State::Damaged, "it is not a preferences file of this game");
     }
@@ -64,21 +99,29 @@ PrefsFileRead ReadPrefsFile(const std::string& path) {
         return Failed(State::Damaged, "its \"ints\" or \"strings\" section is not an object");
     }
 
-    PrefsFileRead read;
-    read.state = State::Good;
     for (const auto& [key, value] : ints.items()) {
         int32_t v = 0;
         if (FitsInt32(value, v)) {
             read.entries.emplace(key, v);
+        } else if (WholeNumber(value, v)) {
+            read.entries.emplace(key, v);
+            read.notes.push_back("entry " + Quoted(key) + " is a whole number written with a fraction; read as an integer");
+        } else if (IntegerText(value, v)) {
+            read.entries.emplace(key, v);
+            read.notes.push_back("entry " + Quoted(key) + " is an integer written as text; read as an integer");
         } else {
-            read.rejections.push_back("entry " + Quoted(key) + " is not a 32-bit integer; ignored");
+            read.kept.ints.emplace(key, value.dump());
+            read.notes.push_back("entry " + Quoted(key) + " is not a 32-bit integer; kept in the file as it is");
         }
     }
     for (const auto& [key, value] : strings.items()) {
         if (!value.is_string()) {
-            read.rejections.push_back("entry " + Quoted(key) + " is not a string; ignored");
+            read.kept.strings.emplace(key, value.dump());
+            read.notes.push_back("entry " + Quoted(key) + " is not a string; kept in the file as it is");
         } else if (read.entries.contains(key)) {
-            read.rejections.push_back("entry " + Quoted(key) + " is both an integer and a string; the string is ignored");
+            read.kept.strings.emplace(key, value.dump());
+            read.notes.push_back("entry " + Quoted(key) +
+                                 " is both an integer and a string; the integer is read, the string kept in the file");
         } else {
             read.entries.emplace(key, value.get<std::string>());
         }
@@ -86,7 +129,7 @@ PrefsFileRead ReadPrefsFile(const std::string& path) {
     return read;
 }
 
-std::string SerialisePrefs(const PrefsEntries& entries) {
+std::string SerialisePrefs(const PrefsEntries& entries, const PrefsKept& kept) {
     Json ints = Json::object();
     Json strings = Json::object();
     for (const auto& [key, value] : entries) {
@@ -94,6 +137,13 @@ std::string SerialisePrefs(const PrefsEntries& entries) {
             ints[key] = *i;
         } else {
             strings[key] = std::get<std::string>(value);
+        }
+    }
+    for (const auto& [section, from] : {std::pair{&ints, &kept.ints}, std::pair{&strings, &kept.strings}}) {
+        for (const auto& [key, text] : *from) {
+            if (entries.contains(key)) continue;
+            const Json value = Json::parse(text, nullptr, false);
+            if (!value.is_discarded()) (*section)[key] = value;
         }
     }
     Json root = Json::object();

@@ -5,12 +5,15 @@
 #include "platform/runtime/Engine.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <ostream>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 namespace PlayerPrefs = engine::PlayerPrefs;
 namespace fs = std::filesystem;
@@ -20,6 +23,18 @@ using velkar_test::ScratchDir;
 using velkar_test::WriteBytes;
 
 namespace {
+
+// The damaged copies kept aside for `path`, oldest name first.
+std::vector<std::string> AsideCopies(const std::string& path) {
+    std::vector<std::string> copies;
+    const std::string prefix = fs::path(path).filename().string() + ".corrupt-";
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix)) copies.push_back(entry.path().string());
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
 
 class PlayerPrefsTest : public ::testing::Test {
 protected:
@@ -128,7 +143,10 @@ TEST_P(PlayerPrefsDamageTest, DamagedFileIsKeptAsideAndTheLastGoodCopyUsed) {
     EXPECT_FALSE(LogQuotesAValue(log));
     EXPECT_EQ(PlayerPrefs::GetInt("VelkarGemsAmount"), 125);
     EXPECT_EQ(PlayerPrefs::GetString("TimeOfFirstEntry"), "secret-638412345678901234");
-    EXPECT_EQ(ReadBytes(path + ".corrupt"), bytes);
+    const auto copies = AsideCopies(path);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadBytes(copies[0]), bytes);
+    EXPECT_TRUE(log.Contains("The damaged file is kept as " + copies[0]));
 
     // The main file is good again at once, so the next start is silent.
     PlayerPrefs::Close();
@@ -152,8 +170,10 @@ TEST_P(PlayerPrefsDamageTest, WithoutAGoodCopyTheDefaultsAreUsed) {
     EXPECT_FALSE(LogQuotesAValue(log));
     EXPECT_FALSE(PlayerPrefs::HasKey("VelkarGemsAmount"));
     EXPECT_EQ(PlayerPrefs::GetInt("VelkarGemsAmount", 7), 7);
-    EXPECT_EQ(ReadBytes(path + ".corrupt"), bytes);
-    EXPECT_EQ(ReadBytes(path + ".bak.corrupt"), bytes);
+    ASSERT_EQ(AsideCopies(path).size(), 1u);
+    EXPECT_EQ(ReadBytes(AsideCopies(path)[0]), bytes);
+    ASSERT_EQ(AsideCopies(path + ".bak").size(), 1u);
+    EXPECT_EQ(ReadBytes(AsideCopies(path + ".bak")[0]), bytes);
 
     PlayerPrefs::SetInt("VelkarGemsAmount", 3);
     ASSERT_TRUE(PlayerPrefs::Save());
@@ -192,24 +212,69 @@ TEST_F(PlayerPrefsTest, MissingMainFileWithACopyUsesTheCopy) {
     EXPECT_TRUE(fs::exists(path));
 }
 
-TEST_F(PlayerPrefsTest, WrongTypedEntriesAreRejectedAndTheRestKept) {
+// Damage found within a second of the last damage still gets a copy of its own.
+TEST_F(PlayerPrefsTest, EveryDamagedFileKeepsACopyOfItsOwn) {
+    SaveKnownState();
+    const std::vector<std::string> damages{"first damage", "second damage", "third damage"};
+    for (const std::string& bytes : damages) {
+        WriteBytes(path, bytes);
+        PlayerPrefs::Open(path);
+        EXPECT_EQ(PlayerPrefs::GetInt("VelkarGemsAmount"), 125);
+        PlayerPrefs::Close();
+    }
+    std::vector<std::string> kept;
+    for (const std::string& copy : AsideCopies(path)) kept.push_back(ReadBytes(copy));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"first damage", "second damage", "third damage"}));
+}
+
+TEST_F(PlayerPrefsTest, EntriesOfAnotherTypeAreConvertedWhereExactAndOtherwiseKeptAsTheyStand) {
     WriteBytes(path, R"({"format":"velkar-prefs","version":1,
-        "ints":{"good":5,"negative":-2147483648,"text":"5","tooBig":2147483648,"tooSmall":-2147483649,
-                "fraction":1.5,"flag":true},
-        "strings":{"name":"ok","number":3,"good":"clash"}})");
+        "ints":{"good":5,"negative":-2147483648,"gemsAsText":"48213","levelAsFraction":7.0,"negativeText":"-12",
+                "tooBig":2147483648,"tooSmall":-2147483649,"fraction":1.625,"flag":true,"spacedText":" 5",
+                "plusText":"+5","wordText":"sparkle gems","nested":{"a":[1,2]}},
+        "strings":{"name":"ok","number":3,"good":"clashing"}})");
     Capture log;
     PlayerPrefs::Open(path);
-    EXPECT_EQ(PlayerPrefs::GetInt("good"), 5);
-    EXPECT_EQ(PlayerPrefs::GetInt("negative"), std::numeric_limits<int32_t>::min());
+    const std::pair<const char*, int32_t> converted[] = {{"good", 5},          {"negative", INT32_MIN},
+                                                         {"gemsAsText", 48213},  {"levelAsFraction", 7},
+                                                         {"negativeText", -12}};
+    for (const auto& [key, value] : converted) EXPECT_EQ(PlayerPrefs::GetInt(key, 99), value) << key;
+    EXPECT_TRUE(log.ContainsPart("entry \"gemsAsText\" is an integer written as text; read as an integer"));
+    EXPECT_TRUE(log.ContainsPart("entry \"levelAsFraction\" is a whole number written with a fraction"));
     EXPECT_EQ(PlayerPrefs::GetString("name"), "ok");
-    for (const char* key : {"text", "tooBig", "tooSmall", "fraction", "flag"}) {
-        EXPECT_FALSE(PlayerPrefs::HasKey(key)) << key;
-        EXPECT_TRUE(log.ContainsPart("entry \"" + std::string(key) + "\" is not a 32-bit integer; ignored")) << key;
+
+    const char* keptInts[] = {"tooBig", "tooSmall", "fraction", "flag", "spacedText", "plusText", "wordText", "nested"};
+    for (const char* key : keptInts) {
+        EXPECT_EQ(PlayerPrefs::GetInt(key, 99), 99) << key;
+        EXPECT_TRUE(PlayerPrefs::HasKey(key)) << key;
+        EXPECT_TRUE(log.ContainsPart("entry \"" + std::string(key) + "\" is not a 32-bit integer; kept")) << key;
     }
-    EXPECT_FALSE(PlayerPrefs::HasKey("number"));
-    EXPECT_TRUE(log.ContainsPart("entry \"number\" is not a string; ignored"));
+    EXPECT_EQ(PlayerPrefs::GetString("number", "none"), "none");
+    EXPECT_TRUE(log.ContainsPart("entry \"number\" is not a string; kept"));
     EXPECT_TRUE(log.ContainsPart("entry \"good\" is both an integer and a string"));
-    EXPECT_FALSE(fs::exists(path + ".corrupt"));
+    for (const auto& line : log.Lines()) {
+        for (const char* value : {"48213", "2147483648", "1.625", "sparkle", "clashing"}) {
+            EXPECT_EQ(line.text.find(value), std::string::npos) << line.text;
+        }
+    }
+    EXPECT_TRUE(AsideCopies(path).empty());
+
+    // Saving writes the unreadable entries back as they were; setting a key replaces its old entry.
+    PlayerPrefs::SetInt("flag", 1);
+    PlayerPrefs::SetInt("good", 6);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+    const nlohmann::json saved = nlohmann::json::parse(ReadBytes(path));
+    EXPECT_EQ(saved["ints"]["tooBig"], 2147483648LL);
+    EXPECT_EQ(saved["ints"]["fraction"], 1.625);
+    EXPECT_EQ(saved["ints"]["wordText"], "sparkle gems");
+    EXPECT_EQ(saved["ints"]["nested"], nlohmann::json::parse(R"({"a":[1,2]})"));
+    EXPECT_EQ(saved["ints"]["gemsAsText"], 48213);
+    EXPECT_EQ(saved["ints"]["flag"], 1);
+    EXPECT_EQ(saved["ints"]["good"], 6);
+    EXPECT_EQ(saved["strings"]["number"], 3);
+    EXPECT_FALSE(saved["strings"].contains("good"));
 }
 
 TEST_F(PlayerPrefsTest, SaveAlwaysLeavesTheCurrentEntriesOnDisk) {

@@ -52,7 +52,9 @@ TEST(PlayerPrefsDurability, WriterKilledAtAnyMomentLeavesOneCompleteEarlierState
 
     int32_t last = 0;
     int32_t lastCopy = -1;
-    for (int round = 0; round < 150; ++round) {
+    // On a loaded machine fewer saves fit between the kills, so it goes on for more rounds until
+    // enough saves were made, up to a bound.
+    for (int round = 0; round < 600 && (round < 150 || last < 75); ++round) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         posix_spawn_file_actions_t actions;
