@@ -40,7 +40,8 @@ int RunBench(engine::Engine& engine, int frames, double firstFrameSinceStart, do
     const int tenth = std::max(1, frames / 10);
     Stretch warm, early, late;
     const auto start = std::chrono::steady_clock::now();
-    for (int frame = 0; frame < frames && !engine.QuitRequested(); ++frame) {
+    int ran = 0;
+    for (int frame = 0; frame < frames && !engine.QuitRequested(); ++frame, ++ran) {
         engine.Step(step);
         const std::size_t objects = engine.ObjectCount();
         if (frame < tenth) {
@@ -64,8 +65,8 @@ int RunBench(engine::Engine& engine, int frames, double firstFrameSinceStart, do
     } else {
         std::printf("first frame presented (%s): %.1f ms after main\n", presentedOn, firstFrameSinceMain * 1e3);
     }
-    std::printf("frames: %d in %.2f s, %.2f us per frame (logic and physics; nothing painted, so no draw list)\n", frames, seconds,
-                frames > 0 ? seconds * 1e6 / frames : 0.0);
+    std::printf("frames: %d in %.2f s, %.2f us per frame (logic and physics; nothing painted, so no draw list)\n", ran,
+                seconds, ran > 0 ? seconds * 1e6 / ran : 0.0);
     if (director) {
         std::printf("autopilot: %d runs, %d levels passed, %d deaths\n", director->runsStarted, director->levelsPassed,
                     director->deaths);
@@ -81,6 +82,12 @@ int RunBench(engine::Engine& engine, int frames, double firstFrameSinceStart, do
     // from one level to the next; a leak is a climb well past that, and memory beyond allocator noise.
     const bool objectsFlat = late.mostObjects <= early.mostObjects + early.mostObjects / 2 + 16;
     const bool memoryFlat = late.residentKiB <= early.residentKiB + 2048;
+    if (ran < frames) {
+        // Quit before the last tenth (a signal, the window closed): there is nothing to compare.
+        std::printf("flat: not measured, quit after %d of %d frames\n", ran, frames);
+        std::fflush(stdout);
+        return 0;
+    }
     std::printf("flat: objects %s, memory %s\n", objectsFlat ? "yes" : "NO", memoryFlat ? "yes" : "NO");
     std::fflush(stdout);
     if (!objectsFlat || !memoryFlat) {

@@ -5,7 +5,9 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/device/AppPaths.h"
 #include "platform/device/AssetFiles.h"
+#include "platform/device/InstanceLock.h"
 #include "platform/device/ProcessStats.h"
+#include "platform/device/QuitSignals.h"
 #include "platform/device/Vibration.h"
 #include "platform/input/EventPump.h"
 #include "platform/input/Input.h"
@@ -104,7 +106,19 @@ int main(int argc, char** argv) {
 
     // Headless play has no sound device: the effects are still chosen and counted, never mixed.
     if (o.headless) engine::AudioDevice::SetEnabled(false);
+    engine::QuitSignals::Install();
     engine::AppPaths::Init(o.dataDir);
+    // Before anything is written: a second game on the same folder must change nothing.
+    const engine::InstanceLock::Result lock = engine::InstanceLock::Take(engine::AppPaths::DataDir());
+    if (lock.outcome == engine::InstanceLock::Outcome::Busy) {
+        std::fprintf(stderr, "velkar: the game is already running with the data folder %s\n",
+                     engine::AppPaths::DataDir().c_str());
+        return 1;
+    }
+    if (lock.outcome == engine::InstanceLock::Outcome::Unavailable) {
+        std::fprintf(stderr, "velkar: cannot lock %s (%s); another game on this folder would not be noticed\n",
+                     lock.lockFile.c_str(), lock.reason.c_str());
+    }
     engine::Log::SetVerbose(o.verbose);
     engine::Log::SetFile(engine::AppPaths::LogFile());
     engine::Assets::SetRoot(engine::AppPaths::AssetsDir());
@@ -114,6 +128,7 @@ int main(int argc, char** argv) {
     engine::Engine engine;
     engine::PlayerPrefs::Open(engine::AppPaths::PrefsFile());
     engine::PlayerPrefs::AttachTo(engine);
+    engine::QuitSignals::AttachTo(engine);
     engine::AudioDevice::AttachTo(engine);
     engine::PhysicsWorld physics(engine);
 
@@ -169,6 +184,8 @@ int main(int argc, char** argv) {
     auto last = std::chrono::steady_clock::now();
     // Frames of a suspended application are not game frames and do not count towards --frames.
     for (int frame = 0; (o.frames < 0 || frame < o.frames) && !engine.QuitRequested();) {
+        // A suspended game runs no frame systems, so the loop itself looks for a quit signal too.
+        if (engine::QuitSignals::Received()) engine.Quit();
         if (pump) pump->Pump();
         float dt = fixedStep;
         if (!o.headless) {

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+namespace engine::InstanceLock {
+
+enum class Outcome {
+    Held,        // this process holds the folder until it exits
+    Busy,        // another running game holds it
+    Unavailable, // no lock file could be opened (a read-only folder, for example); nothing can be saved there anyway
+};
+
+struct Result {
+    Outcome outcome = Outcome::Unavailable;
+    std::string lockFile;
+    std::string reason; // Unavailable only
+};
+
+// Takes the lock of the data folder `folder` (its file "velkar.lock"), so that two games never
+// write the same player's files. Held by an open descriptor for the rest of the process, so it is
+// released however the process ends.
+Result Take(const std::string& folder);
+
+} // namespace engine::InstanceLock

@@ -1,0 +1,143 @@
+// Progress survives however the game ends: a signal, a kill, or a second game on the same folder.
+#include "app/GameProcess.h"
+
+#include "platform/prefs/PrefsFile.h"
+#include "platform/prefs/ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using velkar_test::GameProcess;
+using velkar_test::ReadBytes;
+using velkar_test::ScratchDir;
+using velkar_test::WaitUntil;
+
+namespace {
+
+int32_t StoredInt(const std::string& prefsFile, const char* key) {
+    const engine::PrefsFileRead read = engine::ReadPrefsFile(prefsFile);
+    if (read.state != engine::PrefsFileRead::State::Good) return -1;
+    const auto it = read.entries.find(key);
+    return it == read.entries.end() ? 0 : std::get<int32_t>(it->second);
+}
+
+std::string Exit(int status) {
+    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return std::string("killed by SIG") + ::sigabbrev_np(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
+// Every file under `root` with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) files[entry.path().string()] = ReadBytes(entry.path().string());
+    }
+    return files;
+}
+
+} // namespace
+
+TEST(ProgressKept, AGameKilledAfterItsProgressLeavesThatProgressOnDisk) {
+    ScratchDir dir;
+    const std::string prefs = dir.File("data/prefs.json");
+    GameProcess game({"--headless", "--autopilot", "--seed", "3", "--data-dir", dir.Path().string()}, dir.File("out"));
+    ASSERT_TRUE(game.Started());
+    int32_t level = 0;
+    int32_t gems = 0;
+    const bool progressed = WaitUntil(
+        [&] {
+            level = StoredInt(prefs, "CurrentLevel");
+            gems = StoredInt(prefs, "VelkarGemsAmount");
+            return level >= 3 && gems >= 10;
+        },
+        120s);
+    ASSERT_TRUE(progressed) << "level " << level << ", gems " << gems << "; " << game.Output().substr(0, 2000);
+    game.Signal(SIGKILL);
+    ASSERT_TRUE(game.WaitForExit(30s));
+    ASSERT_TRUE(WIFSIGNALED(game.Status()));
+    EXPECT_GE(StoredInt(prefs, "CurrentLevel"), level);
+    EXPECT_GE(StoredInt(prefs, "VelkarGemsAmount"), gems);
+}
+
+// Each mode, each signal: the game notices, quits as on a normal quit (saving) and exits with 0.
+TEST(ProgressKept, TermIntAndHupQuitNormallyInEveryMode) {
+    ScratchDir dir;
+    const std::vector<std::pair<const char*, std::vector<std::string>>> modes{
+        {"headless", {"--headless", "--autopilot"}},
+        {"window", {"--autopilot", "--window", "270x480"}},
+        {"bench", {"--bench", "--headless", "--frames", "100000000"}},
+    };
+    const std::pair<int, const char*> signals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    struct Run {
+        std::string name;
+        int signal;
+        std::string signalName;
+        fs::path root;
+        std::unique_ptr<GameProcess> game;
+    };
+    std::vector<Run> runs;
+    for (const auto& [mode, arguments] : modes) {
+        for (const auto& [signal, signalName] : signals) {
+            Run run{std::string(mode) + " " + signalName, signal, signalName, dir.Path() / (mode + std::string(signalName)), nullptr};
+            fs::create_directories(run.root);
+            std::vector<std::string> all = arguments;
+            all.insert(all.end(), {"--seed", "5", "--data-dir", run.root.string()});
+            run.game = std::make_unique<GameProcess>(all, (run.root / "out").string());
+            ASSERT_TRUE(run.game->Started()) << run.name;
+            runs.push_back(std::move(run));
+        }
+    }
+    // Signalled once the scene is playing, so the signal meets the frame loop and not the start-up.
+    for (Run& run : runs) {
+        const fs::path log = run.root / "state/velkar.log";
+        const bool playing = WaitUntil([&] { return ReadBytes(log.string()).find("resetScore:") != std::string::npos; }, 90s);
+        ASSERT_TRUE(playing) << run.name << ": " << run.game->Output().substr(0, 2000);
+        run.game->Signal(run.signal);
+    }
+    for (Run& run : runs) {
+        ASSERT_TRUE(run.game->WaitForExit(60s)) << run.name << " did not quit";
+        EXPECT_TRUE(WIFEXITED(run.game->Status()) && WEXITSTATUS(run.game->Status()) == 0)
+            << run.name << ": " << Exit(run.game->Status()) << "\n" << run.game->Output().substr(0, 2000);
+        const std::string log = ReadBytes((run.root / "state/velkar.log").string());
+        EXPECT_NE(log.find("Quitting on " + run.signalName + "; saving first"), std::string::npos) << run.name;
+        EXPECT_EQ(engine::ReadPrefsFile((run.root / "data/prefs.json").string()).state, engine::PrefsFileRead::State::Good)
+            << run.name;
+    }
+}
+
+TEST(ProgressKept, ASecondGameOnTheSameFolderSaysSoAndChangesNothing) {
+    ScratchDir dir;
+    const std::string root = dir.Path().string();
+    GameProcess first({"--headless", "--autopilot", "--seed", "3", "--data-dir", root}, dir.File("first.out"));
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(dir.File("data/prefs.json")); }, 90s)) << first.Output().substr(0, 2000);
+    // Held still, the first game writes nothing while the second one tries.
+    first.Signal(SIGSTOP);
+    const auto before = Snapshot(dir.Path() / "data");
+    const auto stateBefore = Snapshot(dir.Path() / "state");
+
+    GameProcess second({"--headless", "--frames", "5", "--data-dir", root}, dir.File("second.out"));
+    ASSERT_TRUE(second.WaitForExit(60s));
+    EXPECT_TRUE(WIFEXITED(second.Status()) && WEXITSTATUS(second.Status()) != 0) << Exit(second.Status());
+    EXPECT_NE(second.Output().find("velkar: the game is already running with the data folder " + root + "/data"),
+              std::string::npos)
+        << second.Output();
+    EXPECT_EQ(Snapshot(dir.Path() / "data"), before);
+    EXPECT_EQ(Snapshot(dir.Path() / "state"), stateBefore);
+
+    first.Signal(SIGCONT);
+    first.Signal(SIGTERM);
+    ASSERT_TRUE(first.WaitForExit(60s));
+    EXPECT_TRUE(WIFEXITED(first.Status()) && WEXITSTATUS(first.Status()) == 0) << Exit(first.Status());
+
+    // Once the first game has quit the folder is free again.
+    GameProcess third({"--headless", "--frames", "5", "--data-dir", root}, dir.File("third.out"));
+    ASSERT_TRUE(third.WaitForExit(60s));
+    EXPECT_TRUE(WIFEXITED(third.Status()) && WEXITSTATUS(third.Status()) == 0) << third.Output().substr(0, 2000);
+}
