@@ -16,6 +16,7 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/render/Window.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
 #include "platform/settings/Settings.h"
@@ -45,6 +46,7 @@ struct Options {
     std::string renderer = "auto";
     bool bench = false;
     bool verbose = false;
+    std::optional<std::string> now;
 };
 
 // Digits only, as many as allowed; flag values never reach a pattern matcher.
@@ -93,6 +95,12 @@ int main(int argc, char** argv) {
                  "Measure: time to the first presented frame, then --frames (default 1000000) frames of autopilot "
                  "play as fast as they go, with object count and memory; exits 1 if either keeps growing");
     app.add_flag("--verbose", o.verbose, "Show every log line on the terminal, not only warnings and errors");
+    app.add_option("--now", o.now, "Start the game's clock at this local date and time, for example 2027-01-05T10:00:00")
+        ->check([](const std::string& v) {
+            return engine::Clock::ParseLocal(v) ? std::string{}
+                                                : "expected a local date and time YYYY-MM-DDTHH:MM:SS, year 1970 or later";
+        })
+        ->type_name("DATETIME");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -104,6 +112,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (o.now) engine::Clock::StartAt(*engine::Clock::ParseLocal(*o.now));
     // Headless play has no sound device: the effects are still chosen and counted, never mixed.
     if (o.headless) engine::AudioDevice::SetEnabled(false);
     engine::QuitSignals::Install();

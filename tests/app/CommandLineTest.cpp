@@ -66,7 +66,7 @@ TEST_F(CommandLineTest, VersionAndHelp) {
     const Result help = Run("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* flag : {"--version", "--data-dir", "--headless", "--frames", "--seed", "--screenshot", "--autopilot",
-                             "--window", "--fullscreen", "--no-vsync", "--renderer", "--bench", "--verbose"}) {
+                             "--window", "--fullscreen", "--no-vsync", "--renderer", "--bench", "--verbose", "--now"}) {
         EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
     }
 }
@@ -91,6 +91,10 @@ TEST_F(CommandLineTest, BadFlagsAndValuesAreRefusedClearly) {
         {"--window 540x960x2", "expected WIDTHxHEIGHT"},
         {"--window 540x" + huge, "expected WIDTHxHEIGHT"},
         {"--renderer magic", "--renderer"},
+        {"--now 2027-01-05", "expected a local date and time"},
+        {"--now 2027-02-30T10:00:00", "expected a local date and time"},
+        {"--now 2027-01-05T10:00:00Z", "expected a local date and time"},
+        {"--now " + huge, "expected a local date and time"},
         {"stray", "stray"},
     };
     for (const Case& c : cases) {
