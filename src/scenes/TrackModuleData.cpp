@@ -19,6 +19,12 @@ constexpr engine::JsonFile::Limits FileLimits{.maxBytes = 256u << 10, .maxDepth 
 constexpr float ExitOverlap = 0.02f;
 // Centre lines are written with four decimals, so their ends may sit a hair off the exact points.
 constexpr float EndTolerance = 0.01f;
+// Far beyond any module, and small enough that sums and squares of coordinates stay finite floats.
+constexpr double MaxCoordinate = 1000.0;
+// Closer points make a zero-length piece of an edge or the centre line, which the physics cannot
+// take as a wall and the autopilot cannot steer along.
+constexpr float MinPointGap = 0.01f;
+constexpr float MinTriangleArea = 1e-4f;
 
 struct BadTemplate : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -33,7 +39,9 @@ const Json& Field(const Json& object, const char* key) {
 float Number(const Json& value, const std::string& what) {
     if (!value.is_number()) throw BadTemplate(what + " must be a number");
     const double v = value.get<double>();
-    if (!std::isfinite(v)) throw BadTemplate(what + " must be finite");
+    if (!std::isfinite(v) || std::abs(v) > MaxCoordinate) {
+        throw BadTemplate(what + " must lie within +-" + std::to_string(static_cast<int>(MaxCoordinate)));
+    }
     return static_cast<float>(v);
 }
 
@@ -53,6 +61,34 @@ std::vector<glm::vec2> Points(const Json& value, const std::string& what, std::s
         points.push_back(Point(value[i], what + "[" + std::to_string(i) + "]"));
     }
     return points;
+}
+
+// Points of a line the ball meets: no two in a row may coincide.
+std::vector<glm::vec2> Polyline(const Json& value, const std::string& what, std::size_t atLeast) {
+    std::vector<glm::vec2> points = Points(value, what, atLeast);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (glm::length(points[i] - points[i - 1]) < MinPointGap) {
+            throw BadTemplate(what + "[" + std::to_string(i - 1) + "] and [" + std::to_string(i) + "] coincide");
+        }
+    }
+    return points;
+}
+
+// The left and right edges must meet the neighbouring modules' edges, or the road would have a
+// gap or no width at a joint.
+void CheckEdgesMeetTheJoints(const TrackModuleData& m) {
+    const glm::vec2 left = m.edges[0].front();
+    const glm::vec2 right = m.edges[1].front();
+    if (glm::length(left - glm::vec2(-m.width / 2.0f, 0.0f)) > EndTolerance ||
+        glm::length(right - glm::vec2(m.width / 2.0f, 0.0f)) > EndTolerance) {
+        throw BadTemplate("the left and right edges must start at the entry's sides (-width/2, 0) and (width/2, 0)");
+    }
+    const glm::vec2 leftEnd = m.edges[0].back();
+    const glm::vec2 rightEnd = m.edges[1].back();
+    if (std::abs(glm::length(leftEnd - rightEnd) - m.width) > EndTolerance ||
+        glm::length((leftEnd + rightEnd) / 2.0f - glm::vec2(m.endX, m.endY)) > EndTolerance) {
+        throw BadTemplate("the left and right edges must end \"width\" apart on either side of the exit");
+    }
 }
 
 int ParseDirection(const Json& value) {
@@ -92,7 +128,7 @@ TrackModuleData ParseTemplate(const Json& doc) {
     if (m.width <= 0.0f) throw BadTemplate("\"width\" must be positive");
     m.gemPositions = Points(Field(doc, "GemPositions"), "\"GemPositions\"", 1);
 
-    m.centerLine = Points(Field(doc, "centerLine"), "\"centerLine\"", 2);
+    m.centerLine = Polyline(Field(doc, "centerLine"), "\"centerLine\"", 2);
     if (glm::length(m.centerLine.front()) > EndTolerance) {
         throw BadTemplate("\"centerLine\" must start at the entry (0, 0)");
     }
@@ -105,8 +141,9 @@ TrackModuleData ParseTemplate(const Json& doc) {
         throw BadTemplate("\"edges\" must hold at least the left and the right edge");
     }
     for (std::size_t i = 0; i < edges.size(); ++i) {
-        m.edges.push_back(Points(edges[i], "\"edges\"[" + std::to_string(i) + "]", 2));
+        m.edges.push_back(Polyline(edges[i], "\"edges\"[" + std::to_string(i) + "]", 2));
     }
+    CheckEdgesMeetTheJoints(m);
 
     const Json& road = Field(doc, "road");
     if (!road.is_object()) throw BadTemplate("\"road\" must be an object");
@@ -122,6 +159,16 @@ TrackModuleData ParseTemplate(const Json& doc) {
             throw BadTemplate("\"road.indices\"[" + std::to_string(i) + "] is not a vertex number");
         }
         m.roadIndices.push_back(static_cast<uint32_t>(index.get<long long>()));
+    }
+    for (std::size_t t = 0; t < m.roadIndices.size(); t += 3) {
+        const glm::vec2 a = m.roadVertices[m.roadIndices[t]];
+        const glm::vec2 b = m.roadVertices[m.roadIndices[t + 1]];
+        const glm::vec2 c = m.roadVertices[m.roadIndices[t + 2]];
+        const glm::vec2 ab = b - a;
+        const glm::vec2 ac = c - a;
+        if (std::abs(ab.x * ac.y - ab.y * ac.x) / 2.0f < MinTriangleArea) {
+            throw BadTemplate("\"road\" triangle " + std::to_string(t / 3) + " has no area");
+        }
     }
 
     if (auto it = doc.find("markers"); it != doc.end()) {

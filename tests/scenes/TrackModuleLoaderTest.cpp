@@ -59,10 +59,27 @@ protected:
 TEST_F(TrackModuleLoader, MalformedTemplateIsSkippedWithTheReason) {
     struct Case {
         const char* reason;
-        std::function<void(Json&)> spoil; // empty: the file is not JSON at all
+        std::function<void(Json&)> spoil;
+        std::string text = {};  // the whole file instead, for what a JSON value cannot hold
+    };
+    const auto nestedList = [](int depth) {
+        Json list = Json::array();
+        for (int i = 0; i < depth; ++i) list = Json::array({list});
+        return list;
     };
     const Case cases[] = {
-        {"it is not complete JSON", {}},
+        {"it is not complete JSON", {}, "{\"name\": \"half a file\", \"EndX\": "},
+        {"it holds a number too large to be stored", {}, "{\"name\": \"far\", \"EndY\": 1e400}"},
+        {"it is nested deeper than 8 levels", [&](Json& j) { j["extra"] = nestedList(8); }},
+        {"\"EndY\" must lie within +-1000", [](Json& j) { j["EndY"] = 1e300; }},
+        {"\"GemPositions\"[0][0] must lie within +-1000", [](Json& j) { j["GemPositions"][0][0] = -1e39; }},
+        {"\"edges\"[0][0] and [1] coincide", [](Json& j) { j["edges"][0] = Json::array({{-1.3, 0}, {-1.3, 0}, {-1.3, 0}}); }},
+        {"\"centerLine\"[2] and [3] coincide",
+         [](Json& j) { j["centerLine"].insert(j["centerLine"].begin() + 3, j["centerLine"][2]); }},
+        {"the left and right edges must start at the entry's sides", [](Json& j) { j["edges"][0] = j["edges"][1]; }},
+        {"the left and right edges must end \"width\" apart on either side of the exit",
+         [](Json& j) { j["edges"][1].back()[0] = 0.5; }},
+        {"\"road\" triangle 1 has no area", [](Json& j) { j["road"]["indices"][4] = j["road"]["indices"][3]; }},
         {"the top level must be an object", [](Json& j) { j = Json::array({1, 2}); }},
         {"\"EndX\" is missing", [](Json& j) { j.erase("EndX"); }},
         {"\"EndX\" must be a number", [](Json& j) { j["EndX"] = "zero"; }},
@@ -84,7 +101,7 @@ TEST_F(TrackModuleLoader, MalformedTemplateIsSkippedWithTheReason) {
             c.spoil(spoiled);
             Write("04_bad.json", spoiled.dump());
         } else {
-            Write("04_bad.json", "{\"name\": \"half a file\", \"EndX\": ");
+            Write("04_bad.json", c.text);
         }
         WriteList({"00_start.json", "01_finish.json", "02_plain.json", "04_bad.json", "03_long_straight.json"});
 
