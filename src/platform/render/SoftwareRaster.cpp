@@ -36,10 +36,12 @@ uint32_t Blend(uint32_t dst, const Over& over) {
     return rb | ag;
 }
 
-// One colour made ready for filling rows: full alpha replaces pixels, less is laid over them.
+// One colour made ready for filling the rows of a surface `rowWidth` pixels wide: full alpha
+// replaces pixels, less is laid over them.
 class Ink {
 public:
-    explicit Ink(SDL_Color c) : pixel_(Opaque(c.r, c.g, c.b)), alpha_(c.a), over_(MakeOver(c.r, c.g, c.b, c.a)) {
+    Ink(SDL_Color c, int rowWidth)
+        : pixel_(Opaque(c.r, c.g, c.b)), alpha_(c.a), rowWidth_(rowWidth), over_(MakeOver(c.r, c.g, c.b, c.a)) {
 #if defined(__SSE2__)
         const int a = c.a;
         auto lane = [a](int channel) { return static_cast<short>(channel * a + 128); };
@@ -61,31 +63,61 @@ public:
 
 private:
     void Fill(uint32_t* row, int x0, int x1) const {
-        int x = x0;
 #if defined(__SSE2__)
-        for (; x + 4 <= x1; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), opaqueFour_);
+        // Spans of four or more end with four pixels that overlap what the loop wrote, so no
+        // span needs a loop of single pixels whose length the branch predictor cannot guess.
+        if (x1 - x0 >= 4) {
+            int x = x0;
+            for (; x + 4 < x1; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), opaqueFour_);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x1 - 4), opaqueFour_);
+            return;
+        }
 #endif
-        for (; x < x1; ++x) row[x] = pixel_;
+        for (int x = x0; x < x1; ++x) row[x] = pixel_;
     }
     void Lay(uint32_t* row, int x0, int x1) const {
         int x = x0;
 #if defined(__SSE2__)
-        // Four pixels at a time, a channel to each 16-bit lane, rounded as Blend rounds.
-        const __m128i zero = _mm_setzero_si128();
         for (; x + 4 <= x1; x += 4) {
-            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-            __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), inverse_), source_);
-            __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), inverse_), source_);
-            low = _mm_srli_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), 8);
-            high = _mm_srli_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), 8);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(low, high));
+            uint32_t* at = row + x;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), LayFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))));
+        }
+        const int rest = x1 - x;
+        if (rest == 0) return;
+        // The last one to three pixels as four, within the row: the lanes outside the span are
+        // stored back as they were read.
+        const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+        if (x + 4 <= rowWidth_) {
+            LayMasked(row + x, _mm_cmpgt_epi32(_mm_set1_epi32(rest), lanes));
+            return;
+        }
+        if (x1 >= 4) {
+            LayMasked(row + x1 - 4, _mm_cmpgt_epi32(lanes, _mm_set1_epi32(3 - rest)));
+            return;
         }
 #endif
         for (; x < x1; ++x) row[x] = Blend(row[x], over_);
     }
+#if defined(__SSE2__)
+    // Four pixels, a channel to each 16-bit lane, rounded as Blend rounds.
+    __m128i LayFour(__m128i pixels) const {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), inverse_), source_);
+        __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), inverse_), source_);
+        low = _mm_srli_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), 8);
+        high = _mm_srli_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), 8);
+        return _mm_packus_epi16(low, high);
+    }
+    void LayMasked(uint32_t* at, __m128i mask) const {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i laid = _mm_or_si128(_mm_and_si128(mask, LayFour(pixels)), _mm_andnot_si128(mask, pixels));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), laid);
+    }
+#endif
 
     uint32_t pixel_;
     int alpha_;
+    int rowWidth_;
     Over over_;
 #if defined(__SSE2__)
     __m128i opaqueFour_, inverse_, source_;
@@ -127,7 +159,8 @@ struct Edge {
 Uint8 RoundChannel(float v) { return static_cast<Uint8>(std::clamp(std::lround(v), 0L, 255L)); }
 
 // Pixels x0..x1-1 of a row whose colour runs linearly from `left` at xLeft to `right` at xRight.
-void ShadedSpan(uint32_t* row, int x0, int x1, float xLeft, float xRight, const Channels& left, const Channels& right) {
+void ShadedSpan(uint32_t* row, int rowWidth, int x0, int x1, float xLeft, float xRight, const Channels& left,
+                const Channels& right) {
     bool flat = true;
     for (int k = 0; k < 4; ++k) flat = flat && left.v[k] == right.v[k];
     if (flat || x1 - x0 == 1 || !(xRight - xLeft > 1e-6f)) {
@@ -135,7 +168,8 @@ void ShadedSpan(uint32_t* row, int x0, int x1, float xLeft, float xRight, const 
         const float s = flat ? 0.0f : std::clamp((static_cast<float>(x0) + 0.5f - xLeft) / (xRight - xLeft), 0.0f, 1.0f);
         Channels c;
         for (int k = 0; k < 4; ++k) c.v[k] = left.v[k] + (right.v[k] - left.v[k]) * s;
-        Ink({RoundChannel(c.v[0]), RoundChannel(c.v[1]), RoundChannel(c.v[2]), RoundChannel(c.v[3])}).Span(row, x0, x1);
+        Ink({RoundChannel(c.v[0]), RoundChannel(c.v[1]), RoundChannel(c.v[2]), RoundChannel(c.v[3])}, rowWidth)
+            .Span(row, x0, x1);
         return;
     }
     // 16.16 fixed point from the first pixel's centre to the last's, both clamped, so every value
@@ -236,7 +270,7 @@ void SoftwareRaster::Fill(const SDL_Rect& rect, const SDL_Color& color) {
     if (!pixels_ || color.a == 0) return;
     const int x0 = std::max(rect.x, clipX0_), x1 = std::min(rect.x + rect.w, clipX1_);
     const int y0 = std::max(rect.y, clipY0_), y1 = std::min(rect.y + rect.h, clipY1_);
-    const Ink ink(color);
+    const Ink ink(color, width_);
     for (int y = y0; y < y1 && x0 < x1; ++y) ink.Span(Row(y), x0, x1);
 }
 
@@ -268,7 +302,7 @@ void SoftwareRaster::Triangle(const SDL_Vertex& v0, const SDL_Vertex& v1, const 
     const int yStart = PixelFrom(ay, clipY0_, clipY1_), yEnd = PixelFrom(cy, clipY0_, clipY1_);
     if (yStart >= yEnd) return;
     const bool uniform = SameColor(a->color, b->color) && SameColor(b->color, c->color);
-    const Ink ink(a->color);
+    const Ink ink(a->color, width_);
     if (uniform && !ink.Visible()) return;
 
     // Rows down to the middle corner, then below it; the long edge a-c stays on one side, the
@@ -287,7 +321,7 @@ void SoftwareRaster::Triangle(const SDL_Vertex& v0, const SDL_Vertex& v1, const 
             if (uniform) {
                 ink.Span(Row(y), x0, x1);
             } else {
-                ShadedSpan(Row(y), x0, x1, xLeft, xRight, left.ColorAt(tLeft), right.ColorAt(tRight));
+                ShadedSpan(Row(y), width_, x0, x1, xLeft, xRight, left.ColorAt(tLeft), right.ColorAt(tRight));
             }
         }
     };

@@ -54,29 +54,56 @@ TEST(SoftwareRaster, AcceptsOnlyThirtyTwoBitRgbSurfaces) {
     EXPECT_EQ(At(other.get(), 1, 1), 0x12345678u) << "nothing drawn into a surface it refused";
 }
 
-// Every span width from one pixel up, so the four-at-a-time part and the rest both count.
+// Every span width from one pixel up, starting at the row's left end and ending at its right end,
+// on rows wide and narrower than four pixels: the four-at-a-time part, the last few pixels taken
+// as four within the row, and single pixels all blend alike and touch nothing beside the span.
 TEST(SoftwareRaster, BlendingRoundsEveryChannelAlikeWhateverTheSpan) {
-    Surface s = Make(12, 12);
-    SoftwareRaster raster;
-    ASSERT_TRUE(raster.Begin(s.get()));
     const uint32_t below = 0xFF204080u; // r 0x20, g 0x40, b 0x80
-    FillAll(s.get(), below);
     const SDL_Color over{250, 10, 100, 77};
-    for (int width = 1; width <= 12; ++width) raster.Fill({0, width - 1, width, 1}, over);
-    raster.End();
     auto expected = [](uint32_t src, uint32_t dst, uint32_t a) { return (src * a + dst * (255 - a) + 127) / 255; };
-    for (int width = 1; width <= 12; ++width) {
-        for (int x = 0; x < 12; ++x) {
-            const uint32_t p = At(s.get(), x, width - 1);
-            SCOPED_TRACE("width " + std::to_string(width) + ", x " + std::to_string(x));
-            if (x >= width) {
-                EXPECT_EQ(p, below);
-                continue;
+    for (int rowWidth : {12, 3}) {
+        for (bool fromRight : {false, true}) {
+            Surface s = Make(rowWidth, rowWidth);
+            SoftwareRaster raster;
+            ASSERT_TRUE(raster.Begin(s.get()));
+            FillAll(s.get(), below);
+            for (int width = 1; width <= rowWidth; ++width) {
+                raster.Fill({fromRight ? rowWidth - width : 0, width - 1, width, 1}, over);
             }
-            EXPECT_NEAR(Channel(p, 16), expected(250, 0x20, 77), 1);
-            EXPECT_NEAR(Channel(p, 8), expected(10, 0x40, 77), 1);
-            EXPECT_NEAR(Channel(p, 0), expected(100, 0x80, 77), 1);
-            EXPECT_EQ(p, At(s.get(), 0, width - 1)) << "same colour along the span";
+            raster.End();
+            const uint32_t laid = At(s.get(), fromRight ? rowWidth - 1 : 0, 0);
+            EXPECT_NEAR(Channel(laid, 16), expected(250, 0x20, 77), 1);
+            EXPECT_NEAR(Channel(laid, 8), expected(10, 0x40, 77), 1);
+            EXPECT_NEAR(Channel(laid, 0), expected(100, 0x80, 77), 1);
+            for (int width = 1; width <= rowWidth; ++width) {
+                for (int x = 0; x < rowWidth; ++x) {
+                    SCOPED_TRACE("row " + std::to_string(rowWidth) + (fromRight ? " from the right" : "") + ", width " +
+                                 std::to_string(width) + ", x " + std::to_string(x));
+                    const bool inSpan = fromRight ? x >= rowWidth - width : x < width;
+                    EXPECT_EQ(At(s.get(), x, width - 1), inSpan ? laid : below);
+                }
+            }
+        }
+    }
+}
+
+// Opaque spans of every width at every start, so the overlapping last four never reach past
+// the span.
+TEST(SoftwareRaster, OpaqueSpansCoverExactlyTheirPixels) {
+    const int rowWidth = 13;
+    for (int start = 0; start < rowWidth; ++start) {
+        Surface s = Make(rowWidth, rowWidth);
+        FillAll(s.get(), 0u);
+        SoftwareRaster raster;
+        ASSERT_TRUE(raster.Begin(s.get()));
+        for (int width = 1; start + width <= rowWidth; ++width) raster.Fill({start, width - 1, width, 1}, {9, 99, 199, 255});
+        raster.End();
+        for (int width = 1; width <= rowWidth; ++width) {
+            for (int x = 0; x < rowWidth; ++x) {
+                const bool inSpan = start + width <= rowWidth && x >= start && x < start + width;
+                ASSERT_EQ(At(s.get(), x, width - 1), inSpan ? 0xFF0963C7u : 0u)
+                    << "start " << start << ", width " << width << ", x " << x;
+            }
         }
     }
 }
