@@ -75,12 +75,15 @@ void Levels::Awake() {
     CurrentLevel(currentLevel);
 }
 
+float Levels::ProgressEasingRate(float target, float deltaTime) {
+    const float rate = 0.8f * deltaTime;
+    return target > 0.95f ? rate * 3.0f : rate;
+}
+
 void Levels::Update() {
     engine::Slider* slider = LevelProgressSlider.get();
     if (!slider) return;
-    float rate = 0.8f * engine::Time::deltaTime();
-    if (targetLevelProgress > 0.95f) rate *= 3.0f;
-    const float t = std::clamp(rate, 0.0f, 1.0f);
+    const float t = std::clamp(ProgressEasingRate(targetLevelProgress, engine::Time::deltaTime()), 0.0f, 1.0f);
     slider->SetValue(slider->value() + (targetLevelProgress - slider->value()) * t);
     ShowPercentage();
 }

@@ -46,6 +46,8 @@ public:
     // Module budget of a level number.
     static int SegmentBudget(int level);
     static float TargetLevelProgress() { return targetLevelProgress; }
+    // The share of the way to `target` the bar moves in a frame: three times faster past 95%.
+    static float ProgressEasingRate(float target, float deltaTime);
     static int TotalLevelSegments() { return totalLevelSegments; }
     int CurrentColorId() const { return currentColorId; }
     bool TrackColorIsChanging() const { return trackColorIsChanging; }

@@ -30,22 +30,43 @@ std::u32string CodePoints(std::string_view text) {
     return out;
 }
 
-TEST(GameValues, ReminderTextsHaveTheirExactCodePoints) {
+// Stored keys must match what earlier versions of the game wrote, and the reminder callbacks
+// double as keys, so every text is pinned to the code point.
+TEST(GameValues, EveryKeyAndTextHasItsExactValue) {
     const struct {
+        const char* name;
         std::string_view text;
         std::u32string expected;
     } cases[] = {
-        {GameValues::LocalNotification24hTitle,
+        {"CurrentLevelKey", GameValues::CurrentLevelKey, U"CurrentLevel"},
+        {"LevelHighscoreKey", GameValues::LevelHighscoreKey, U"LevelHighscre"},
+        {"SessionsCounterKey", GameValues::SessionsCounterKey, U"VelkarSessions"},
+        {"RateUsPanelShowedKey", GameValues::RateUsPanelShowedKey, U"VelkarRateUsShowed"},
+        {"RateUsPanelLaterKey", GameValues::RateUsPanelLaterKey, U"VelkarRateUsLater"},
+        {"GemsAmountKey", GameValues::GemsAmountKey, U"VelkarGemsAmount"},
+        {"SelectedBallKey", GameValues::SelectedBallKey, U"VelkarSelectedball"},
+        {"OwnedBallKey", GameValues::OwnedBallKey, U"VelkarOwnedBall"},
+        {"TutorialPassed", GameValues::TutorialPassed, U"TutorialPassed"},
+        {"LocalNotification24hTitle", GameValues::LocalNotification24hTitle,
          U"New High Score 1\U0000FE0F\U000020E3" U"4\U0000FE0F\U000020E3" U"7\U0000FE0F\U000020E3"
          U"5\U0000FE0F\U000020E3\U0001F525"},
-        {GameValues::LocalNotification24hMessage,
+        {"LocalNotification24hMessage", GameValues::LocalNotification24hMessage,
          U"\U0001F4A5 Can you beat it? \U0001F4A5 How far can you go? \U0001F4A5"},
-        {GameValues::LocalNotification3DTitle, U"Your reward is ready \U0001F48E\U0001F48E\U0001F48E!"},
-        {GameValues::LocalNotification3DMessage, U"Get your it for \U0001F193 now!"},
-        {GameValues::LocalNotification7DTitle, U"Unlock new feature \U0001F525!"},
-        {GameValues::LocalNotification7DMessage, U"Get your it for \U0001F193 now!"},
+        {"LocalNotification24hCallback", GameValues::LocalNotification24hCallback, U"24hNotificationCallback"},
+        {"LocalNotification3DTitle", GameValues::LocalNotification3DTitle,
+         U"Your reward is ready \U0001F48E\U0001F48E\U0001F48E!"},
+        {"LocalNotification3DMessage", GameValues::LocalNotification3DMessage, U"Get your it for \U0001F193 now!"},
+        {"LocalNotification3DCallback", GameValues::LocalNotification3DCallback, U"FiftyGemsNotificationCallback"},
+        {"LocalNotification7DTitle", GameValues::LocalNotification7DTitle, U"Unlock new feature \U0001F525!"},
+        {"LocalNotification7DMessage", GameValues::LocalNotification7DMessage, U"Get your it for \U0001F193 now!"},
+        {"LocalNotification7DCallback", GameValues::LocalNotification7DCallback,
+         U"UnlockNewBallNotificationCallback"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CodePoints(c.text), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(CodePoints(c.text), c.expected) << c.name << ": " << c.text;
+
+    EXPECT_EQ(GameValues::InitialPlayerSpeed, 3.0f);
+    EXPECT_EQ(GameValues::PlayerSpeedIncrease, 0.02f);
+    EXPECT_EQ(GameValues::PlayerTurnRadius, 20.0f);
 }
 
 TEST(GameValues, AdIdentifiersComeFromTheSettingsInTheirForm) {

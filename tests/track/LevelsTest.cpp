@@ -6,6 +6,8 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Slider.h"
 
+#include <cmath>
+
 using namespace velkar;
 
 namespace {
@@ -146,6 +148,15 @@ TEST(Levels, ContinueAdjustsCountersAndJumpsTheBar) {
     EXPECT_EQ(Levels::SegmentsLeft, 5);
     EXPECT_FLOAT_EQ(w.slider->value(), 0.25f);
     EXPECT_EQ(w.percent->text, "25%");
+}
+
+// No level budget makes a target of exactly 95%, so the threshold is pinned on the rate itself.
+TEST(Levels, BarEasesFasterOnlyPastNinetyFivePercent) {
+    constexpr float dt = 1.0f / 60.0f;
+    for (auto [target, factor] : {std::pair{0.0f, 0.8f}, std::pair{0.95f, 0.8f},
+                                  std::pair{std::nextafter(0.95f, 1.0f), 2.4f}, std::pair{1.0f, 2.4f}}) {
+        EXPECT_FLOAT_EQ(Levels::ProgressEasingRate(target, dt), factor * dt) << "target " << target;
+    }
 }
 
 TEST(Levels, BarEasesFasterNearTheEnd) {

@@ -173,3 +173,45 @@ TEST(TrackGenerator, NewTrackStartsHeadingUpWithBudgetSpent) {
     EXPECT_EQ(modules[1]->transform().position(), glm::vec3(0.0f, 10.0f, 0.0f));
     EXPECT_NEAR(modules[1]->transform().up().y, 1.0f, 1e-6f);
 }
+
+// A laid module starts invisible and gains speedOfFade alpha per second, its item with it, until
+// it is opaque; the start module stays as it is.
+TEST(TrackGenerator, LaidModulesFadeInWithTheirItemUntilOpaque) {
+    TrackWorld world(20, 1);
+    world.Generator().speedOfFade = 2.0f;
+    world.Frames(1);
+    world.Generator().GenerateNewTrack(false);
+    const auto modules = world.Modules();
+    ASSERT_EQ(modules.size(), 3u);
+    auto alphaOf = [](const engine::GameObject* o) { return o->GetComponent<engine::SpriteRenderer>()->color.a; };
+    auto itemOf = [](engine::GameObject* module) -> engine::GameObject* {
+        for (engine::Transform* child : module->transform().children()) {
+            engine::GameObject& c = child->gameObject();
+            if (c.CompareTag("Gem") || c.CompareTag("Shield")) return &c;
+        }
+        return nullptr;
+    };
+    std::vector<float> before;
+    for (const engine::GameObject* m : modules) before.push_back(alphaOf(m));
+    EXPECT_EQ(before[0], 1.0f) << "the start module is laid opaque";
+    for (std::size_t i = 1; i < modules.size(); ++i) EXPECT_LT(before[i], 0.1f) << modules[i]->name;
+
+    world.Frames(1);
+    for (std::size_t i = 1; i < modules.size(); ++i) {
+        EXPECT_NEAR(alphaOf(modules[i]), before[i] + 2.0f / 60.0f, 1e-5f) << modules[i]->name;
+    }
+    world.Frames(30); // just over half a second at 2 per second
+    for (engine::GameObject* m : modules) {
+        EXPECT_GE(alphaOf(m), 1.0f) << m->name << " is not visible";
+        EXPECT_LT(alphaOf(m), 1.0f + 2.0f / 60.0f) << m->name << " kept fading after it was opaque";
+        if (engine::GameObject* item = itemOf(m)) {
+            const auto sprites = item->GetComponentsInChildren<engine::SpriteRenderer>();
+            ASSERT_FALSE(sprites.empty());
+            for (const engine::SpriteRenderer* r : sprites) {
+                EXPECT_EQ(r->color, glm::vec4(1.0f, 1.0f, 1.0f, alphaOf(m))) << m->name << "'s item";
+            }
+        } else {
+            EXPECT_EQ(m, modules[0]) << m->name << " has no item";
+        }
+    }
+}
