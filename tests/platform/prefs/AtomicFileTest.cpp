@@ -10,18 +10,12 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using velkar_test::FileNames;
 using velkar_test::ReadBytes;
 using velkar_test::ScratchDir;
 using velkar_test::WriteBytes;
 
 namespace {
-
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(AtomicFile, ExclusiveCreationRefusesEveryNameThatIsTakenAndNeverWritesThroughALink) {
     ScratchDir dir;
@@ -60,7 +54,7 @@ TEST(AtomicFile, PlantedLinksAreNeverFollowedAndNoTemporaryFileIsLeft) {
     EXPECT_EQ(ReadBytes(victim), "untouched");
     EXPECT_FALSE(fs::is_symlink(target));
     EXPECT_EQ(ReadBytes(target), "new content");
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"prefs.json", "prefs.json.tmp", "victim"}));
+    EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"prefs.json", "prefs.json.tmp", "victim"}));
 }
 
 TEST(AtomicFile, AFailedSaveRemovesItsTemporaryFileAndLeavesTheTargetAlone) {
@@ -70,7 +64,7 @@ TEST(AtomicFile, AFailedSaveRemovesItsTemporaryFileAndLeavesTheTargetAlone) {
     fs::create_directories(target + "/inside");
     const std::string failure = engine::WriteFileAtomically(target, "content");
     EXPECT_NE(failure.find("rename failed"), std::string::npos) << failure;
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"prefs.json"});
+    EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"prefs.json"});
     EXPECT_TRUE(fs::is_directory(target + "/inside"));
 }
 
@@ -85,7 +79,7 @@ TEST(AtomicFile, OpeningTheStoreClearsTemporaryFilesLeftByAKilledSave) {
     }
     engine::PlayerPrefs::Open(target);
     engine::PlayerPrefs::Close();
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"other.json.tmp-a1b2c3", "prefs.json.corrupt-20261223T000000Z",
+    EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"other.json.tmp-a1b2c3", "prefs.json.corrupt-20261223T000000Z",
                                                            "prefs.json.tmp-", "prefs.json.tmpfile"}));
 }
 

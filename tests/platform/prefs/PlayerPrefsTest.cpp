@@ -27,15 +27,13 @@ namespace {
 // The damaged copies kept aside for `path`, oldest name first.
 std::vector<std::string> AsideCopies(const std::string& path) {
     std::vector<std::string> copies;
+    const fs::path folder = fs::path(path).parent_path();
     const std::string prefix = fs::path(path).filename().string() + ".corrupt-";
-    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(prefix)) copies.push_back(entry.path().string());
+    for (const std::string& name : velkar_test::FileNames(folder)) {
+        if (name.starts_with(prefix)) copies.push_back((folder / name).string());
     }
-    std::sort(copies.begin(), copies.end());
     return copies;
 }
-
 class PlayerPrefsTest : public ::testing::Test {
 protected:
     void TearDown() override { PlayerPrefs::Close(); }
