@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <unistd.h>
 
 namespace engine::PlayerPrefs {
 namespace {
@@ -31,6 +32,9 @@ struct Store {
     bool waitForChange = false;
     std::string lastFailure; // empty while saves succeed
     bool playerTold = false;
+    // A suspended game runs no frames; what changes meanwhile (a purchase delivered while the
+    // store sheet is up) is saved as it is made, within the same interval.
+    bool suspended = false;
 };
 
 double SteadySeconds() {
@@ -67,6 +71,11 @@ std::string SetAside(const std::string& path) {
     for (int n = 1; n <= 1000; ++n) {
         const std::string aside = n == 1 ? stem : stem + "-" + std::to_string(n);
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        // Some file systems cannot rename without replacing; a hard link refuses an existing name too.
+        if (errno == EINVAL && ::link(path.c_str(), aside.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return aside;
+        }
         if (errno != EEXIST) {
             Log::Error("Could not keep the damaged file " + path + " aside: " + std::strerror(errno));
             return {};
@@ -119,14 +128,16 @@ void SaveIfChanged() {
 
 // Saves a change soon after it is made, from the frame, so that a crash or a power cut loses at
 // most the last fraction of a second.
+void SaveIfDue() {
+    const Store& store = TheStore();
+    if (store.path.empty() || !store.dirty || store.waitForChange) return;
+    if (secondsNow() - store.lastSaveAt < SaveInterval) return;
+    Save();
+}
+
 class SaveSoon final : public FrameSystem {
 public:
-    void AfterUpdate() override {
-        const Store& store = TheStore();
-        if (store.path.empty() || !store.dirty || store.waitForChange) return;
-        if (secondsNow() - store.lastSaveAt < SaveInterval) return;
-        Save();
-    }
+    void AfterUpdate() override { SaveIfDue(); }
 };
 
 // A process killed mid-save leaves its temporary file; with the folder's lock held no other
@@ -176,6 +187,7 @@ void Put(std::string_view key, PrefsValue value) {
     if (!changed) return;
     store.dirty = true;
     store.waitForChange = false;
+    if (store.suspended) SaveIfDue();
 }
 
 void SaveFailed(Store& store, const std::string& failure) {
@@ -211,6 +223,7 @@ void AttachTo(Engine& engine) {
     engine.AddSystem(&saveSoon);
     engine.AddPauseListener([](bool paused) {
         if (paused) SaveIfChanged();
+        TheStore().suspended = paused;
     });
     engine.AddQuitListener([] { SaveIfChanged(); });
 }

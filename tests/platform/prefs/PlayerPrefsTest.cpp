@@ -36,7 +36,10 @@ std::vector<std::string> AsideCopies(const std::string& path) {
 }
 class PlayerPrefsTest : public ::testing::Test {
 protected:
-    void TearDown() override { PlayerPrefs::Close(); }
+    void TearDown() override {
+        PlayerPrefs::Close();
+        PlayerPrefs::SetClock(nullptr);
+    }
 
     // A store saved once with a few entries, so that a main file and its last good copy exist.
     void SaveKnownState() {
@@ -315,6 +318,8 @@ TEST_F(PlayerPrefsTest, InvalidUtf8IsReportedAndSavedAsReplacement) {
 }
 
 TEST_F(PlayerPrefsTest, AttachedEngineSavesOnPauseAndOnQuit) {
+    // A clock that stands still: no save falls due by time, only the pause and the quit save.
+    PlayerPrefs::SetClock([] { return 0.0; });
     engine::Engine engine;
     PlayerPrefs::Open(path);
     PlayerPrefs::AttachTo(engine);

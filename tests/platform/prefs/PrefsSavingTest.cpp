@@ -83,13 +83,30 @@ TEST_F(AttachedStore, AChangeIsSavedByTheNextFrameAndABurstOfChangesWaitsForTheI
     EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(AttachedStore, SavesStopWithTheFramesOfASuspendedGameAndThePauseItselfSaves) {
+// A suspended game runs no frames, and a phone may end it without a word: the pause saves, and so
+// does each change made while suspended (a delivery from the store), spaced as in play.
+TEST_F(AttachedStore, ThePauseSavesAndSoDoesAChangeWhileSuspended) {
     Open(path);
     PlayerPrefs::SetInt("beforePause", 1);
     engine.NotifyPause(true);
     FrameAt(1000.0);
     EXPECT_TRUE(OnDisk(path, "beforePause"));
     EXPECT_FALSE(PlayerPrefs::HasUnsavedChanges());
+
+    fakeNow = 1000.0 + PlayerPrefs::SaveInterval * 0.5;
+    PlayerPrefs::SetInt("deliveredEarly", 1);
+    EXPECT_FALSE(OnDisk(path, "deliveredEarly")) << "within the interval of the pause's save";
+    fakeNow = 1001.0;
+    PlayerPrefs::SetInt("deliveredLater", 1);
+    EXPECT_TRUE(OnDisk(path, "deliveredEarly"));
+    EXPECT_TRUE(OnDisk(path, "deliveredLater"));
+
+    engine.NotifyPause(false);
+    FrameAt(1002.0);
+    PlayerPrefs::SetInt("afterResume", 1);
+    EXPECT_FALSE(OnDisk(path, "afterResume")) << "in play the frame saves, not the write";
+    FrameAt(1003.0);
+    EXPECT_TRUE(OnDisk(path, "afterResume"));
 }
 
 // The folder cannot be written: a file stands where it should be (running as root makes
