@@ -50,6 +50,7 @@ engine::PrefabRef MakeModulePrefab(const TrackModuleData& data, const TrackMater
         module->EndY = data.endY;
         module->GemPositions = data.gemPositions;
         module->CenterLine = data.centerLine;
+        if (data.edges.size() >= 2) module->Outline = RoadOutline::Between(data.edges[0], data.edges[1]);
         auto* road = root.AddComponent<engine::SpriteRenderer>();
         engine::Mesh surface;
         surface.vertices = data.roadVertices;

@@ -2,9 +2,11 @@
 
 #include "core/GameValues.h"
 #include "core/MainManager.h"
+#include "track/TrackGenerator.h"
 #include "ui/AndroidVibration.h"
 #include "ui/AudioManager.h"
 
+#include "platform/log/Log.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/runtime/Engine.h"
 
@@ -26,6 +28,7 @@ void Player::Awake() {
     // A new ball stands still until the run starts.
     SetEnabled(false);
     slowValue = 1.0f;
+    circle = gameObject().GetComponent<engine::CircleCollider2D>();
 }
 
 void Player::SetMainManager(MainManager* manager) { mainManager = manager; }
@@ -39,6 +42,34 @@ void Player::Speed(float value) {
 }
 
 void Player::Update() { Step(engine::Time::deltaTime()); }
+
+void Player::LateUpdate() {
+    // Only a ball that can touch the edge can leave the road: not after the finish.
+    const engine::CircleCollider2D* collider = circle.get();
+    if (!collider || !collider->isActiveAndEnabled() || !IsOffRoad()) return;
+    const glm::vec3 p = transform().position();
+    engine::Log::Info("The ball is off the road at (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
+                      "); it ends as at the edge");
+    GodMode = false;
+    if (auto* shield = Shield.get()) shield->SetActive(false);
+    Die();
+}
+
+bool Player::IsOffRoad() const {
+    const TrackGenerator* generator = TrackGenerator::instance.get();
+    if (!generator) return false;
+    const glm::vec3 p = transform().position();
+    return generator->Road().IsOffRoad({p.x, p.y});
+}
+
+void Player::Die() {
+    engine::Transform& t = transform();
+    if (MainManager* manager = mainManager.get()) manager->EndGame(speed);
+    Play(AudioManager::AudioClipType::Fail);
+    if (ExplosionParticles) engine::Instantiate(*ExplosionParticles, t.position(), t.rotation());
+    AndroidVibration::Vibrate(500);
+    engine::Destroy(&gameObject());
+}
 
 void Player::Step(float dt) {
     engine::Transform& t = transform();
@@ -112,7 +143,9 @@ void Player::OnContactBegin(const engine::Contact& contact) {
     const std::string& tag = contact.otherTag;
     engine::Transform& t = transform();
     if (tag == "track") {
-        if (GodMode) {
+        // A ball already off the road is past saving: no bounce can bring it back.
+        const bool savable = GodMode && !IsOffRoad();
+        if (savable) {
             if (!contact.points.empty()) {
                 const glm::vec2 n = glm::normalize(contact.points.front().normal);
                 const glm::vec2 h{t.up()};
@@ -122,11 +155,9 @@ void Player::OnContactBegin(const engine::Contact& contact) {
             if (auto* shield = Shield.get()) shield->SetActive(false);
             slowValue = 0.0f;
         } else if (enabled()) {
-            if (MainManager* manager = mainManager.get()) manager->EndGame(speed);
-            Play(AudioManager::AudioClipType::Fail);
-            if (ExplosionParticles) engine::Instantiate(*ExplosionParticles, t.position(), t.rotation());
-            AndroidVibration::Vibrate(500);
-            engine::Destroy(&gameObject());
+            GodMode = false;
+            if (auto* shield = Shield.get()) shield->SetActive(false);
+            Die();
         }
     } else if (tag == "Start") {
         isAccelerating = true;

@@ -5,6 +5,7 @@
 #include "platform/ui/EventTrigger.h"
 
 namespace engine {
+class CircleCollider2D;
 class GameObject;
 }
 
@@ -51,6 +52,8 @@ public:
 
     void Awake() override;
     void Update() override;
+    // A ball whose centre lies outside every laid module's road dies as at the edge, shield or not.
+    void LateUpdate() override;
     void OnContactBegin(const engine::Contact& contact) override;
 
     // One frame of motion with the given frame duration (the Update step).
@@ -66,7 +69,10 @@ private:
     bool tutorialRight = false;
     bool tutorialFirstStageCompleted = false;
     float slowValue = 1.0f;
+    engine::Ref<engine::CircleCollider2D> circle;
 
+    bool IsOffRoad() const;
+    void Die();
     void Press(bool left);
     void TutorialPress(bool left);
 };

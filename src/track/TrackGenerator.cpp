@@ -83,6 +83,8 @@ void TrackGenerator::GenerateNewTrack(bool afterRewardedAd) {
     engine::GameObject* first = engine::Instantiate(*modules[templateIndex]);
     lastModuleObject = first;
     lastTrackModule = first->GetComponent<TrackModule>();
+    road.Clear();
+    if (TrackModule* m = lastTrackModule.get()) road.Add(*m);
     currentDirection = Dir::Up;
     lastDirection = Dir::Up;
     if (TrackDestoyer* destroyer = trackDestoyer.get()) destroyer->SetObjectToDestroy(first);
@@ -127,6 +129,7 @@ void TrackGenerator::SetNextModule(bool onlyStraight) {
     lastModuleObject = module;
     TrackModule* trackModule = module->GetComponent<TrackModule>();
     lastTrackModule = trackModule;
+    if (trackModule) road.Add(*trackModule);
 
     glm::vec2 spot{0.0f};
     if (trackModule && !trackModule->GemPositions.empty()) {

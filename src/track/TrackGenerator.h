@@ -1,4 +1,6 @@
 #pragma once
+#include "track/LaidRoad.h"
+
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Object.h"
 #include "platform/runtime/Prefab.h"
@@ -49,6 +51,8 @@ public:
     Dir LastDirection() const { return lastDirection; }
     engine::GameObject* LastModuleObject() const;
     TrackModule* LastTrackModule() const;
+    // The ground of the modules of the current track, where the ball may be.
+    const LaidRoad& Road() const { return road; }
 
     void Awake() override;
 
@@ -62,6 +66,7 @@ private:
     engine::Ref<TrackModule> lastTrackModule;
     Dir currentDirection = Dir::Up;
     Dir lastDirection = Dir::Up;
+    LaidRoad road;
 };
 
 } // namespace velkar

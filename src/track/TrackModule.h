@@ -1,4 +1,6 @@
 #pragma once
+#include "track/RoadOutline.h"
+
 #include "platform/runtime/Component.h"
 
 #include <glm/glm.hpp>
@@ -19,6 +21,9 @@ public:
 
     // The road's centre line in the module's own coordinates, entry to exit (the autopilot follows it).
     std::vector<glm::vec2> CenterLine;
+    // The ground between the module's left and right edge, in its own coordinates; empty when the
+    // module has no edges. A ball outside the ground of every laid module is off the road.
+    RoadOutline Outline;
 };
 
 } // namespace velkar

@@ -36,7 +36,30 @@ inline engine::PrefabRef TestModule(const std::string& name, TrackModule::Module
 // of the main scene. Templates m0, m1, m2, ... are straights of length 10 unless given.
 class TrackWorld {
 public:
-    explicit TrackWorld(int templateCount = 20, int level = 1) : physics_(engine_) {
+    explicit TrackWorld(int templateCount = 20, int level = 1) : TrackWorld(level, [templateCount](const TrackMaterials&) {
+        std::vector<engine::PrefabRef> templates;
+        for (int i = 0; i < templateCount; ++i) {
+            templates.push_back(TestModule("m" + std::to_string(i), TrackModule::ModuleDirection::Straight, 0.0f,
+                                           10.0f, {{0, 5}}, i == 0 ? 1.0f : 0.0f));
+        }
+        return templates;
+    }) {}
+    // With the scene's own module templates made from `modules` (edges, road and markers included).
+    TrackWorld(const std::vector<TrackModuleData>& modules, int level = 1)
+        : TrackWorld(level, [&modules](const TrackMaterials& m) { return MakeModulePrefabs(modules, m); }) {}
+
+    engine::Engine& Engine() { return engine_; }
+    Levels& LevelsComponent() { return *levels_; }
+    TrackGenerator& Generator() { return *generator_; }
+    TrackDestoyer& Destroyer() { return *destroyer_; }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine_.Step(1.0f / 60.0f);
+    }
+    std::vector<engine::GameObject*> Modules() { return engine_.FindGameObjectsWithTag("track"); }
+
+private:
+    template <class MakeTemplates>
+    TrackWorld(int level, MakeTemplates makeTemplates) : physics_(engine_) {
         engine::PlayerPrefs::SetInt("CurrentLevel", level);
         TrackMaterials materials;
         for (auto* m : {&materials.track, &materials.edge, &materials.gem, &materials.shield, &materials.gate,
@@ -51,23 +74,10 @@ public:
         generator_->ClosingGatePrefab = MakeGatePrefab(materials);
         generator_->GemPrefab = MakeGemPrefab(materials);
         generator_->ShieldPrefab = MakeShieldPrefab(materials);
-        for (int i = 0; i < templateCount; ++i) {
-            generator_->modules.push_back(
-                TestModule("m" + std::to_string(i), TrackModule::ModuleDirection::Straight, 0.0f, 10.0f, {{0, 5}},
-                           i == 0 ? 1.0f : 0.0f));
-        }
+        generator_->modules = makeTemplates(materials);
         engine_.EndBuild();
     }
-    engine::Engine& Engine() { return engine_; }
-    Levels& LevelsComponent() { return *levels_; }
-    TrackGenerator& Generator() { return *generator_; }
-    TrackDestoyer& Destroyer() { return *destroyer_; }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine_.Step(1.0f / 60.0f);
-    }
-    std::vector<engine::GameObject*> Modules() { return engine_.FindGameObjectsWithTag("track"); }
 
-private:
     FreshInstall install_;
     engine::Engine engine_;
     engine::PhysicsWorld physics_;

@@ -1,0 +1,101 @@
+#include "support/TrackWorld.h"
+
+#include "scenes/TrackModuleData.h"
+#include "track/Player.h"
+
+#include "platform/device/Vibration.h"
+#include "platform/log/Log.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+
+using namespace velkar;
+using velkar::testing::TrackWorld;
+
+namespace {
+
+constexpr float Radius = 0.3f;
+
+// A rolling ball as the ball templates make it, without looks or effects.
+Player* AddBall(engine::Engine& e, glm::vec2 at, glm::vec2 heading) {
+    e.BeginBuild();
+    engine::GameObject* ball = e.CreateObject("Ball");
+    ball->tag = "Player";
+    ball->AddComponent<engine::CircleCollider2D>()->radius = Radius;
+    ball->AddComponent<engine::Rigidbody2D>();
+    Player* player = ball->AddComponent<Player>();
+    // Placed before its collider joins the world, so that it does not sweep there from the origin.
+    ball->transform().SetPosition({at.x, at.y, 0.0f});
+    ball->transform().SetUp2D(glm::normalize(heading));
+    e.EndBuild();
+    player->Speed(3.0f);
+    player->SetEnabled(true);
+    return player;
+}
+
+std::vector<TrackModuleData> Straights() {
+    return {BuiltInStraight("start", 6.0f, "Start"), BuiltInStraight("finish", 6.0f, "Finish"),
+            BuiltInStraight("plain", 5.0f, "")};
+}
+
+} // namespace
+
+// Outside every laid module the ball dies as at the edge, and a shield does not save it. Only a
+// ball that can touch the edge is judged: not one that has not started, not one past the finish
+// (its collider is off), and not one with no road laid at all.
+TEST(PlayerOnTheRoad, OffTheRoadTheBallDiesAsAtTheEdge) {
+    struct Case {
+        const char* name;
+        bool trackLaid;
+        bool started;
+        bool colliderOn;
+        bool shield;
+        glm::vec2 at;
+        bool dies;
+    };
+    const Case cases[] = {
+        {"on the road", true, true, true, false, {0.0f, 2.0f}, false},
+        {"beside the road", true, true, true, false, {5.0f, 2.0f}, true},
+        {"beside the road with a shield", true, true, true, true, {5.0f, 2.0f}, true},
+        {"behind the start", true, true, true, false, {0.0f, -0.5f}, true},
+        {"before the run starts", true, false, true, false, {5.0f, 2.0f}, false},
+        {"past the finish", true, true, false, false, {5.0f, 2.0f}, false},
+        {"with no road laid", false, true, true, false, {5.0f, 2.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackWorld w(Straights());
+        if (c.trackLaid) w.Generator().GenerateNewTrack(false);
+        Player* player = AddBall(w.Engine(), c.at, {0.0f, 1.0f});
+        player->SetEnabled(c.started);
+        player->gameObject().GetComponent<engine::CircleCollider2D>()->SetEnabled(c.colliderOn);
+        Player::GodMode = c.shield;
+        const engine::Ref<engine::GameObject> ball(&player->gameObject());
+        const int vibrations = engine::Vibration::CallCount();
+        engine::Log::Capture log;
+        w.Frames(1);
+        EXPECT_EQ(!ball, c.dies);
+        if (c.dies) {
+            EXPECT_FALSE(Player::GodMode);
+            EXPECT_EQ(engine::Vibration::CallCount(), vibrations + 1);
+            EXPECT_EQ(engine::Vibration::LastDuration(), 500);
+            EXPECT_TRUE(log.ContainsPart("off the road"));
+        } else {
+            EXPECT_EQ(Player::GodMode, c.shield);
+        }
+    }
+}
+
+// A ball whose centre is already off the road when its shield meets an edge cannot bounce back.
+TEST(PlayerOnTheRoad, AShieldCannotBounceABallBackOntoTheRoad) {
+    TrackWorld w(Straights());
+    w.Generator().GenerateNewTrack(false);
+    Player* player = AddBall(w.Engine(), {1.35f, 2.0f}, {1.0f, 0.0f}); // just over the right edge
+    Player::GodMode = true;
+    const engine::Ref<engine::GameObject> ball(&player->gameObject());
+    engine::Contact edge;
+    edge.otherTag = "track";
+    edge.points.push_back({{1.3f, 2.0f}, {1.0f, 0.0f}});
+    player->OnContactBegin(edge);
+    EXPECT_FALSE(ball);
+    EXPECT_FALSE(Player::GodMode);
+}
