@@ -2,6 +2,7 @@
 
 #include "core/GameValues.h"
 #include "core/MainManager.h"
+#include "track/EdgeClearance.h"
 #include "track/TrackGenerator.h"
 #include "ui/AndroidVibration.h"
 #include "ui/AudioManager.h"
@@ -21,6 +22,25 @@ bool Player::InTutorial = false;
 namespace {
 void Play(AudioManager::AudioClipType type) {
     if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayClip(type);
+}
+
+// Beyond the touching distance of the ball and an edge's skin, so that the pair really parts.
+constexpr float EdgeGap = 0.03f;
+
+// Moves the ball along the contact normal until it no longer touches the outline it hit.
+void SetClearOf(engine::Transform& ball, float radius, const engine::Collider2D* other, glm::vec2 normal) {
+    const auto* chain = other ? other->As<engine::ChainCollider2D>() : nullptr;
+    if (!chain) return;
+    std::vector<glm::vec2> line;
+    line.reserve(chain->points.size());
+    const engine::Transform& t = chain->transform();
+    for (const glm::vec2& p : chain->points) {
+        const glm::vec3 w = t.TransformPoint({p.x, p.y, 0.0f});
+        line.emplace_back(w.x, w.y);
+    }
+    const glm::vec3 at = ball.position();
+    const glm::vec2 clear = ClearOfPolyline({at.x, at.y}, normal, radius + EdgeGap, line, chain->loop);
+    ball.SetPosition({clear.x, clear.y, at.z});
 }
 } // namespace
 
@@ -150,6 +170,13 @@ void Player::OnContactBegin(const engine::Contact& contact) {
                 const glm::vec2 n = glm::normalize(contact.points.front().normal);
                 const glm::vec2 h{t.up()};
                 t.SetUp2D(h - 2.0f * glm::dot(h, n) * n);
+                // The bounce ends this touch. Left touching, the ball could slide along and through
+                // the same edge unseen, since a pair that stays in touch is never reported again.
+                const engine::CircleCollider2D* own = circle.get();
+                const glm::vec3 scale = t.lossyScale();
+                const float radius =
+                    own ? own->radius * std::max(std::fabs(scale.x), std::fabs(scale.y)) : 0.0f;
+                SetClearOf(t, radius, contact.otherCollider, n);
             }
             GodMode = false;
             if (auto* shield = Shield.get()) shield->SetActive(false);

@@ -39,6 +39,40 @@ std::vector<TrackModuleData> Straights() {
 
 } // namespace
 
+// A shield bounce off a wall that bends in towards the ball just past the hit: the bounce must
+// leave the ball clear of the wall, so that rolling into the bend is a new touch that ends the run.
+// Left touching, the ball would slide on through the wall unharmed.
+TEST(PlayerOnTheRoad, AfterAShieldBounceTheSameEdgeStillKills) {
+    velkar::testing::FreshInstall install;
+    engine::Engine e;
+    engine::PhysicsWorld physics(e);
+    const glm::vec2 bend{-0.6f, 1.0f};
+    const glm::vec2 end{6.0f, -1.0f};
+    e.BeginBuild();
+    engine::GameObject* wall = e.CreateObject("Wall");
+    wall->tag = "track";
+    wall->AddComponent<engine::ChainCollider2D>()->points = {{-4.0f, 1.0f}, bend, end};
+    e.EndBuild();
+    Player::GodMode = true;
+    Player* player = AddBall(e, {-2.0f, 0.5f}, {1.0f, 0.15f});
+    const engine::Ref<engine::GameObject> ball(&player->gameObject());
+    // Below the wall is the ball's side; the bent part's line is the one it could cross.
+    const glm::vec2 along = glm::normalize(end - bend);
+    auto side = [&](glm::vec2 p) { return along.x * (p.y - bend.y) - along.y * (p.x - bend.x); };
+    bool bounced = false;
+    int frames = 0;
+    for (; ball && frames < 600; ++frames) {
+        e.Step(1.0f / 60.0f);
+        if (!ball) break;
+        bounced = bounced || !Player::GodMode;
+        const glm::vec3 p = ball->transform().position();
+        ASSERT_LT(side({p.x, p.y}), 0.0f) << "frame " << frames << ": the ball's centre went through the wall";
+    }
+    EXPECT_TRUE(bounced) << "the shield never met the wall";
+    EXPECT_FALSE(ball) << "the ball rolled on along the wall";
+    EXPECT_FALSE(Player::GodMode);
+}
+
 // Outside every laid module the ball dies as at the edge, and a shield does not save it. Only a
 // ball that can touch the edge is judged: not one that has not started, not one past the finish
 // (its collider is off), and not one with no road laid at all.
