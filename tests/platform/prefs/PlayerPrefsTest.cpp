@@ -50,16 +50,10 @@ protected:
         PlayerPrefs::Close();
     }
 
-    // Looks for the stored values themselves; the scratch folder's path (process id, counters, time
-    // stamps) is taken out first, since its digits can spell any number.
-    std::string WithoutFolder(std::string text) const {
-        const std::string folder = dir.Path().string();
-        for (auto at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) text.erase(at, folder.size());
-        return text;
-    }
+    // Looks for the stored values themselves, as whole numbers, outside the scratch folder's path.
     bool LogQuotesAValue(const Capture& log) const {
         for (const auto& line : log.Lines()) {
-            const std::string text = WithoutFolder(line.text);
+            const std::string text = dir.Without(line.text);
             if (text.find("secret") != std::string::npos || text.find("638412345678901234") != std::string::npos) return true;
             for (auto at = text.find("125"); at != std::string::npos; at = text.find("125", at + 1)) {
                 const bool digitBefore = at > 0 && std::isdigit(static_cast<unsigned char>(text[at - 1]));
@@ -259,7 +253,7 @@ TEST_F(PlayerPrefsTest, EntriesOfAnotherTypeAreConvertedWhereExactAndOtherwiseKe
     EXPECT_TRUE(log.ContainsPart("entry \"good\" is both an integer and a string"));
     for (const auto& line : log.Lines()) {
         for (const char* value : {"48213", "2147483648", "1.625", "sparkle", "clashing"}) {
-            EXPECT_EQ(WithoutFolder(line.text).find(value), std::string::npos) << line.text;
+            EXPECT_EQ(dir.Without(line.text).find(value), std::string::npos) << line.text;
         }
     }
     EXPECT_TRUE(AsideCopies(path).empty());

@@ -36,6 +36,13 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
+    // `text` with every mention of this folder taken out: its process id, counter and test name
+    // can spell any number or word that a test looks for in the log.
+    std::string Without(std::string text) const {
+        const std::string folder = path_.string();
+        for (auto at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) text.erase(at, folder.size());
+        return text;
+    }
 
 private:
     std::filesystem::path path_;

@@ -37,12 +37,9 @@ protected:
     SettingsTest() { WriteBytes(shipped, ShippedText); }
     ~SettingsTest() override { Settings::Load(shipped, {}); }
 
-    // The scratch folder's path is taken out first: a test's or a temporary folder's name can hold any word.
     bool LogQuotesAValue(const Capture& log) const {
-        const std::string folder = dir.Path().string();
         for (const auto& line : log.Lines()) {
-            std::string text = line.text;
-            for (auto at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) text.erase(at, folder.size());
+            const std::string text = dir.Without(line.text);
             if (text.find("secret") != std::string::npos || text.find("other") != std::string::npos) return true;
         }
         return false;
