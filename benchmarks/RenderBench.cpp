@@ -162,24 +162,32 @@ BENCHMARK(BM_RenderEmptyFrameOffscreen)->Unit(benchmark::kMicrosecond);
 
 // The real main scene at level 10 under the autopilot. The scene steps between frames, outside the
 // timed part, so each frame renders what the game would show next (new score texts included).
+// An empty frame is rendered after each game frame on a renderer of its own, so `x_empty_frame`
+// compares the two over the same stretch of a noisy machine.
 void BM_GameFrameRasterised(benchmark::State& state) {
     benchfixture::LevelTenRun run;
-    OffscreenRenderer renderer(540, 960);
+    OffscreenRenderer renderer(540, 960), emptyRenderer(540, 960);
+    const DrawList empty = EmptyFrame();
     run.Draw();
     renderer.Render(run.list);
-    FrameTimes times;
+    emptyRenderer.Render(empty);
+    FrameTimes times, emptyTimes;
     for (auto _ : state) {
         state.PauseTiming();
         run.Frame();
         run.Draw();
         state.ResumeTiming();
         times.Measure([&] { renderer.Render(run.list); });
+        state.PauseTiming();
+        emptyTimes.Measure([&] { emptyRenderer.Render(empty); });
+        state.ResumeTiming();
     }
-    const double mean = times.Mean();
+    const double mean = times.Mean(), emptyMean = emptyTimes.Mean();
     times.Report(state);
+    state.counters["empty_mean_ms"] = emptyMean;
     state.counters["world_items"] = static_cast<double>(run.list.world.size());
     state.counters["screen_items"] = static_cast<double>(run.list.screen.size());
-    if (emptyFrameMean > 0.0) state.counters["x_empty_frame"] = mean / emptyFrameMean;
+    if (emptyMean > 0.0) state.counters["x_empty_frame"] = mean / emptyMean;
 }
 BENCHMARK(BM_GameFrameRasterised)->Unit(benchmark::kMicrosecond);
 

@@ -67,9 +67,10 @@ private:
         // Spans of four or more end with four pixels that overlap what the loop wrote, so no
         // span needs a loop of single pixels whose length the branch predictor cannot guess.
         if (x1 - x0 >= 4) {
+            const __m128i four = opaqueFour_; // held in a register: the stores could alias the member
             int x = x0;
-            for (; x + 4 < x1; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), opaqueFour_);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x1 - 4), opaqueFour_);
+            for (; x + 4 < x1; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x1 - 4), four);
             return;
         }
 #endif
