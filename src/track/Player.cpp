@@ -163,13 +163,16 @@ void Player::OnContactBegin(const engine::Contact& contact) {
     const std::string& tag = contact.otherTag;
     engine::Transform& t = transform();
     if (tag == "track") {
-        // A ball already off the road is past saving: no bounce can bring it back.
-        const bool savable = GodMode && !IsOffRoad();
-        if (savable) {
+        // A ball already off the road is past saving: no bounce can bring it back. Pieces of edge
+        // touched in the frame of a bounce (two modules' edges where they meet) are the same touch.
+        const bool sameTouch = bouncedInFrame == engine::Time::frameCount();
+        if ((GodMode || sameTouch) && !IsOffRoad()) {
             if (!contact.points.empty()) {
                 const glm::vec2 n = glm::normalize(contact.points.front().normal);
-                const glm::vec2 h{t.up()};
-                t.SetUp2D(h - 2.0f * glm::dot(h, n) * n);
+                if (!sameTouch) {
+                    const glm::vec2 h{t.up()};
+                    t.SetUp2D(h - 2.0f * glm::dot(h, n) * n);
+                }
                 // The bounce ends this touch. Left touching, the ball could slide along and through
                 // the same edge unseen, since a pair that stays in touch is never reported again.
                 const engine::CircleCollider2D* own = circle.get();
@@ -178,6 +181,7 @@ void Player::OnContactBegin(const engine::Contact& contact) {
                     own ? own->radius * std::max(std::fabs(scale.x), std::fabs(scale.y)) : 0.0f;
                 SetClearOf(t, radius, contact.otherCollider, n);
             }
+            bouncedInFrame = engine::Time::frameCount();
             GodMode = false;
             if (auto* shield = Shield.get()) shield->SetActive(false);
             slowValue = 0.0f;

@@ -4,6 +4,8 @@
 #include "platform/runtime/Prefab.h"
 #include "platform/ui/EventTrigger.h"
 
+#include <cstdint>
+
 namespace engine {
 class CircleCollider2D;
 class GameObject;
@@ -70,6 +72,7 @@ private:
     bool tutorialFirstStageCompleted = false;
     float slowValue = 1.0f;
     engine::Ref<engine::CircleCollider2D> circle;
+    int64_t bouncedInFrame = -1;
 
     bool IsOffRoad() const;
     void Die();

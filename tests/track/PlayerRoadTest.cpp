@@ -133,3 +133,33 @@ TEST(PlayerOnTheRoad, AShieldCannotBounceABallBackOntoTheRoad) {
     EXPECT_FALSE(ball);
     EXPECT_FALSE(Player::GodMode);
 }
+
+// Where two pieces of edge meet, a ball can touch both at once: that is one touch of the edge,
+// and the shield takes it whole. Each ball rolls with a shield into the seam of two walls, at
+// several places along it; none may die of it, and each then dies at the wall across the road.
+TEST(PlayerOnTheRoad, AShieldTakesATouchOfTwoEdgePiecesAtOnce) {
+    for (const float x : {-0.2f, -0.1f, -0.05f, 0.0f, 0.05f, 0.1f, 0.2f}) {
+        SCOPED_TRACE(x);
+        velkar::testing::FreshInstall install;
+        engine::Engine e;
+        engine::PhysicsWorld physics(e);
+        e.BeginBuild();
+        for (const auto& points : std::vector<std::vector<glm::vec2>>{
+                 {{-3.0f, 1.0f}, {0.0f, 1.0f}}, {{0.0f, 1.0f}, {3.0f, 1.0f}}, {{-3.0f, -2.0f}, {3.0f, -2.0f}}}) {
+            engine::GameObject* wall = e.CreateObject("Wall");
+            wall->tag = "track";
+            wall->AddComponent<engine::ChainCollider2D>()->points = points;
+        }
+        e.EndBuild();
+        Player::GodMode = true;
+        Player* player = AddBall(e, {x, 0.0f}, {0.0f, 1.0f});
+        const engine::Ref<engine::GameObject> ball(&player->gameObject());
+        int frames = 0;
+        for (; Player::GodMode && frames < 120; ++frames) e.Step(1.0f / 60.0f);
+        ASSERT_FALSE(Player::GodMode) << "the ball never reached the seam";
+        e.Step(1.0f / 60.0f);
+        EXPECT_TRUE(ball) << "the shield did not take the touch at the seam";
+        for (frames = 0; ball && frames < 600; ++frames) e.Step(1.0f / 60.0f);
+        EXPECT_FALSE(ball) << "the ball never met the wall across the road";
+    }
+}
