@@ -43,6 +43,18 @@ private:
     std::vector<double> us_;
 };
 
+// The median bare step over as many chunks as the game's figure was taken over, run just after
+// it, so both see the same machine.
+double BareStepMedian(LevelTenBareWorld& bare, std::size_t chunks) {
+    ChunkTimes steps;
+    for (std::size_t c = 0; c < chunks; ++c) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < ChunkTimes::Steps; ++i) bare.Step();
+        steps.Add(std::chrono::steady_clock::now() - start);
+    }
+    return steps.Median();
+}
+
 // One whole frame of headless play: logic and physics (nothing is painted, so no draw list).
 // `ratio` is its median over the median bare Box2D step of the same scene, each taken over chunks
 // of steps; the bare world runs as many chunks just after the frames, so both see the same machine.
@@ -62,14 +74,8 @@ void BM_GameFrameHeadless(benchmark::State& state) {
             inChunk = 0;
         }
     }
-    ChunkTimes bareSteps;
-    for (std::size_t c = 0; c < frames.Count(); ++c) {
-        const auto start = Clock::now();
-        for (int i = 0; i < ChunkTimes::Steps; ++i) bare.Step();
-        bareSteps.Add(Clock::now() - start);
-    }
     const double frameUs = frames.Median();
-    const double bareUs = bareSteps.Median();
+    const double bareUs = BareStepMedian(bare, frames.Count());
     state.counters["objects"] = static_cast<double>(run.engine.ObjectCount());
     state.counters["components"] = static_cast<double>(run.engine.ComponentCount());
     state.counters["bodies"] = run.physics.BodyCount();
@@ -103,13 +109,7 @@ void BM_BuildFrame(benchmark::State& state) {
             built = 0;
         }
     }
-    ChunkTimes bareSteps;
-    for (std::size_t c = 0; c < builds.Count(); ++c) {
-        const auto start = Clock::now();
-        for (int i = 0; i < ChunkTimes::Steps; ++i) bare.Step();
-        bareSteps.Add(Clock::now() - start);
-    }
-    const double buildUs = builds.Median(), bareUs = bareSteps.Median();
+    const double buildUs = builds.Median(), bareUs = BareStepMedian(bare, builds.Count());
     state.counters["worldItems"] = static_cast<double>(run.list.world.size());
     state.counters["screenItems"] = static_cast<double>(run.list.screen.size());
     state.counters["build_us"] = buildUs;
