@@ -19,6 +19,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
+#include "platform/sdk/LocalSdks.h"
 #include "platform/settings/Settings.h"
 
 #include <CLI/CLI.hpp>
@@ -135,6 +136,8 @@ int main(int argc, char** argv) {
     engine::Random::InitState(o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 
     engine::Engine engine;
+    // Declared after the engine so that its worker threads are joined before the engine goes.
+    engine::sdk::LocalSdks sdks(engine::sdk::LocalSdkConfig::FromSettings());
     engine::PlayerPrefs::Open(engine::AppPaths::PrefsFile());
     engine::PlayerPrefs::AttachTo(engine);
     engine::QuitSignals::AttachTo(engine);

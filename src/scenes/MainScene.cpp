@@ -1,5 +1,6 @@
 #include "scenes/MainScene.h"
 
+#include "core/DateTimeCode.h"
 #include "core/MainManager.h"
 #include "scenes/AutopilotDriver.h"
 #include "scenes/BallTemplates.h"
@@ -13,6 +14,11 @@
 #include "scenes/Themes.h"
 #include "scenes/TrackModuleData.h"
 #include "scenes/TrackTemplates.h"
+#include "services/FacebookManager.h"
+#include "services/FirebaseManager.h"
+#include "services/FlurryManager.h"
+#include "services/SoomlaManager.h"
+#include "services/TenjinManager.h"
 #include "shop/ShopAssets.h"
 #include "track/Background.h"
 #include "track/CameraFollow.h"
@@ -22,10 +28,13 @@
 #include "ui/AudioManager.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Shapes.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/Engine.h"
+#include "platform/sdk/LocalSdks.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Graphic.h"
@@ -36,6 +45,18 @@
 
 namespace velkar {
 namespace {
+
+// The start-up scene is to start the event services; until it exists the main scene's set-up does,
+// in its order: the social SDK, the analytics check, then the first entry's moment on a first launch.
+// A scene built without the SDK stand-ins (as tests build it) starts none.
+void StartEventServices() {
+    if (!engine::sdk::Analytics()) return;
+    FacebookManager::Initialize();
+    FirebaseManager::Initialize();
+    if (!engine::PlayerPrefs::HasKey(FirebaseManager::TimeOfFirstEntryKey)) {
+        engine::PlayerPrefs::SetString(FirebaseManager::TimeOfFirstEntryKey, DateTimeCode::ToText(engine::Clock::Now()));
+    }
+}
 
 using engine::GameObject;
 
@@ -296,6 +317,12 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
         steering->RightButton = rightButton;
     }
     if (options.directed) play->AddComponent<RunDirector>();
+
+    GameObject* services = engine.CreateObject("Services");
+    services->AddComponent<FlurryManager>();
+    services->AddComponent<TenjinManager>();
+    services->AddComponent<SoomlaManager>();
+    StartEventServices();
 }
 
 void RegisterMainScene(engine::Engine& engine, const MainSceneOptions& options) {

@@ -2,6 +2,7 @@
 
 #include "core/GameValues.h"
 #include "core/StoredNumber.h"
+#include "services/FirebaseManager.h"
 
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/runtime/Engine.h"
@@ -57,7 +58,7 @@ void Levels::CurrentLevel(int value) {
     PlayerSegmentsLeft = totalLevelSegments;
     if (auto* text = CurrentLevelText.get()) text->text = std::to_string(value);
     if (auto* text = NextLevelText.get()) text->text = std::to_string(value + 1);
-    // The level-completed analytics event (value - 1) joins here once analytics exists.
+    if (!IgnoreLevelChange && value >= 1) FirebaseManager::LevelCompletedEvent(value - 1);
     const int theme = ThemeOf(value);
     if (theme != currentColorId) {
         currentColorId = theme;

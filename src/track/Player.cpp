@@ -2,6 +2,7 @@
 
 #include "core/GameValues.h"
 #include "core/MainManager.h"
+#include "services/FirebaseManager.h"
 #include "track/EdgeClearance.h"
 #include "track/TrackGenerator.h"
 #include "ui/AndroidVibration.h"
@@ -192,7 +193,7 @@ void Player::OnContactBegin(const engine::Contact& contact) {
         }
     } else if (tag == "Start") {
         isAccelerating = true;
-        // The game-started analytics event joins here with the analytics managers.
+        FirebaseManager::GameStartedEvent();
     } else if (tag == "Finish") {
         if (Confetti) engine::Instantiate(*Confetti, t.position(), t.rotation());
         if (auto* collider = gameObject().GetComponent<engine::CircleCollider2D>()) collider->SetEnabled(false);

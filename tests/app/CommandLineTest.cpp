@@ -1,6 +1,8 @@
 // The game's executable, started as a player or a script would start it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -155,4 +157,55 @@ TEST_F(CommandLineTest, TerminalShowsEveryLogLineOnlyWhenVerbose) {
     const Result verbose = Run(DataDir() + " --headless --seed 3 --frames 30 --verbose");
     ASSERT_EQ(verbose.status, 0) << verbose.output;
     EXPECT_NE(verbose.output.find("[INFO] Track modules loaded"), std::string::npos) << verbose.output;
+}
+
+// The clock of --now carries the next-day event across launches of one installation: not on the
+// first day, once on a later one, never again; and no key or raw token reaches the files.
+TEST_F(CommandLineTest, NextDayEventFollowsTheClockAcrossLaunches) {
+    fs::create_directories(dir / "config");
+    std::ofstream(dir / "config" / "settings.json")
+        << R"({"values":{"analytics":{"dependencyCheckDelayMs":0},"pushMessaging":{"tokenDelayMs":0}}})";
+    const auto readAll = [](const fs::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const auto count = [](const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
+    const std::pair<const char*, std::size_t> launches[] = {
+        {"2027-01-05T10:00:00", 0}, {"2027-01-05T23:00:00", 0}, {"2027-01-06T08:00:00", 1}, {"2027-01-09T08:00:00", 1}};
+    std::string events;
+    for (const auto& [now, sent] : launches) {
+        const Result r = Run(DataDir() + " --headless --autopilot --seed 4 --frames 6000 --now " + now);
+        ASSERT_EQ(r.status, 0) << r.output;
+        events = readAll(dir / "state" / "events.jsonl");
+        EXPECT_EQ(count(events, "\"next_day_login\""), sent) << now;
+    }
+    EXPECT_GE(count(events, "\"game_started\""), 4u);
+    EXPECT_EQ(count(events, "\"App Open\""), 4u);
+
+    const std::string log = readAll(dir / "state" / "velkar.log");
+    EXPECT_EQ(count(log, "Received Registration Token: "), 4u) << log.substr(0, 2000);
+    EXPECT_EQ(count(log, " (64 characters)"), 4u);
+    std::ifstream shippedFile(std::string(VELKAR_SOURCE_ASSETS) + "/settings.json");
+    std::string shipped((std::istreambuf_iterator<char>(shippedFile)), std::istreambuf_iterator<char>());
+    for (const char* key : {"\"apiKey\": \"", "\"devKey\": \"", "\"idSalt\": \"", "\"appKey\": \""}) {
+        for (auto at = shipped.find(key); at != std::string::npos; at = shipped.find(key, at + 1)) {
+            const auto start = at + std::string(key).size();
+            const std::string value = shipped.substr(start, shipped.find('"', start) - start);
+            EXPECT_EQ(events.find(value), std::string::npos) << key;
+            EXPECT_EQ(log.find(value), std::string::npos) << key;
+        }
+    }
+    // A raw token is a long run of hexadecimal digits; the log shows 6 of them.
+    for (const std::string& text : {events, log}) {
+        std::size_t run = 0, longest = 0;
+        for (char c : text) {
+            run = std::isxdigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        EXPECT_LT(longest, 20u);
+    }
 }
