@@ -225,12 +225,13 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
         image->raycastTarget = false;
     };
     backing("ScoreBacking", {0.5f, 0.0f}, {0, 300}, {440, 150});
-    backing("GemsBacking", {1.0f, 0.0f}, {-150, 300}, {250, 96});
+    // Wide enough for a six-digit balance.
+    backing("GemsBacking", {1.0f, 0.0f}, {-160, 300}, {270, 96});
     engine::Text* scoreText = Label(*canvasObject, "ScoreText", {0.5f, 0.0f}, {0, 300}, {700, 140}, 120, white);
-    engine::Text* gemsText = Label(*canvasObject, "GemsCountText", {1.0f, 0.0f}, {-110, 300}, {160, 70}, 52, white);
+    engine::Text* gemsText = Label(*canvasObject, "GemsCountText", {1.0f, 0.0f}, {-122, 300}, {190, 70}, 52, white);
     gemsText->alignment = engine::TextAlign::Left;
     {
-        GameObject* gemIcon = UiObject(*canvasObject, "GemIcon", {1.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.5f}, {-215, 300},
+        GameObject* gemIcon = UiObject(*canvasObject, "GemIcon", {1.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.5f}, {-250, 300},
                                        {56, 70});
         auto* image = gemIcon->AddComponent<engine::Image>();
         image->shape = engine::Image::Shape::Mesh;
