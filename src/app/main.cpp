@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
         engine.RunQuitListeners();
         return status;
     }
-    auto last = std::chrono::steady_clock::now();
+    double last = engine::Clock::RealTimeSinceStart();
     // Frames of a suspended application are not game frames and do not count towards --frames.
     for (int frame = 0; (o.frames < 0 || frame < o.frames) && !engine.QuitRequested();) {
         // A suspended game runs no frame systems, so the loop itself looks for a quit signal too.
@@ -201,8 +201,8 @@ int main(int argc, char** argv) {
         if (pump) pump->Pump();
         float dt = fixedStep;
         if (!o.headless) {
-            const auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
+            const double now = engine::Clock::RealTimeSinceStart();
+            dt = static_cast<float>(now - last);
             last = now;
         }
         const int64_t before = engine.FrameCount();
@@ -217,9 +217,8 @@ int main(int argc, char** argv) {
                 pump->WaitForEvents(50);
             } else if (o.noVsync || window->IsSoftware()) {
                 // Painting in software never waits for the display, whatever was asked of it.
-                const auto next = last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                             std::chrono::duration<double>(1.0 / target));
-                std::this_thread::sleep_until(next);
+                const double wait = last + 1.0 / target - engine::Clock::RealTimeSinceStart();
+                if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
             }
         }
     }
