@@ -41,7 +41,9 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 namespace velkar {
 namespace {
@@ -98,6 +100,16 @@ engine::Text* Label(GameObject& parent, const std::string& name, glm::vec2 ancho
     return text;
 }
 
+// The position of `at` within a square of side `extent` from the origin along a Z-shaped curve
+// through a 1024 x 1024 grid: points near each other mostly get numbers near each other.
+uint32_t MortonOrder(glm::vec2 at, float extent) {
+    auto cell = [extent](float v) { return static_cast<uint32_t>(std::clamp(v / extent * 1024.0f, 0.0f, 1023.0f)); };
+    const uint32_t x = cell(at.x), y = cell(at.y);
+    uint32_t code = 0;
+    for (uint32_t bit = 0; bit < 10; ++bit) code |= ((x >> bit) & 1u) << (2 * bit) | ((y >> bit) & 1u) << (2 * bit + 1);
+    return code;
+}
+
 // The tiles of one background layer: a square of cells, each with scattered stars.
 GameObject* BackgroundLayer(engine::Engine& engine, int slot, int cells, const engine::MaterialRef& stars) {
     GameObject* layer = engine.CreateObject("BackgroundLayer" + std::to_string(slot));
@@ -108,19 +120,34 @@ GameObject* BackgroundLayer(engine::Engine& engine, int slot, int cells, const e
     // Farther layers are seen smaller, so their stars are drawn larger and fewer per area.
     const float starSize = 0.09f * (1.0f + static_cast<float>(slot));
     const int perTile = 70 - 12 * slot;
-    engine::Mesh sky;
+    struct Spot {
+        glm::vec2 at;
+        float size;
+        bool sparkle;
+        uint32_t order;
+    };
+    std::vector<Spot> spots;
     for (int cx = 0; cx < cells; ++cx) {
         for (int cy = 0; cy < cells; ++cy) {
             const glm::vec2 origin{(static_cast<float>(cx) - (cells - 1) / 2.0f) * tile,
                                    (static_cast<float>(cy) - (cells - 1) / 2.0f) * tile};
             for (int i = 0; i < perTile; ++i) {
                 const float s = starSize * (0.5f + unit(random));
-                engine::Mesh star = (i % 5 == 0) ? engine::Shapes::Star(4, s * 0.35f, s * 1.4f)
-                                                 : engine::Shapes::Circle(s * 0.5f, 6);
                 const glm::vec2 at = origin + glm::vec2((unit(random) - 0.5f) * tile, (unit(random) - 0.5f) * tile);
-                engine::Shapes::Append(sky, engine::Shapes::Transform(star, at));
+                spots.push_back({at, s, i % 5 == 0, 0u});
             }
         }
+    }
+    // Neighbours on the sky become neighbours in the mesh, so the painter can leave out whole runs
+    // of off-screen triangles by their bounds.
+    const float half = tile * static_cast<float>(cells) * 0.5f;
+    for (Spot& spot : spots) spot.order = MortonOrder(spot.at + half, 2.0f * half);
+    std::stable_sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) { return a.order < b.order; });
+    engine::Mesh sky;
+    for (const Spot& spot : spots) {
+        const float s = spot.size;
+        const engine::Mesh star = spot.sparkle ? engine::Shapes::Star(4, s * 0.35f, s * 1.4f) : engine::Shapes::Circle(s * 0.5f, 6);
+        engine::Shapes::Append(sky, engine::Shapes::Transform(star, spot.at));
     }
     auto* r = layer->AddComponent<engine::SpriteRenderer>();
     r->mesh = engine::Shapes::Share(std::move(sky));

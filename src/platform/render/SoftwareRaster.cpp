@@ -105,8 +105,10 @@ private:
         const __m128i zero = _mm_setzero_si128();
         __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), inverse_), source_);
         __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), inverse_), source_);
-        low = _mm_srli_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), 8);
-        high = _mm_srli_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), 8);
+        // (t * 257) >> 16 equals (t + (t >> 8)) >> 8 for every t up to 255 * 255 + 128.
+        const __m128i by257 = _mm_set1_epi16(257);
+        low = _mm_mulhi_epu16(low, by257);
+        high = _mm_mulhi_epu16(high, by257);
         return _mm_packus_epi16(low, high);
     }
     void LayMasked(uint32_t* at, __m128i mask) const {
