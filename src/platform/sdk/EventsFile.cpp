@@ -9,7 +9,8 @@
 
 namespace engine::sdk {
 
-EventsFile::EventsFile(std::string path) : path_(std::move(path)) {}
+EventsFile::EventsFile(std::string path, std::uintmax_t rotateBytes)
+    : path_(std::move(path)), rotateBytes_(rotateBytes) {}
 
 EventsFile::~EventsFile() {
     if (file_) std::fclose(file_);
@@ -28,6 +29,8 @@ void EventsFile::Append(std::string_view service, std::string_view name, const n
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
         file_ = std::fopen(path_.c_str(), "a");
+        const std::uintmax_t size = std::filesystem::file_size(path_, ec);
+        size_ = ec ? 0 : size;
         if (!file_) {
             failed_ = true;
             Log::Error("Could not open the events file " + path_ + ": " + std::strerror(errno) +
@@ -37,6 +40,14 @@ void EventsFile::Append(std::string_view service, std::string_view name, const n
     if (!file_) return;
     if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
         Log::Error("Could not write to the events file " + path_ + ": " + std::strerror(errno));
+    }
+    size_ += line.size();
+    if (size_ >= rotateBytes_) {
+        std::fclose(file_);
+        file_ = nullptr;
+        std::error_code ec;
+        std::filesystem::rename(path_, path_ + ".1", ec);
+        if (ec) Log::Error("Could not rotate the events file " + path_ + ": " + ec.message());
     }
 }
 

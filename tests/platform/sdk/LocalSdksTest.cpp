@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -121,6 +122,27 @@ TEST(LocalSdksTest, EventsFromManyThreadsStayWholeLines) {
     for (std::thread& thread : threads) thread.join();
     const auto lines = ReadLines(sdks.Config().eventsFile); // a torn line would not parse
     EXPECT_EQ(lines.size(), 800u);
+}
+
+// A long play keeps the newest events and the batch before them, in order, and no more.
+TEST(LocalSdksTest, AFullEventsFileIsRotatedKeepingOneOlderFile) {
+    ScratchDir dir;
+    const std::string path = dir.File("events.jsonl");
+    {
+        engine::sdk::EventsFile events(path, 1000);
+        for (int i = 0; i < 30; ++i) events.Append("analytics", "e" + std::to_string(i));
+    }
+    std::vector<std::string> names;
+    for (const std::string& file : {path + ".1", path}) {
+        for (const auto& line : ReadLines(file)) names.push_back(line.at("name"));
+    }
+    ASSERT_FALSE(names.empty());
+    EXPECT_LT(names.size(), 30u) << "the oldest rotated away";
+    EXPECT_EQ(names.back(), "e29");
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        EXPECT_EQ(std::stoi(names[i].substr(1)), std::stoi(names[i - 1].substr(1)) + 1) << "no gap, no repeat";
+    }
+    EXPECT_LT(std::filesystem::file_size(path + ".1"), 1200u);
 }
 
 TEST(LocalSdksTest, AnEventsFileThatCannotBeOpenedIsLoggedOnceAndNothingBreaks) {
