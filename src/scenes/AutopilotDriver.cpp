@@ -8,6 +8,7 @@
 #include "platform/runtime/Engine.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velkar {
 
@@ -20,15 +21,25 @@ void AutopilotDriver::Hold(int steer) {
     if (held > 0) SteeringInput::Press(RightButton.get(), SteeringInput::RightPointerId, true);
 }
 
+namespace {
+
+// Segments per run: short enough that the nearest-segment search scans few points, long enough
+// that it does not spend its time on the runs' bounds.
+constexpr std::size_t RunSegments = 8;
+
+bool SameLine(const std::vector<glm::vec2>& a, const std::vector<glm::vec2>& b) {
+    // Bit for bit, as SameBits compares each point: vec2 holds two floats and no padding.
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(glm::vec2)) == 0);
+}
+
+} // namespace
+
 void AutopilotDriver::Update() {
     Player* player = MainManager::player.get();
     if (!player || !player->enabled()) {
         Hold(0);
         return;
     }
-    // Modules come back in laying order, so their centre lines join end to end.
-    centerLine.clear();
-    pieces.clear();
     // The objects that carry a module stay the same until objects or components come or go;
     // which of them count (tagged as road, active, not destroyed) is asked every frame.
     const engine::Engine& engine = gameObject().engine();
@@ -46,6 +57,7 @@ void AutopilotDriver::Update() {
     }
     nextLines.clear();
     std::size_t cursor = 0;
+    bool changed = false;
     for (engine::GameObject* module : modules) {
         if (module->IsDestroyed() || module->tag != "track" || !module->activeInHierarchy()) continue;
         const TrackModule* data = module->GetComponent<TrackModule>();
@@ -59,41 +71,57 @@ void AutopilotDriver::Update() {
             }
         }
         if (found < lines.size()) {
+            changed = changed || found != cursor;
             nextLines.push_back(std::move(lines[found]));
             cursor = found + 1;
         } else {
+            changed = true;
             nextLines.emplace_back().module = module;
         }
         ModuleLine& line = nextLines.back();
-        const bool sameLocal = line.local.size() == data->CenterLine.size() &&
-                               std::equal(line.local.begin(), line.local.end(), data->CenterLine.begin(),
-                                          engine::SameBits<glm::vec2>);
-        if (!sameLocal || line.placement.Changed()) {
+        if (!SameLine(line.local, data->CenterLine) || line.placement.Changed()) {
+            changed = true;
             line.local = data->CenterLine;
             line.placement.Record(module->transform());
             line.world.clear();
             for (const glm::vec2& p : line.local) {
                 line.world.push_back(glm::vec2(module->transform().TransformPoint({p.x, p.y, 0.0f})));
             }
-            line.min = line.max = line.world.empty() ? glm::vec2(0.0f) : line.world.front();
-            for (const glm::vec2& p : line.world) {
-                line.min = glm::min(line.min, p);
-                line.max = glm::max(line.max, p);
+            line.runs.clear();
+            for (std::size_t begin = 0; begin < line.world.size(); begin += RunSegments) {
+                const std::size_t end = std::min(begin + RunSegments, line.world.size() - 1);
+                Autopilot::Piece run{begin, end, line.world[begin], line.world[begin]};
+                for (std::size_t i = begin; i <= end; ++i) {
+                    run.min = glm::min(run.min, line.world[i]);
+                    run.max = glm::max(run.max, line.world[i]);
+                }
+                line.runs.push_back(run);
+                if (end + 1 == line.world.size()) break;
             }
         }
-        // One piece per module: its segments, the one joining it to the next module included.
-        if (!line.world.empty()) {
+    }
+    changed = changed || cursor != lines.size();
+    lines.swap(nextLines);
+    if (changed) {
+        // Modules come back in laying order, so their centre lines join end to end; each module's
+        // last run takes the segment joining it to the next module.
+        centerLine.clear();
+        pieces.clear();
+        for (const ModuleLine& line : lines) {
+            if (line.world.empty()) continue;
             if (!pieces.empty()) {
                 Autopilot::Piece& previous = pieces.back();
                 previous.end = centerLine.size();
                 previous.min = glm::min(previous.min, line.world.front());
                 previous.max = glm::max(previous.max, line.world.front());
             }
-            pieces.push_back({centerLine.size(), 0, line.min, line.max});
+            const std::size_t base = centerLine.size();
+            for (const Autopilot::Piece& run : line.runs) {
+                pieces.push_back({base + run.begin, base + run.end, run.min, run.max});
+            }
+            centerLine.insert(centerLine.end(), line.world.begin(), line.world.end());
         }
-        centerLine.insert(centerLine.end(), line.world.begin(), line.world.end());
     }
-    lines.swap(nextLines);
     if (centerLine.size() < 2) {
         Hold(0);
         return;

@@ -32,13 +32,15 @@ private:
         engine::PlacementRecord placement;
         std::vector<glm::vec2> local;
         std::vector<glm::vec2> world;
-        glm::vec2 min{0.0f}; // bounds of `world`
-        glm::vec2 max{0.0f};
+        // Runs of a few segments each with their bounds, indexed within `world`; the last one ends
+        // at the last point, where the segment joining the next module starts.
+        std::vector<Autopilot::Piece> runs;
     };
 
     void Hold(int steer);
 
     Autopilot pilot;
+    // The road as the pilot reads it, built again only when a module came, went or moved.
     std::vector<glm::vec2> centerLine;
     std::vector<Autopilot::Piece> pieces;
     std::vector<engine::GameObject*> modules; // every object with a TrackModule, in creation order

@@ -34,10 +34,15 @@ void Scan(glm::vec2 position, const std::vector<glm::vec2>& centerLine, std::siz
     }
 }
 
-float BoundsDistanceSquared(glm::vec2 p, const Autopilot::Piece& piece) {
-    const glm::vec2 outside = glm::max(glm::max(piece.min - p, p - piece.max), glm::vec2(0.0f));
-    return glm::dot(outside, outside);
+// Written out per axis: it runs for every piece twice a frame, and glm's per-component calls
+// cost several times the arithmetic.
+inline float BoundsDistanceSquared(glm::vec2 p, const Autopilot::Piece& piece) {
+    const float x = std::max(std::max(piece.min.x - p.x, p.x - piece.max.x), 0.0f);
+    const float y = std::max(std::max(piece.min.y - p.y, p.y - piece.max.y), 0.0f);
+    return x * x + y * y;
 }
+
+inline float Magnitude(glm::vec2 v) { return std::max(std::fabs(v.x), std::fabs(v.y)); }
 
 // The nearest segment, the first one on a tie, as a scan of every segment in order finds it. A
 // scan of the piece whose bounds come closest gives a distance the answer cannot exceed; pieces
@@ -52,15 +57,14 @@ Nearest FindNearest(glm::vec2 position, const std::vector<glm::vec2>& centerLine
     }
     std::size_t closest = 0;
     float closestBounds = std::numeric_limits<float>::max();
-    float scale = std::max(std::fabs(position.x), std::fabs(position.y));
+    float scale = Magnitude(position);
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const float d = BoundsDistanceSquared(position, pieces[k]);
         if (d < closestBounds) {
             closestBounds = d;
             closest = k;
         }
-        scale = std::max({scale, std::fabs(pieces[k].min.x), std::fabs(pieces[k].min.y), std::fabs(pieces[k].max.x),
-                          std::fabs(pieces[k].max.y)});
+        scale = std::max(scale, std::max(Magnitude(pieces[k].min), Magnitude(pieces[k].max)));
     }
     Nearest bound;
     Scan(position, centerLine, pieces[closest].begin, pieces[closest].end, bound);

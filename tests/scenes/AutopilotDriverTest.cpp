@@ -84,4 +84,13 @@ TEST(AutopilotDriver, FollowsTheRoadWhereverItsModulesMove) {
     EXPECT_EQ(w.HeldAfterFrame(), -1);
     replacement->tag = "Untagged";
     EXPECT_EQ(w.HeldAfterFrame(), 0) << "no longer tagged as road";
+    replacement->tag = "track";
+    EXPECT_EQ(w.HeldAfterFrame(), -1);
+
+    // The same number of points written over the old ones, in the same storage.
+    std::vector<glm::vec2>& line = replacement->GetComponent<TrackModule>()->CenterLine;
+    const glm::vec2* storage = line.data();
+    line = {{2.0f, 0.0f}, {2.0f, 10.0f}, {2.0f, 20.0f}};
+    ASSERT_EQ(line.data(), storage);
+    EXPECT_EQ(w.HeldAfterFrame(), +1) << "the module's centre line rewritten in place";
 }
