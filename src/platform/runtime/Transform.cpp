@@ -36,6 +36,14 @@ void Transform::MarkTree(uint64_t tick) {
     for (Transform* child : children_) child->MarkTree(tick);
 }
 
+const glm::mat3& Transform::LocalMatrix() const {
+    if (!SameBits(matrixOf_, localRotation.value())) {
+        matrix_ = Rotation::Matrix(localRotation);
+        matrixOf_ = localRotation;
+    }
+    return matrix_;
+}
+
 glm::vec3 Transform::position() const {
     if (!parent_) return localPosition;
     return parent_->TransformPoint(localPosition.value());
@@ -59,9 +67,15 @@ void Transform::SetPositionAndRotation(const glm::vec3& world, const glm::quat& 
     SetRotation(worldRotation);
 }
 
-glm::vec3 Transform::up() const { return Rotation::Apply(rotation(), glm::vec3(0, 1, 0)); }
-glm::vec3 Transform::right() const { return Rotation::Apply(rotation(), glm::vec3(1, 0, 0)); }
-glm::vec3 Transform::forward() const { return Rotation::Apply(rotation(), glm::vec3(0, 0, 1)); }
+glm::vec3 Transform::up() const {
+    return parent_ ? Rotation::Apply(rotation(), glm::vec3(0, 1, 0)) : LocalMatrix() * glm::vec3(0, 1, 0);
+}
+glm::vec3 Transform::right() const {
+    return parent_ ? Rotation::Apply(rotation(), glm::vec3(1, 0, 0)) : LocalMatrix() * glm::vec3(1, 0, 0);
+}
+glm::vec3 Transform::forward() const {
+    return parent_ ? Rotation::Apply(rotation(), glm::vec3(0, 0, 1)) : LocalMatrix() * glm::vec3(0, 0, 1);
+}
 
 void Transform::SetUp2D(const glm::vec2& direction) {
     const float len = glm::length(direction);
@@ -76,18 +90,25 @@ void Transform::SetUp2D(const glm::vec2& direction) {
 }
 
 void Transform::RotateZ(float degrees) {
-    localRotation = glm::normalize(localRotation.value() * Rotation::AboutZ(degrees));
+    // Spinners turn by the same angle every frame: the last angle's turn is kept.
+    thread_local float lastDegrees = 0.0f;
+    thread_local glm::quat lastTurn = Rotation::AboutZ(0.0f);
+    if (!SameBits(lastDegrees, degrees)) {
+        lastTurn = Rotation::AboutZ(degrees);
+        lastDegrees = degrees;
+    }
+    localRotation = glm::normalize(localRotation.value() * lastTurn);
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    const glm::vec3 inParent = localPosition.value() + Rotation::Apply(localRotation, localScale.value() * local);
+    const glm::vec3 inParent = localPosition.value() + LocalMatrix() * (localScale.value() * local);
     return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
     const glm::vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
     // The transpose of a rotation matrix is its inverse, and keeps the snapped entries exact.
-    const glm::vec3 unrotated = glm::transpose(Rotation::Matrix(localRotation)) * (inParent - localPosition.value());
+    const glm::vec3 unrotated = glm::transpose(LocalMatrix()) * (inParent - localPosition.value());
     auto safeDiv = [](float v, float s) { return s != 0.0f ? v / s : 0.0f; };
     const glm::vec3& scale = localScale;
     return {safeDiv(unrotated.x, scale.x), safeDiv(unrotated.y, scale.y), safeDiv(unrotated.z, scale.z)};

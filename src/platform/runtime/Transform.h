@@ -97,11 +97,16 @@ private:
     // Marks this transform and everything under it as moved now.
     void MarkMoved();
     void MarkTree(uint64_t tick);
+    // Rotation::Matrix(localRotation), made again only when the rotation's bits differ from the
+    // ones it was made from, so it cannot go stale whatever sets the rotation.
+    const glm::mat3& LocalMatrix() const;
 
     GameObject& gameObject_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     uint64_t movedAt_ = 0;
+    mutable glm::quat matrixOf_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::mat3 matrix_{1.0f};
 };
 
 template <typename T>
