@@ -5,12 +5,22 @@
 namespace engine {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 0;
-};
+using Slot = detail::ObjectSlot;
 
 struct SlotTable {
+    SlotTable() { Published(); }
+    ~SlotTable() {
+        // A Ref read while the process tears down finds nothing rather than freed slots.
+        detail::objectSlots = nullptr;
+        detail::objectSlotCount = 0;
+    }
+    SlotTable(const SlotTable&) = delete;
+    SlotTable& operator=(const SlotTable&) = delete;
+    // Tells Resolve where the slots are now.
+    void Published() {
+        detail::objectSlots = slots.data();
+        detail::objectSlotCount = slots.size();
+    }
     std::vector<Slot> slots{Slot{}}; // slot 0 is never handed out
     std::vector<uint32_t> freeSlots;
     std::size_t live = 0;
@@ -23,6 +33,11 @@ SlotTable& Table() {
 
 } // namespace
 
+namespace detail {
+const ObjectSlot* objectSlots = nullptr;
+std::size_t objectSlotCount = 0;
+} // namespace detail
+
 Object::Object() {
     SlotTable& table = Table();
     if (!table.freeSlots.empty()) {
@@ -31,6 +46,7 @@ Object::Object() {
     } else {
         slot_ = static_cast<uint32_t>(table.slots.size());
         table.slots.push_back(Slot{});
+        table.Published();
     }
     Slot& slot = table.slots[slot_];
     if (++slot.generation == 0) slot.generation = 1;
@@ -46,13 +62,6 @@ Object::~Object() {
     if (++slot.generation == 0) slot.generation = 1;
     table.freeSlots.push_back(slot_);
     --table.live;
-}
-
-Object* Object::Resolve(uint32_t slot, uint32_t generation) {
-    const SlotTable& table = Table();
-    if (slot >= table.slots.size()) return nullptr;
-    const Slot& s = table.slots[slot];
-    return s.generation == generation ? s.object : nullptr;
 }
 
 std::size_t Object::LiveCount() { return Table().live; }

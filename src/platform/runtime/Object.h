@@ -19,7 +19,7 @@ public:
     uint32_t SlotGeneration() const { return generation_; }
 
     // The live object in that slot, or null when it has been freed (generation 0 is always null).
-    static Object* Resolve(uint32_t slot, uint32_t generation);
+    static inline Object* Resolve(uint32_t slot, uint32_t generation);
     // Number of live objects of every kind; tests and benchmarks use it to prove nothing piles up.
     static std::size_t LiveCount();
 
@@ -27,6 +27,23 @@ private:
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
 };
+
+namespace detail {
+struct ObjectSlot {
+    Object* object = nullptr;
+    uint32_t generation = 0;
+};
+// The slot table as Resolve reads it, kept by Object.cpp whenever the table grows; every Ref
+// resolves through it, several hundred times a frame, so the read is inline.
+extern const ObjectSlot* objectSlots;
+extern std::size_t objectSlotCount;
+} // namespace detail
+
+inline Object* Object::Resolve(uint32_t slot, uint32_t generation) {
+    if (slot >= detail::objectSlotCount) return nullptr;
+    const detail::ObjectSlot& s = detail::objectSlots[slot];
+    return s.generation == generation ? s.object : nullptr;
+}
 
 // A reference that cannot dangle: get() is null once the target is freed.
 template <class T>
