@@ -36,6 +36,21 @@ uint32_t Blend(uint32_t dst, const Over& over) {
     return rb | ag;
 }
 
+void FillOpaque(uint32_t* row, int x0, int x1, uint32_t pixel) {
+#if defined(__SSE2__)
+    // Spans of four or more end with four pixels that overlap what the loop wrote, so no span
+    // needs a loop of single pixels whose length the branch predictor cannot guess.
+    if (x1 - x0 >= 4) {
+        const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
+        int x = x0;
+        for (; x + 4 < x1; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x1 - 4), four);
+        return;
+    }
+#endif
+    for (int x = x0; x < x1; ++x) row[x] = pixel;
+}
+
 // One colour made ready for filling the rows of a surface `rowWidth` pixels wide: full alpha
 // replaces pixels, less is laid over them.
 class Ink {
@@ -45,13 +60,14 @@ public:
 #if defined(__SSE2__)
         const int a = c.a;
         auto lane = [a](int channel) { return static_cast<short>(channel * a + 128); };
-        opaqueFour_ = _mm_set1_epi32(static_cast<int>(pixel_));
         inverse_ = _mm_set1_epi16(static_cast<short>(255 - a));
         // Lanes low to high hold blue, green, red and alpha of one pixel, then of the next.
         source_ = _mm_set_epi16(lane(255), lane(c.r), lane(c.g), lane(c.b), lane(255), lane(c.r), lane(c.g), lane(c.b));
 #endif
     }
     bool Visible() const { return alpha_ > 0; }
+    bool IsOpaque() const { return alpha_ == 255; }
+    uint32_t Pixel() const { return pixel_; }
 
     void Span(uint32_t* row, int x0, int x1) const {
         if (alpha_ == 255) {
@@ -62,20 +78,7 @@ public:
     }
 
 private:
-    void Fill(uint32_t* row, int x0, int x1) const {
-#if defined(__SSE2__)
-        // Spans of four or more end with four pixels that overlap what the loop wrote, so no
-        // span needs a loop of single pixels whose length the branch predictor cannot guess.
-        if (x1 - x0 >= 4) {
-            const __m128i four = opaqueFour_; // held in a register: the stores could alias the member
-            int x = x0;
-            for (; x + 4 < x1; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x1 - 4), four);
-            return;
-        }
-#endif
-        for (int x = x0; x < x1; ++x) row[x] = pixel_;
-    }
+    void Fill(uint32_t* row, int x0, int x1) const { FillOpaque(row, x0, x1, pixel_); }
     void Lay(uint32_t* row, int x0, int x1) const {
         int x = x0;
 #if defined(__SSE2__)
@@ -123,7 +126,7 @@ private:
     int rowWidth_;
     Over over_;
 #if defined(__SSE2__)
-    __m128i opaqueFour_, inverse_, source_;
+    __m128i inverse_, source_;
 #endif
 };
 
@@ -244,6 +247,8 @@ bool SoftwareRaster::Begin(SDL_Surface* surface) {
     pitch_ = surface->pitch;
     width_ = surface->w;
     height_ = surface->h;
+    held_.assign(static_cast<std::size_t>(std::max(height_, 0)), Held{});
+    heldRows_.clear();
     SetClip(nullptr);
     return pixels_ != nullptr;
 }
@@ -284,6 +289,35 @@ void SoftwareRaster::Triangles(const SDL_Vertex* vertices, int vertexCount, cons
         if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
         Triangle(vertices[a], vertices[b], vertices[c]);
     }
+    FlushSpans();
+}
+
+void SoftwareRaster::HoldSpan(int y, int x0, int x1, uint32_t pixel) {
+    Held& held = held_[static_cast<std::size_t>(y)];
+    if (held.x0 < held.x1) {
+        // Spans of one opaque colour that touch or overlap become one; the order of such fills
+        // makes no difference to the pixels.
+        if (held.pixel == pixel && x0 <= held.x1 && held.x0 <= x1) {
+            held.x0 = std::min(held.x0, x0);
+            held.x1 = std::max(held.x1, x1);
+            return;
+        }
+        FillOpaque(Row(y), held.x0, held.x1, held.pixel);
+    } else {
+        heldRows_.push_back(y);
+    }
+    held = {x0, x1, pixel};
+}
+
+void SoftwareRaster::FlushRow(int y) {
+    Held& held = held_[static_cast<std::size_t>(y)];
+    if (held.x0 < held.x1) FillOpaque(Row(y), held.x0, held.x1, held.pixel);
+    held.x0 = held.x1 = 0;
+}
+
+void SoftwareRaster::FlushSpans() {
+    for (const int y : heldRows_) FlushRow(y);
+    heldRows_.clear();
 }
 
 void SoftwareRaster::Triangle(const SDL_Vertex& v0, const SDL_Vertex& v1, const SDL_Vertex& v2) {
@@ -321,9 +355,13 @@ void SoftwareRaster::Triangle(const SDL_Vertex& v0, const SDL_Vertex& v1, const 
             const float xLeft = left.X(tLeft), xRight = right.X(tRight);
             const int x0 = PixelFrom(xLeft, clipX0_, clipX1_), x1 = PixelFrom(xRight, clipX0_, clipX1_);
             if (x0 >= x1) continue;
-            if (uniform) {
+            if (uniform && ink.IsOpaque()) {
+                HoldSpan(y, x0, x1, ink.Pixel());
+            } else if (uniform) {
+                FlushRow(y);
                 ink.Span(Row(y), x0, x1);
             } else {
+                FlushRow(y);
                 ShadedSpan(Row(y), width_, x0, x1, xLeft, xRight, left.ColorAt(tLeft), right.ColorAt(tRight));
             }
         }

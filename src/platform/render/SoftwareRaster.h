@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct SDL_Color;
 struct SDL_FPoint;
@@ -48,6 +49,11 @@ public:
 private:
     uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_); }
     void Triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
+    // Opaque spans of one Triangles call wait here, one a row, so that the spans of a strip's
+    // thin triangles along a row are filled as one; anything else drawn on a row fills it first.
+    void HoldSpan(int y, int x0, int x1, uint32_t pixel);
+    void FlushRow(int y);
+    void FlushSpans();
 
     SDL_Surface* surface_ = nullptr;
     bool locked_ = false;
@@ -57,6 +63,12 @@ private:
     int height_ = 0;
     // The drawable area: x in [clipX0, clipX1), y in [clipY0, clipY1).
     int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
+    struct Held {
+        int x0 = 0, x1 = 0; // empty when x0 >= x1
+        uint32_t pixel = 0;
+    };
+    std::vector<Held> held_;   // one a row
+    std::vector<int> heldRows_; // the rows holding a span
 };
 
 } // namespace engine

@@ -166,3 +166,57 @@ TEST(SoftwareRaster, TurnedImagesTurnCounterClockwiseAboutTheirPivot) {
     EXPECT_EQ(At(s.get(), 12, 20), 0u) << "the turned image is 10 wide";
     EXPECT_EQ(At(s.get(), 20, 4), 0u) << "and 20 tall";
 }
+
+// Opaque spans are held back within one call and filled together, so a batch must still paint
+// exactly what its triangles paint one call at a time: later triangles over earlier ones, whether
+// opaque in another colour, translucent or shaded, and strips of one colour without gaps.
+TEST(SoftwareRaster, ABatchPaintsWhatItsTrianglesPaintOneByOne) {
+    uint32_t seed = 12345u;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    const SDL_Color palette[] = {{200, 30, 30, 255}, {30, 200, 30, 255}, {30, 30, 200, 128}, {250, 250, 250, 40}};
+    std::vector<SDL_Vertex> vertices;
+    // A strip of thin triangles across the surface in one colour, as a bend of road is drawn.
+    for (int i = 0; i <= 12; ++i) {
+        const float x = 2.0f + 2.5f * static_cast<float>(i);
+        vertices.push_back(V(x, 3.0f + 0.3f * static_cast<float>(i), palette[0]));
+        vertices.push_back(V(x + 1.0f, 20.0f - 0.2f * static_cast<float>(i), palette[0]));
+    }
+    std::vector<int> indices;
+    for (int i = 0; i < 12; ++i) indices.insert(indices.end(), {2 * i, 2 * i + 1, 2 * i + 2, 2 * i + 1, 2 * i + 3, 2 * i + 2});
+    for (int t = 0; t < 60; ++t) {
+        const int base = static_cast<int>(vertices.size());
+        const bool shaded = t % 7 == 0;
+        const SDL_Color color = palette[next(4)];
+        for (int k = 0; k < 3; ++k) {
+            const SDL_Color c = shaded ? palette[next(4)] : color;
+            vertices.push_back(V(static_cast<float>(next(400)) / 10.0f - 2.0f, static_cast<float>(next(300)) / 10.0f - 2.0f, c));
+        }
+        indices.insert(indices.end(), {base, base + 1, base + 2});
+    }
+
+    Surface batched = Make(36, 26), single = Make(36, 26);
+    FillAll(batched.get(), 0xFF101010u);
+    FillAll(single.get(), 0xFF101010u);
+    SoftwareRaster raster;
+    ASSERT_TRUE(raster.Begin(batched.get()));
+    raster.Triangles(vertices.data(), static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()));
+    raster.End();
+    ASSERT_TRUE(raster.Begin(single.get()));
+    for (std::size_t i = 0; i < indices.size(); i += 3) {
+        raster.Triangles(vertices.data(), static_cast<int>(vertices.size()), indices.data() + i, 3);
+    }
+    raster.End();
+
+    int differing = 0, strip = 0;
+    for (int y = 0; y < 26; ++y) {
+        for (int x = 0; x < 36; ++x) {
+            differing += At(batched.get(), x, y) != At(single.get(), x, y);
+            strip += At(single.get(), x, y) != 0xFF101010u;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(strip, 300) << "the fixture paints most of the surface";
+}
