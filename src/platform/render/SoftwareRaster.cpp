@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define VELKAR_RASTER_AVX2 1
+#endif
 
 namespace engine {
 namespace {
@@ -51,6 +55,31 @@ void FillOpaque(uint32_t* row, int x0, int x1, uint32_t pixel) {
     for (int x = x0; x < x1; ++x) row[x] = pixel;
 }
 
+#if defined(VELKAR_RASTER_AVX2)
+const bool HasAvx2 = [] {
+    __builtin_cpu_init(); // this may run before the constructors that would otherwise do it
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// Eight pixels at a time as LayFour lays four, from x0 on while eight fit before x1; returns where
+// it stopped. Each 128-bit half is unpacked and packed within itself, so the pixels keep their order.
+__attribute__((target("avx2"))) int LayEights(uint32_t* row, int x0, int x1, __m128i inverse, __m128i source) {
+    const __m256i inverse8 = _mm256_broadcastsi128_si256(inverse), source8 = _mm256_broadcastsi128_si256(source);
+    const __m256i zero = _mm256_setzero_si256(), by257 = _mm256_set1_epi16(257);
+    int x = x0;
+    for (; x + 8 <= x1; x += 8) {
+        auto* at = reinterpret_cast<__m256i*>(row + x);
+        const __m256i pixels = _mm256_loadu_si256(at);
+        __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pixels, zero), inverse8), source8);
+        __m256i high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pixels, zero), inverse8), source8);
+        low = _mm256_mulhi_epu16(low, by257);
+        high = _mm256_mulhi_epu16(high, by257);
+        _mm256_storeu_si256(at, _mm256_packus_epi16(low, high));
+    }
+    return x;
+}
+#endif
+
 // One colour made ready for filling the rows of a surface `rowWidth` pixels wide: full alpha
 // replaces pixels, less is laid over them.
 class Ink {
@@ -81,6 +110,9 @@ private:
     void Fill(uint32_t* row, int x0, int x1) const { FillOpaque(row, x0, x1, pixel_); }
     void Lay(uint32_t* row, int x0, int x1) const {
         int x = x0;
+#if defined(VELKAR_RASTER_AVX2)
+        if (HasAvx2 && x1 - x0 >= 8) x = LayEights(row, x0, x1, inverse_, source_);
+#endif
 #if defined(__SSE2__)
         for (; x + 4 <= x1; x += 4) {
             uint32_t* at = row + x;
