@@ -95,8 +95,6 @@ public:
 #endif
     }
     bool Visible() const { return alpha_ > 0; }
-    bool IsOpaque() const { return alpha_ == 255; }
-    uint32_t Pixel() const { return pixel_; }
 
     void Span(uint32_t* row, int x0, int x1) const {
         if (alpha_ == 255) {
@@ -324,26 +322,39 @@ void SoftwareRaster::Triangles(const SDL_Vertex* vertices, int vertexCount, cons
     FlushSpans();
 }
 
-void SoftwareRaster::HoldSpan(int y, int x0, int x1, uint32_t pixel) {
+void SoftwareRaster::HoldSpan(int y, int x0, int x1, const SDL_Color& color) {
+    const uint32_t rgba = (uint32_t{color.r} << 24) | (uint32_t{color.g} << 16) | (uint32_t{color.b} << 8) | color.a;
     Held& held = held_[static_cast<std::size_t>(y)];
     if (held.x0 < held.x1) {
-        // Spans of one opaque colour that touch or overlap become one; the order of such fills
-        // makes no difference to the pixels.
-        if (held.pixel == pixel && x0 <= held.x1 && held.x0 <= x1) {
+        // Opaque spans of one colour that touch or overlap become one, as the order of such fills
+        // makes no difference; translucent ones only when they meet end to end, since a pixel
+        // laid over twice comes out darker.
+        const bool join = held.rgba == rgba && ((color.a == 255 && x0 <= held.x1 && held.x0 <= x1) ||
+                                                x0 == held.x1 || x1 == held.x0);
+        if (join) {
             held.x0 = std::min(held.x0, x0);
             held.x1 = std::max(held.x1, x1);
             return;
         }
-        FillOpaque(Row(y), held.x0, held.x1, held.pixel);
+        PaintHeld(y, held);
     } else {
         heldRows_.push_back(y);
     }
-    held = {x0, x1, pixel};
+    held = {x0, x1, rgba};
+}
+
+void SoftwareRaster::PaintHeld(int y, const Held& held) {
+    const auto channel = [&held](int shift) { return static_cast<Uint8>(held.rgba >> shift); };
+    if (channel(0) == 255) {
+        FillOpaque(Row(y), held.x0, held.x1, Opaque(channel(24), channel(16), channel(8)));
+    } else {
+        Ink({channel(24), channel(16), channel(8), channel(0)}, width_).Span(Row(y), held.x0, held.x1);
+    }
 }
 
 void SoftwareRaster::FlushRow(int y) {
     Held& held = held_[static_cast<std::size_t>(y)];
-    if (held.x0 < held.x1) FillOpaque(Row(y), held.x0, held.x1, held.pixel);
+    if (held.x0 < held.x1) PaintHeld(y, held);
     held.x0 = held.x1 = 0;
 }
 
@@ -387,11 +398,8 @@ void SoftwareRaster::Triangle(const SDL_Vertex& v0, const SDL_Vertex& v1, const 
             const float xLeft = left.X(tLeft), xRight = right.X(tRight);
             const int x0 = PixelFrom(xLeft, clipX0_, clipX1_), x1 = PixelFrom(xRight, clipX0_, clipX1_);
             if (x0 >= x1) continue;
-            if (uniform && ink.IsOpaque()) {
-                HoldSpan(y, x0, x1, ink.Pixel());
-            } else if (uniform) {
-                FlushRow(y);
-                ink.Span(Row(y), x0, x1);
+            if (uniform) {
+                HoldSpan(y, x0, x1, a->color);
             } else {
                 FlushRow(y);
                 ShadedSpan(Row(y), width_, x0, x1, xLeft, xRight, left.ColorAt(tLeft), right.ColorAt(tRight));

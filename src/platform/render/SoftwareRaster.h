@@ -49,9 +49,10 @@ public:
 private:
     uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_); }
     void Triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
-    // Opaque spans of one Triangles call wait here, one a row, so that the spans of a strip's
-    // thin triangles along a row are filled as one; anything else drawn on a row fills it first.
-    void HoldSpan(int y, int x0, int x1, uint32_t pixel);
+    // Spans of one colour within one Triangles call wait here, one a row, so that the spans of a
+    // strip's or a fan's thin triangles along a row are filled as one; anything else drawn on a
+    // row paints what waits there first.
+    void HoldSpan(int y, int x0, int x1, const SDL_Color& color);
     void FlushRow(int y);
     void FlushSpans();
 
@@ -65,8 +66,9 @@ private:
     int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
     struct Held {
         int x0 = 0, x1 = 0; // empty when x0 >= x1
-        uint32_t pixel = 0;
+        uint32_t rgba = 0; // red in the high byte, alpha in the low
     };
+    void PaintHeld(int y, const Held& held);
     std::vector<Held> held_;   // one a row
     std::vector<int> heldRows_; // the rows holding a span
 };

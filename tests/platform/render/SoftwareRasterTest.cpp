@@ -186,6 +186,16 @@ TEST(SoftwareRaster, ABatchPaintsWhatItsTrianglesPaintOneByOne) {
     }
     std::vector<int> indices;
     for (int i = 0; i < 12; ++i) indices.insert(indices.end(), {2 * i, 2 * i + 1, 2 * i + 2, 2 * i + 1, 2 * i + 3, 2 * i + 2});
+    // A translucent fan across it, then the same fan again: each laid over once, then twice.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int centre = static_cast<int>(vertices.size());
+        vertices.push_back(V(18.0f, 12.0f, palette[2]));
+        for (int k = 0; k < 7; ++k) {
+            const float angle = 0.9f * static_cast<float>(k);
+            vertices.push_back(V(18.0f + 9.0f * std::cos(angle), 12.0f + 9.0f * std::sin(angle), palette[2]));
+        }
+        for (int k = 0; k < 6; ++k) indices.insert(indices.end(), {centre, centre + 1 + k, centre + 2 + k});
+    }
     for (int t = 0; t < 60; ++t) {
         const int base = static_cast<int>(vertices.size());
         const bool shaded = t % 7 == 0;
