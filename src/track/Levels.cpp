@@ -92,7 +92,14 @@ void Levels::Update() {
 void Levels::ShowPercentage() {
     if (auto* label = LevelProgressPercentage.get()) {
         const float v = LevelProgressSlider ? LevelProgressSlider->value() : 0.0f;
-        label->text = Percent(v * 100.0f);
+        // Runs every frame; the text is made again only when the number changed or someone else
+        // wrote the label.
+        const long percent = std::lround(v * 100.0f);
+        if (shownText.empty() || percent != shownPercent || label->text != shownText) {
+            shownPercent = percent;
+            shownText = Percent(v * 100.0f);
+            label->text = shownText;
+        }
     }
 }
 

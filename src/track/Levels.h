@@ -7,6 +7,7 @@
 #include "platform/ui/Slider.h"
 
 #include <glm/glm.hpp>
+#include <string>
 #include <vector>
 
 namespace velkar {
@@ -76,6 +77,9 @@ private:
     bool trackColorIsChanging = false;
     bool backgroundColorIsChanging = false;
     bool starsColorIsChanging = false;
+    // The percentage last written to the label, so that the text is made only when it changes.
+    long shownPercent = 0;
+    std::string shownText;
 
     static int totalLevelSegments;
     static float targetLevelProgress;

@@ -7,6 +7,8 @@
 #include "platform/ui/Slider.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace velkar;
 
@@ -148,6 +150,29 @@ TEST(Levels, ContinueAdjustsCountersAndJumpsTheBar) {
     EXPECT_EQ(Levels::SegmentsLeft, 5);
     EXPECT_FLOAT_EQ(w.slider->value(), 0.25f);
     EXPECT_EQ(w.percent->text, "25%");
+}
+
+// The label is written only when its number changes: it follows the easing bar frame by frame,
+// and a text someone else put there is replaced at the next frame even if the number stayed.
+TEST(Levels, PercentageFollowsTheBarAndOverwritesAForeignText) {
+    LevelWorld w(2); // budget 8
+    Levels::PlayerSegmentsLeft = 0;
+    Levels::UpdateLevelProgress();
+    w.slider->SetValue(0.0f);
+    std::vector<std::string> seen;
+    for (int frame = 0; frame < 90; ++frame) {
+        w.Frames(1);
+        const std::string expected = std::to_string(std::lround(w.slider->value() * 100.0f)) + "%";
+        ASSERT_EQ(w.percent->text, expected) << "frame " << frame;
+        if (seen.empty() || seen.back() != expected) seen.push_back(expected);
+    }
+    EXPECT_GT(seen.size(), 20u) << "the number climbed through many values";
+    w.slider->SetValue(Levels::TargetLevelProgress()); // the bar at rest: the number stays
+    w.Frames(1);
+    EXPECT_EQ(w.percent->text, "100%");
+    w.percent->text = "elsewhere";
+    w.Frames(1);
+    EXPECT_EQ(w.percent->text, "100%");
 }
 
 // No level budget makes a target of exactly 95%, so the threshold is pinned on the rate itself.
