@@ -34,6 +34,33 @@ bool SameLine(const std::vector<glm::vec2>& a, const std::vector<glm::vec2>& b) 
 
 } // namespace
 
+const TrackModule* AutopilotDriver::Counted(const engine::GameObject& module) {
+    if (module.IsDestroyed() || module.tag != "track" || !module.activeInHierarchy()) return nullptr;
+    return module.GetComponent<TrackModule>();
+}
+
+bool AutopilotDriver::Refresh(ModuleLine& line, const engine::GameObject& module, const TrackModule& data) {
+    if (SameLine(line.local, data.CenterLine) && !line.placement.Changed()) return false;
+    line.local = data.CenterLine;
+    line.placement.Record(module.transform());
+    line.world.clear();
+    for (const glm::vec2& p : line.local) {
+        line.world.push_back(glm::vec2(module.transform().TransformPoint({p.x, p.y, 0.0f})));
+    }
+    line.runs.clear();
+    for (std::size_t begin = 0; begin < line.world.size(); begin += RunSegments) {
+        const std::size_t end = std::min(begin + RunSegments, line.world.size() - 1);
+        Autopilot::Piece run{begin, end, line.world[begin], line.world[begin]};
+        for (std::size_t i = begin; i <= end; ++i) {
+            run.min = glm::min(run.min, line.world[i]);
+            run.max = glm::max(run.max, line.world[i]);
+        }
+        line.runs.push_back(run);
+        if (end + 1 == line.world.size()) break;
+    }
+    return true;
+}
+
 void AutopilotDriver::Update() {
     Player* player = MainManager::player.get();
     if (!player || !player->enabled()) {
@@ -55,53 +82,45 @@ void AutopilotDriver::Update() {
             }
         }
     }
-    nextLines.clear();
-    std::size_t cursor = 0;
+    // Most frames the modules that count are last frame's, in the same order: checked in place.
     bool changed = false;
+    std::size_t counted = 0;
+    bool sameModules = true;
     for (engine::GameObject* module : modules) {
-        if (module->IsDestroyed() || module->tag != "track" || !module->activeInHierarchy()) continue;
-        const TrackModule* data = module->GetComponent<TrackModule>();
+        const TrackModule* data = Counted(*module);
         if (!data) continue;
-        // Last frame's entry for this module, found from where the previous one was.
-        std::size_t found = lines.size();
-        for (std::size_t k = cursor; k < lines.size(); ++k) {
-            if (lines[k].module.get() == module) {
-                found = k;
-                break;
-            }
+        if (counted >= lines.size() || !lines[counted].module.RefersTo(module)) {
+            sameModules = false;
+            break;
         }
-        if (found < lines.size()) {
-            changed = changed || found != cursor;
-            nextLines.push_back(std::move(lines[found]));
-            cursor = found + 1;
-        } else {
-            changed = true;
-            nextLines.emplace_back().module = module;
-        }
-        ModuleLine& line = nextLines.back();
-        if (!SameLine(line.local, data->CenterLine) || line.placement.Changed()) {
-            changed = true;
-            line.local = data->CenterLine;
-            line.placement.Record(module->transform());
-            line.world.clear();
-            for (const glm::vec2& p : line.local) {
-                line.world.push_back(glm::vec2(module->transform().TransformPoint({p.x, p.y, 0.0f})));
-            }
-            line.runs.clear();
-            for (std::size_t begin = 0; begin < line.world.size(); begin += RunSegments) {
-                const std::size_t end = std::min(begin + RunSegments, line.world.size() - 1);
-                Autopilot::Piece run{begin, end, line.world[begin], line.world[begin]};
-                for (std::size_t i = begin; i <= end; ++i) {
-                    run.min = glm::min(run.min, line.world[i]);
-                    run.max = glm::max(run.max, line.world[i]);
-                }
-                line.runs.push_back(run);
-                if (end + 1 == line.world.size()) break;
-            }
-        }
+        changed = Refresh(lines[counted], *module, *data) || changed;
+        ++counted;
     }
-    changed = changed || cursor != lines.size();
-    lines.swap(nextLines);
+    if (!sameModules || counted != lines.size()) {
+        changed = true;
+        nextLines.clear();
+        std::size_t cursor = 0;
+        for (engine::GameObject* module : modules) {
+            const TrackModule* data = Counted(*module);
+            if (!data) continue;
+            // Last frame's entry for this module, found from where the previous one was.
+            std::size_t found = lines.size();
+            for (std::size_t k = cursor; k < lines.size(); ++k) {
+                if (lines[k].module.RefersTo(module)) {
+                    found = k;
+                    break;
+                }
+            }
+            if (found < lines.size()) {
+                nextLines.push_back(std::move(lines[found]));
+                cursor = found + 1;
+            } else {
+                nextLines.emplace_back().module = module;
+            }
+            Refresh(nextLines.back(), *module, *data);
+        }
+        lines.swap(nextLines);
+    }
     if (changed) {
         // Modules come back in laying order, so their centre lines join end to end; each module's
         // last run takes the segment joining it to the next module.

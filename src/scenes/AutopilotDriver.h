@@ -15,6 +15,8 @@ class GameObject;
 
 namespace velkar {
 
+class TrackModule;
+
 // Steers the ball along the road's centre line by pressing and releasing the on-screen buttons,
 // as a player would (the --autopilot flag and the flow tests).
 class AutopilotDriver final : public engine::Component {
@@ -38,6 +40,10 @@ private:
     };
 
     void Hold(int steer);
+    // The module's data when it counts as road (tagged, active, not destroyed), else null.
+    static const TrackModule* Counted(const engine::GameObject& module);
+    // Brings the line up to the module's centre line and placement; true when it had to.
+    static bool Refresh(ModuleLine& line, const engine::GameObject& module, const TrackModule& data);
 
     Autopilot pilot;
     // The road as the pilot reads it, built again only when a module came, went or moved.
