@@ -322,25 +322,29 @@ void SoftwareRaster::Triangles(const SDL_Vertex* vertices, int vertexCount, cons
     FlushSpans();
 }
 
-void SoftwareRaster::HoldSpan(int y, int x0, int x1, const SDL_Color& color) {
+inline void SoftwareRaster::HoldSpan(int y, int x0, int x1, const SDL_Color& color) {
     const uint32_t rgba = (uint32_t{color.r} << 24) | (uint32_t{color.g} << 16) | (uint32_t{color.b} << 8) | color.a;
     Held& held = held_[static_cast<std::size_t>(y)];
+    // Opaque spans of one colour that touch or overlap become one, as the order of such fills
+    // makes no difference; translucent ones only when they meet end to end, since a pixel laid
+    // over twice comes out darker.
+    if (held.x0 < held.x1 && held.rgba == rgba &&
+        ((color.a == 255 && x0 <= held.x1 && held.x0 <= x1) || x0 == held.x1 || x1 == held.x0)) {
+        held.x0 = std::min(held.x0, x0);
+        held.x1 = std::max(held.x1, x1);
+        return;
+    }
+    ReplaceHeld(y, {x0, x1, rgba});
+}
+
+void SoftwareRaster::ReplaceHeld(int y, const Held& next) {
+    Held& held = held_[static_cast<std::size_t>(y)];
     if (held.x0 < held.x1) {
-        // Opaque spans of one colour that touch or overlap become one, as the order of such fills
-        // makes no difference; translucent ones only when they meet end to end, since a pixel
-        // laid over twice comes out darker.
-        const bool join = held.rgba == rgba && ((color.a == 255 && x0 <= held.x1 && held.x0 <= x1) ||
-                                                x0 == held.x1 || x1 == held.x0);
-        if (join) {
-            held.x0 = std::min(held.x0, x0);
-            held.x1 = std::max(held.x1, x1);
-            return;
-        }
         PaintHeld(y, held);
     } else {
         heldRows_.push_back(y);
     }
-    held = {x0, x1, rgba};
+    held = next;
 }
 
 void SoftwareRaster::PaintHeld(int y, const Held& held) {

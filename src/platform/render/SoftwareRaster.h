@@ -68,6 +68,7 @@ private:
         int x0 = 0, x1 = 0; // empty when x0 >= x1
         uint32_t rgba = 0; // red in the high byte, alpha in the low
     };
+    void ReplaceHeld(int y, const Held& next);
     void PaintHeld(int y, const Held& held);
     std::vector<Held> held_;   // one a row
     std::vector<int> heldRows_; // the rows holding a span
