@@ -60,7 +60,9 @@ std::array<uint8_t, 32> Sha256(std::string_view bytes) {
     }
     // The tail, the 0x80 marker and the length in bits fill one or two last blocks.
     uint8_t tail[128] = {};
-    const std::size_t rest = bytes.size() - offset;
+    // Below 64 after the loop already; the mask shows the optimiser so, which otherwise warns in
+    // Release of a write past the tail.
+    const std::size_t rest = (bytes.size() - offset) & 63u;
     for (std::size_t i = 0; i < rest; ++i) tail[i] = static_cast<uint8_t>(bytes[offset + i]);
     tail[rest] = 0x80;
     const std::size_t blocks = rest + 9 > 64 ? 2 : 1;
