@@ -3,6 +3,7 @@
 #include "platform/runtime/GameObject.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 
@@ -90,14 +91,21 @@ void Transform::SetUp2D(const glm::vec2& direction) {
 }
 
 void Transform::RotateZ(float degrees) {
-    // Spinners turn by the same angle every frame: the last angle's turn is kept.
-    thread_local float lastDegrees = 0.0f;
-    thread_local glm::quat lastTurn = Rotation::AboutZ(0.0f);
-    if (!SameBits(lastDegrees, degrees)) {
-        lastTurn = Rotation::AboutZ(degrees);
-        lastDegrees = degrees;
+    // Spinners and the pieces of a burst each turn by their own angle every frame: the turns of
+    // recent angles are kept, by the angle's bits (every entry starts as +0's, the identity).
+    struct Turn {
+        uint32_t bits = 0;
+        glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    thread_local std::array<Turn, 64> turns{};
+    uint32_t bits;
+    std::memcpy(&bits, &degrees, sizeof bits);
+    Turn& slot = turns[(bits * 2654435761u) >> 26];
+    if (slot.bits != bits) {
+        slot.bits = bits;
+        slot.turn = Rotation::AboutZ(degrees);
     }
-    localRotation = glm::normalize(localRotation.value() * lastTurn);
+    localRotation = glm::normalize(localRotation.value() * slot.turn);
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
