@@ -1,6 +1,7 @@
 #include "track/Autopilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -55,11 +56,15 @@ Nearest FindNearest(glm::vec2 position, const std::vector<glm::vec2>& centerLine
         Scan(position, centerLine, 0, centerLine.size() - 1, best);
         return best;
     }
+    // The bounds' distances of the first pieces are kept for the second pass.
+    constexpr std::size_t Kept = 64;
+    std::array<float, Kept> kept;
     std::size_t closest = 0;
     float closestBounds = std::numeric_limits<float>::max();
     float scale = Magnitude(position);
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const float d = BoundsDistanceSquared(position, pieces[k]);
+        if (k < Kept) kept[k] = d;
         if (d < closestBounds) {
             closestBounds = d;
             closest = k;
@@ -72,9 +77,16 @@ Nearest FindNearest(glm::vec2 position, const std::vector<glm::vec2>& centerLine
     const float slack = 1e-3f + 1e-5f * scale;
     const float reach = std::sqrt(bound.distanceSquared) + slack;
     const float reachSquared = reach * reach;
-    for (const Autopilot::Piece& piece : pieces) {
-        if (BoundsDistanceSquared(position, piece) > reachSquared) continue;
-        Scan(position, centerLine, piece.begin, piece.end, best);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const float d = k < Kept ? kept[k] : BoundsDistanceSquared(position, pieces[k]);
+        if (d > reachSquared) continue;
+        if (k == closest) {
+            // Scanning it again in order would keep what is best so far unless its own first
+            // nearest segment, `bound`, is strictly nearer.
+            if (bound.distanceSquared < best.distanceSquared) best = bound;
+            continue;
+        }
+        Scan(position, centerLine, pieces[k].begin, pieces[k].end, best);
     }
     return best;
 }
