@@ -28,11 +28,16 @@ constexpr float EdgeWidth = 0.12f;
 constexpr float GateBarHeight = 0.16f;
 constexpr float GatePostRadius = 0.17f;
 
-engine::SpriteRenderer* AddMaterialSprite(engine::GameObject& parent, const std::string& name, engine::Mesh mesh,
+engine::SpriteRenderer* AddMaterialSprite(engine::GameObject& parent, const std::string& name, engine::MeshRef mesh,
                                           const engine::MaterialRef& material, int order, glm::vec3 local = {}) {
     engine::SpriteRenderer* r = AddSpriteChild(parent, name, std::move(mesh), FadedWhite, order, local);
     r->material = material;
     return r;
+}
+
+engine::SpriteRenderer* AddMaterialSprite(engine::GameObject& parent, const std::string& name, engine::Mesh mesh,
+                                          const engine::MaterialRef& material, int order, glm::vec3 local = {}) {
+    return AddMaterialSprite(parent, name, engine::Shapes::Share(std::move(mesh)), material, order, local);
 }
 
 } // namespace
@@ -42,7 +47,31 @@ engine::PrefabRef MakeModulePrefab(const TrackModuleData& data, const TrackMater
     bool isStart = false;
     for (const auto& marker : data.markers) isStart = isStart || marker.tag == "Start";
     const glm::vec4 startColor = isStart ? glm::vec4(1.0f) : FadedWhite;
-    return engine::MakePrefab(data.name, [data, materials, startColor](engine::GameObject& root) {
+    // Every module laid from this template draws the same meshes: they are made once, here.
+    engine::Mesh surface;
+    surface.vertices = data.roadVertices;
+    surface.indices = data.roadIndices;
+    const engine::MeshRef roadMesh = engine::Shapes::Share(std::move(surface));
+    std::vector<engine::MeshRef> edgeMeshes;
+    for (const auto& edge : data.edges) {
+        // Round caps at both ends close the joint with the next module's edge whatever its angle.
+        engine::Mesh line = engine::Shapes::Strip(edge, EdgeWidth);
+        if (!line.indices.empty()) {
+            const engine::Mesh cap = engine::Shapes::Circle(EdgeWidth * 0.5f, 12);
+            engine::Shapes::Append(line, engine::Shapes::Transform(cap, edge.front()));
+            engine::Shapes::Append(line, engine::Shapes::Transform(cap, edge.back()));
+        }
+        edgeMeshes.push_back(engine::Shapes::Share(std::move(line)));
+    }
+    // A marker's mesh: one square of the chequered band across the finish, else its line.
+    std::vector<engine::MeshRef> markerMeshes;
+    for (const auto& marker : data.markers) {
+        markerMeshes.push_back(marker.tag == "Finish"
+                                   ? engine::Shapes::Share(engine::Shapes::Rect(marker.size.x / 10.0f, marker.size.x / 10.0f))
+                                   : engine::Shapes::Share(engine::Shapes::Rect(marker.size.x, 0.12f)));
+    }
+    return engine::MakePrefab(data.name, [data, materials, startColor, roadMesh, edgeMeshes,
+                                          markerMeshes](engine::GameObject& root) {
         root.tag = "track";
         auto* module = root.AddComponent<TrackModule>();
         module->Direction = static_cast<TrackModule::ModuleDirection>(data.direction);
@@ -52,25 +81,16 @@ engine::PrefabRef MakeModulePrefab(const TrackModuleData& data, const TrackMater
         module->CenterLine = data.centerLine;
         if (data.edges.size() >= 2) module->Outline = RoadOutline::Between(data.edges[0], data.edges[1]);
         auto* road = root.AddComponent<engine::SpriteRenderer>();
-        engine::Mesh surface;
-        surface.vertices = data.roadVertices;
-        surface.indices = data.roadIndices;
-        road->mesh = engine::Shapes::Share(std::move(surface));
+        road->mesh = roadMesh;
         road->material = materials.track;
         road->color = startColor;
-        for (const auto& edge : data.edges) {
+        for (std::size_t k = 0; k < data.edges.size(); ++k) {
             auto* chain = root.AddComponent<engine::ChainCollider2D>();
-            chain->points = edge;
-            // Round caps at both ends close the joint with the next module's edge whatever its angle.
-            engine::Mesh line = engine::Shapes::Strip(edge, EdgeWidth);
-            if (!line.indices.empty()) {
-                const engine::Mesh cap = engine::Shapes::Circle(EdgeWidth * 0.5f, 12);
-                engine::Shapes::Append(line, engine::Shapes::Transform(cap, edge.front()));
-                engine::Shapes::Append(line, engine::Shapes::Transform(cap, edge.back()));
-            }
-            AddMaterialSprite(root, "Edge", std::move(line), materials.edge, EdgeOrder)->color = startColor;
+            chain->points = data.edges[k];
+            AddMaterialSprite(root, "Edge", edgeMeshes[k], materials.edge, EdgeOrder)->color = startColor;
         }
-        for (const auto& marker : data.markers) {
+        for (std::size_t k = 0; k < data.markers.size(); ++k) {
+            const auto& marker = data.markers[k];
             engine::GameObject* m = root.engine().CreateObject(marker.tag);
             m->tag = marker.tag;
             m->transform().SetParent(&root.transform(), false);
@@ -87,15 +107,12 @@ engine::PrefabRef MakeModulePrefab(const TrackModuleData& data, const TrackMater
                         if ((i + row) % 2) continue;
                         const float x = -marker.size.x / 2 + w * (static_cast<float>(i) + 0.5f);
                         const float y = (static_cast<float>(row) - 0.5f) * w;
-                        AddMaterialSprite(*m, "Check", engine::Shapes::Rect(w, w), materials.marker, MarkerOrder,
-                                          {x, y, 0.0f})
+                        AddMaterialSprite(*m, "Check", markerMeshes[k], materials.marker, MarkerOrder, {x, y, 0.0f})
                             ->color = startColor;
                     }
                 }
             } else {
-                AddMaterialSprite(*m, "Line", engine::Shapes::Rect(marker.size.x, 0.12f), materials.marker,
-                                  MarkerOrder)
-                    ->color = startColor;
+                AddMaterialSprite(*m, "Line", markerMeshes[k], materials.marker, MarkerOrder)->color = startColor;
             }
         }
     });
