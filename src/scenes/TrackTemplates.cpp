@@ -11,6 +11,8 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/runtime/Engine.h"
 
+#include <array>
+
 namespace velkar {
 namespace {
 
@@ -127,47 +129,55 @@ std::vector<engine::PrefabRef> MakeModulePrefabs(const std::vector<TrackModuleDa
 }
 
 engine::PrefabRef MakeGatePrefab(const TrackMaterials& materials) {
-    return engine::MakePrefab("ClosingGate", [materials](engine::GameObject& root) {
+    const float halfRoad = RoadWidth * 0.5f;
+    const float barY = GateBarHeight * 0.5f;
+    // The meshes are the same for every gate: made once, here.
+    // An open gate still reads as one: a post on each edge and a dashed line where it will close.
+    engine::Mesh dashes;
+    const int dashCount = 9;
+    const float pitch = (RoadWidth - 2.0f * GatePostRadius) / static_cast<float>(dashCount);
+    for (int i = 0; i < dashCount; ++i) {
+        const float x = -halfRoad + GatePostRadius + pitch * (static_cast<float>(i) + 0.5f);
+        engine::Shapes::Append(dashes, engine::Shapes::Transform(engine::Shapes::Rect(pitch * 0.55f, 0.06f), {x, barY}));
+    }
+    const engine::MeshRef dashMesh = engine::Shapes::Share(std::move(dashes));
+    std::array<engine::MeshRef, 2> posts;
+    std::array<engine::MeshRef, 2> postLights;
+    for (int k = 0; k < 2; ++k) {
+        const glm::vec2 at{(k == 0 ? -1.0f : 1.0f) * halfRoad, barY};
+        posts[k] = engine::Shapes::Share(engine::Shapes::Transform(engine::Shapes::Circle(GatePostRadius, 20), at));
+        postLights[k] =
+            engine::Shapes::Share(engine::Shapes::Transform(engine::Shapes::Circle(GatePostRadius * 0.4f, 12), at));
+    }
+    // Each half is anchored at its road edge and grows towards the middle; at its closed
+    // scale it spans half the road. The halves do not kill: they close behind the ball.
+    const float baseWidth = halfRoad / ClosingGateScript::ClosedScale;
+    std::array<engine::MeshRef, 2> bars;
+    for (int k = 0; k < 2; ++k) {
+        const float side = k == 0 ? -1.0f : 1.0f;
+        engine::Mesh bar = engine::Shapes::Rect(baseWidth, GateBarHeight);
+        for (glm::vec2& v : bar.vertices) v += glm::vec2(-side * baseWidth * 0.5f, barY);
+        bars[k] = engine::Shapes::Share(std::move(bar));
+    }
+    return engine::MakePrefab("ClosingGate", [materials, dashMesh, posts, postLights, bars](engine::GameObject& root) {
         engine::Engine& e = root.engine();
         auto* across = root.AddComponent<engine::BoxCollider2D>();
         across->size = {RoadWidth, 0.2f};
         across->offset = {0.0f, 0.1f};
         across->isTrigger = true;
         auto* gate = root.AddComponent<ClosingGateScript>();
-        const float halfRoad = RoadWidth * 0.5f;
-        const float barY = GateBarHeight * 0.5f;
-        // An open gate still reads as one: a post on each edge and a dashed line where it will close.
-        engine::Mesh dashes;
-        const int dashCount = 9;
-        const float pitch = (RoadWidth - 2.0f * GatePostRadius) / static_cast<float>(dashCount);
-        for (int i = 0; i < dashCount; ++i) {
-            const float x = -halfRoad + GatePostRadius + pitch * (static_cast<float>(i) + 0.5f);
-            engine::Shapes::Append(dashes, engine::Shapes::Transform(engine::Shapes::Rect(pitch * 0.55f, 0.06f),
-                                                                     {x, barY}));
+        AddSpriteChild(root, "Dashes", dashMesh, glm::vec4(1.0f), GateHintOrder)->material = materials.gateHint;
+        for (int k = 0; k < 2; ++k) {
+            AddSpriteChild(root, "Post", posts[k], glm::vec4(1.0f), GateOrder + 1)->material = materials.gate;
+            AddSpriteChild(root, "PostLight", postLights[k], glm::vec4(1.0f), GateOrder + 2)->material = materials.marker;
         }
-        AddSpriteChild(root, "Dashes", std::move(dashes), glm::vec4(1.0f), GateHintOrder)->material = materials.gateHint;
-        for (float side : {-1.0f, 1.0f}) {
-            const glm::vec2 at{side * halfRoad, barY};
-            AddSpriteChild(root, "Post", engine::Shapes::Transform(engine::Shapes::Circle(GatePostRadius, 20), at),
-                           glm::vec4(1.0f), GateOrder + 1)
-                ->material = materials.gate;
-            AddSpriteChild(root, "PostLight",
-                           engine::Shapes::Transform(engine::Shapes::Circle(GatePostRadius * 0.4f, 12), at),
-                           glm::vec4(1.0f), GateOrder + 2)
-                ->material = materials.marker;
-        }
-        // Each half is anchored at its road edge and grows towards the middle; at its closed
-        // scale it spans half the road. The halves do not kill: they close behind the ball.
-        const float baseWidth = halfRoad / ClosingGateScript::ClosedScale;
         auto makeHalf = [&](const std::string& name, float side) {
             engine::GameObject* half = e.CreateObject(name);
             half->transform().SetParent(&root.transform(), false);
             half->transform().localPosition = {side * RoadWidth * 0.5f, 0.0f, 0.0f};
             half->transform().localScale = {0.01f, 1.0f, 1.0f};
-            engine::Mesh bar = engine::Shapes::Rect(baseWidth, GateBarHeight);
-            for (glm::vec2& v : bar.vertices) v += glm::vec2(-side * baseWidth * 0.5f, barY);
             auto* r = half->AddComponent<engine::SpriteRenderer>();
-            r->mesh = engine::Shapes::Share(std::move(bar));
+            r->mesh = bars[side < 0.0f ? 0 : 1];
             r->material = materials.gate;
             r->sortingOrder = GateOrder;
             return half;
