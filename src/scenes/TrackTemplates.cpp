@@ -68,9 +68,10 @@ engine::PrefabRef MakeModulePrefab(const TrackModuleData& data, const TrackMater
     // A marker's mesh: one square of the chequered band across the finish, else its line.
     std::vector<engine::MeshRef> markerMeshes;
     for (const auto& marker : data.markers) {
-        markerMeshes.push_back(marker.tag == "Finish"
-                                   ? engine::Shapes::Share(engine::Shapes::Rect(marker.size.x / 10.0f, marker.size.x / 10.0f))
-                                   : engine::Shapes::Share(engine::Shapes::Rect(marker.size.x, 0.12f)));
+        const float square = marker.size.x / 10.0f;
+        engine::Mesh mesh = marker.tag == "Finish" ? engine::Shapes::Rect(square, square)
+                                                   : engine::Shapes::Rect(marker.size.x, 0.12f);
+        markerMeshes.push_back(engine::Shapes::Share(std::move(mesh)));
     }
     return engine::MakePrefab(data.name, [data, materials, startColor, roadMesh, edgeMeshes,
                                           markerMeshes](engine::GameObject& root) {
@@ -138,7 +139,8 @@ engine::PrefabRef MakeGatePrefab(const TrackMaterials& materials) {
     const float pitch = (RoadWidth - 2.0f * GatePostRadius) / static_cast<float>(dashCount);
     for (int i = 0; i < dashCount; ++i) {
         const float x = -halfRoad + GatePostRadius + pitch * (static_cast<float>(i) + 0.5f);
-        engine::Shapes::Append(dashes, engine::Shapes::Transform(engine::Shapes::Rect(pitch * 0.55f, 0.06f), {x, barY}));
+        engine::Shapes::Append(dashes,
+                               engine::Shapes::Transform(engine::Shapes::Rect(pitch * 0.55f, 0.06f), {x, barY}));
     }
     const engine::MeshRef dashMesh = engine::Shapes::Share(std::move(dashes));
     std::array<engine::MeshRef, 2> posts;
@@ -169,7 +171,8 @@ engine::PrefabRef MakeGatePrefab(const TrackMaterials& materials) {
         AddSpriteChild(root, "Dashes", dashMesh, glm::vec4(1.0f), GateHintOrder)->material = materials.gateHint;
         for (int k = 0; k < 2; ++k) {
             AddSpriteChild(root, "Post", posts[k], glm::vec4(1.0f), GateOrder + 1)->material = materials.gate;
-            AddSpriteChild(root, "PostLight", postLights[k], glm::vec4(1.0f), GateOrder + 2)->material = materials.marker;
+            AddSpriteChild(root, "PostLight", postLights[k], glm::vec4(1.0f), GateOrder + 2)->material =
+                materials.marker;
         }
         auto makeHalf = [&](const std::string& name, float side) {
             engine::GameObject* half = e.CreateObject(name);
@@ -199,7 +202,13 @@ engine::PrefabRef MakeGatePrefab(const TrackMaterials& materials) {
 }
 
 engine::PrefabRef MakeGemPrefab(const TrackMaterials& materials) {
-    return engine::MakePrefab("Gem", [materials](engine::GameObject& root) {
+    // A rim in the gates' dark shade keeps the gem apart from a road of a colour close to its own.
+    using engine::Shapes::Polygon;
+    using engine::Shapes::Share;
+    const engine::MeshRef rim = Share(Polygon({{0, 0.33f}, {0.26f, 0}, {0, -0.33f}, {-0.26f, 0}}));
+    const engine::MeshRef gem = Share(Polygon({{0, 0.26f}, {0.2f, 0}, {0, -0.26f}, {-0.2f, 0}}));
+    const engine::MeshRef shine = Share(Polygon({{0, 0.26f}, {0.2f, 0}, {0, 0.05f}, {-0.2f, 0}}));
+    return engine::MakePrefab("Gem", [materials, rim, gem, shine](engine::GameObject& root) {
         root.tag = "Gem";
         auto* c = root.AddComponent<engine::CircleCollider2D>();
         c->radius = 0.32f;
@@ -207,13 +216,9 @@ engine::PrefabRef MakeGemPrefab(const TrackMaterials& materials) {
         engine::GameObject* spin = root.engine().CreateObject("Spin");
         spin->transform().SetParent(&root.transform(), false);
         spin->AddComponent<SimpleRotation>()->rotateSpeed = 90.0f;
-        // A rim in the gates' dark shade keeps the gem apart from a road of a colour close to its own.
-        AddMaterialSprite(*spin, "Rim", engine::Shapes::Polygon({{0, 0.33f}, {0.26f, 0}, {0, -0.33f}, {-0.26f, 0}}),
-                          materials.gate, ItemOrder - 1);
-        AddMaterialSprite(*spin, "Gem", engine::Shapes::Polygon({{0, 0.26f}, {0.2f, 0}, {0, -0.26f}, {-0.2f, 0}}),
-                          materials.gem, ItemOrder);
-        AddMaterialSprite(*spin, "Shine", engine::Shapes::Polygon({{0, 0.26f}, {0.2f, 0}, {0, 0.05f}, {-0.2f, 0}}),
-                          materials.marker, ItemOrder + 1);
+        AddMaterialSprite(*spin, "Rim", rim, materials.gate, ItemOrder - 1);
+        AddMaterialSprite(*spin, "Gem", gem, materials.gem, ItemOrder);
+        AddMaterialSprite(*spin, "Shine", shine, materials.marker, ItemOrder + 1);
     });
 }
 
