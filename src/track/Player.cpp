@@ -71,8 +71,6 @@ void Player::LateUpdate() {
     const glm::vec3 p = transform().position();
     engine::Log::Info("The ball is off the road at (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
                       "); it ends as at the edge");
-    GodMode = false;
-    if (auto* shield = Shield.get()) shield->SetActive(false);
     Die();
 }
 
@@ -84,6 +82,8 @@ bool Player::IsOffRoad() const {
 }
 
 void Player::Die() {
+    GodMode = false;
+    if (auto* shield = Shield.get()) shield->SetActive(false);
     engine::Transform& t = transform();
     if (MainManager* manager = mainManager.get()) manager->EndGame(speed);
     Play(AudioManager::AudioClipType::Fail);
@@ -187,8 +187,6 @@ void Player::OnContactBegin(const engine::Contact& contact) {
             if (auto* shield = Shield.get()) shield->SetActive(false);
             slowValue = 0.0f;
         } else if (enabled()) {
-            GodMode = false;
-            if (auto* shield = Shield.get()) shield->SetActive(false);
             Die();
         }
     } else if (tag == "Start") {
