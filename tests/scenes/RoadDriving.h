@@ -3,6 +3,7 @@
 // per-frame step does, so drivability can be checked without the engine.
 #include "scenes/TrackModuleData.h"
 #include "track/Autopilot.h"
+#include "track/EdgeClearance.h"
 
 #include <glm/glm.hpp>
 
@@ -34,15 +35,10 @@ struct Ball {
     }
 };
 
+// Distance from `q` to an open polyline; a line without a segment is infinitely far.
 inline float DistanceToPolyline(glm::vec2 q, const std::vector<glm::vec2>& line) {
-    float best = std::numeric_limits<float>::max();
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        const glm::vec2 ab = line[i + 1] - line[i];
-        const float l2 = glm::dot(ab, ab);
-        const float t = l2 > 0.0f ? std::clamp(glm::dot(q - line[i], ab) / l2, 0.0f, 1.0f) : 0.0f;
-        best = std::min(best, glm::length(q - (line[i] + ab * t)));
-    }
-    return best;
+    if (line.size() < 2) return std::numeric_limits<float>::max();
+    return glm::length(q - NearestOnPolyline(q, line, false));
 }
 
 inline glm::vec2 Rotate(glm::vec2 v, float degrees) {
