@@ -37,11 +37,6 @@ engine::SpriteRenderer* AddMaterialSprite(engine::GameObject& parent, const std:
     return r;
 }
 
-engine::SpriteRenderer* AddMaterialSprite(engine::GameObject& parent, const std::string& name, engine::Mesh mesh,
-                                          const engine::MaterialRef& material, int order, glm::vec3 local = {}) {
-    return AddMaterialSprite(parent, name, engine::Shapes::Share(std::move(mesh)), material, order, local);
-}
-
 } // namespace
 
 engine::PrefabRef MakeModulePrefab(const TrackModuleData& data, const TrackMaterials& materials) {
@@ -223,20 +218,24 @@ engine::PrefabRef MakeGemPrefab(const TrackMaterials& materials) {
 }
 
 engine::PrefabRef MakeShieldPrefab(const TrackMaterials& materials) {
-    return engine::MakePrefab("Shield", [materials](engine::GameObject& root) {
+    // The meshes are the same for every shield: made once, here.
+    const std::vector<glm::vec2> outline{{-0.22f, 0.24f}, {0.22f, 0.24f}, {0.22f, 0.02f}, {0.0f, -0.28f},
+                                         {-0.22f, 0.02f}};
+    std::vector<glm::vec2> rimOutline;
+    for (const glm::vec2& p : outline) rimOutline.push_back(p * 1.25f + glm::vec2(0.0f, 0.005f));
+    std::vector<glm::vec2> innerOutline;
+    for (const glm::vec2& p : outline) innerOutline.push_back(p * 0.6f + glm::vec2(0.0f, 0.01f));
+    const engine::MeshRef rim = engine::Shapes::Share(engine::Shapes::Polygon(rimOutline));
+    const engine::MeshRef shield = engine::Shapes::Share(engine::Shapes::Polygon(outline));
+    const engine::MeshRef core = engine::Shapes::Share(engine::Shapes::Polygon(innerOutline));
+    return engine::MakePrefab("Shield", [materials, rim, shield, core](engine::GameObject& root) {
         root.tag = "Shield";
         auto* c = root.AddComponent<engine::CircleCollider2D>();
         c->radius = 0.34f;
         c->isTrigger = true;
-        const std::vector<glm::vec2> outline{{-0.22f, 0.24f}, {0.22f, 0.24f}, {0.22f, 0.02f}, {0.0f, -0.28f},
-                                             {-0.22f, 0.02f}};
-        std::vector<glm::vec2> rim;
-        for (const glm::vec2& p : outline) rim.push_back(p * 1.25f + glm::vec2(0.0f, 0.005f));
-        AddMaterialSprite(root, "Rim", engine::Shapes::Polygon(rim), materials.gate, ItemOrder - 1);
-        AddMaterialSprite(root, "Shield", engine::Shapes::Polygon(outline), materials.shield, ItemOrder);
-        std::vector<glm::vec2> inner;
-        for (const glm::vec2& p : outline) inner.push_back(p * 0.6f + glm::vec2(0.0f, 0.01f));
-        AddMaterialSprite(root, "Core", engine::Shapes::Polygon(inner), materials.marker, ItemOrder + 1);
+        AddMaterialSprite(root, "Rim", rim, materials.gate, ItemOrder - 1);
+        AddMaterialSprite(root, "Shield", shield, materials.shield, ItemOrder);
+        AddMaterialSprite(root, "Core", core, materials.marker, ItemOrder + 1);
     });
 }
 
