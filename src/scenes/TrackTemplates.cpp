@@ -68,8 +68,11 @@ engine::PrefabRef MakeModulePrefab(const TrackModuleData& data, const TrackMater
                                                    : engine::Shapes::Rect(marker.size.x, 0.12f);
         markerMeshes.push_back(engine::Shapes::Share(std::move(mesh)));
     }
-    return engine::MakePrefab(data.name, [data, materials, startColor, roadMesh, edgeMeshes,
-                                          markerMeshes](engine::GameObject& root) {
+    // The ground between the first two edges, the same for every module laid from this template.
+    const RoadOutline outline =
+        data.edges.size() >= 2 ? RoadOutline::Between(data.edges[0], data.edges[1]) : RoadOutline{};
+    return engine::MakePrefab(data.name, [data, materials, startColor, roadMesh, edgeMeshes, markerMeshes,
+                                          outline](engine::GameObject& root) {
         root.tag = "track";
         auto* module = root.AddComponent<TrackModule>();
         module->Direction = static_cast<TrackModule::ModuleDirection>(data.direction);
@@ -77,7 +80,7 @@ engine::PrefabRef MakeModulePrefab(const TrackModuleData& data, const TrackMater
         module->EndY = data.endY;
         module->GemPositions = data.gemPositions;
         module->CenterLine = data.centerLine;
-        if (data.edges.size() >= 2) module->Outline = RoadOutline::Between(data.edges[0], data.edges[1]);
+        module->Outline = outline;
         auto* road = root.AddComponent<engine::SpriteRenderer>();
         road->mesh = roadMesh;
         road->material = materials.track;
