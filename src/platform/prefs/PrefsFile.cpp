@@ -110,16 +110,16 @@ PrefsFileRead ReadPrefsFile(const std::string& path) {
             read.entries.emplace(key, v);
             read.notes.push_back("entry " + Quoted(key) + " is an integer written as text; read as an integer");
         } else {
-            read.kept.ints.emplace(key, value.dump());
+            read.kept.ints.emplace(key, value);
             read.notes.push_back("entry " + Quoted(key) + " is not a 32-bit integer; kept in the file as it is");
         }
     }
     for (const auto& [key, value] : strings.items()) {
         if (!value.is_string()) {
-            read.kept.strings.emplace(key, value.dump());
+            read.kept.strings.emplace(key, value);
             read.notes.push_back("entry " + Quoted(key) + " is not a string; kept in the file as it is");
         } else if (read.entries.contains(key)) {
-            read.kept.strings.emplace(key, value.dump());
+            read.kept.strings.emplace(key, value);
             read.notes.push_back("entry " + Quoted(key) +
                                  " is both an integer and a string; the integer is read, the string kept in the file");
         } else {
@@ -140,10 +140,8 @@ std::string SerialisePrefs(const PrefsEntries& entries, const PrefsKept& kept) {
         }
     }
     for (const auto& [section, from] : {std::pair{&ints, &kept.ints}, std::pair{&strings, &kept.strings}}) {
-        for (const auto& [key, text] : *from) {
-            if (entries.contains(key)) continue;
-            const Json value = Json::parse(text, nullptr, false);
-            if (!value.is_discarded()) (*section)[key] = value;
+        for (const auto& [key, value] : *from) {
+            if (!entries.contains(key)) (*section)[key] = value;
         }
     }
     Json root = Json::object();

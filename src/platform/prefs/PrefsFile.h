@@ -1,4 +1,6 @@
 #pragma once
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,11 +14,11 @@ using PrefsValue = std::variant<int32_t, std::string>;
 using PrefsEntries = std::map<std::string, PrefsValue, std::less<>>;
 
 // Entries of a section that this game cannot read as that section's type ("ints" or "strings"),
-// each as its JSON text. They are written back as found, so that nothing in the file is lost
+// each as its parsed JSON value. They are written back as found, so that nothing in the file is lost
 // because this version of the game does not understand it.
 struct PrefsKept {
-    std::map<std::string, std::string, std::less<>> ints;
-    std::map<std::string, std::string, std::less<>> strings;
+    std::map<std::string, nlohmann::json, std::less<>> ints;
+    std::map<std::string, nlohmann::json, std::less<>> strings;
     bool empty() const { return ints.empty() && strings.empty(); }
 };
 
