@@ -97,13 +97,15 @@ std::optional<Json> ReadJson(const std::string& path, std::string& why) {
 // by key (as `what` says) and left out; the walk keeps its own stack.
 std::map<std::string, Json, std::less<>> Flatten(const Json& values, const std::string& what) {
     std::map<std::string, Json, std::less<>> out;
-    std::vector<std::pair<const Json*, std::string>> pending{{&values, std::string{}}};
-    std::vector<std::size_t> depths{0};
+    struct Pending {
+        const Json* node;
+        std::string prefix;
+        std::size_t depth;
+    };
+    std::vector<Pending> pending{{&values, std::string{}, 0}};
     while (!pending.empty()) {
-        const auto [node, prefix] = std::move(pending.back());
-        const std::size_t depth = depths.back();
+        const auto [node, prefix, depth] = std::move(pending.back());
         pending.pop_back();
-        depths.pop_back();
         for (const auto& [name, value] : node->items()) {
             std::string key = prefix.empty() ? name : prefix + "." + name;
             if (!value.is_object()) {
@@ -112,8 +114,7 @@ std::map<std::string, Json, std::less<>> Flatten(const Json& values, const std::
                 Log::Error(what + ": setting " + Quoted(key) + " is nested deeper than " +
                            std::to_string(MaxKeyDepth) + " levels; ignored");
             } else {
-                pending.emplace_back(&value, std::move(key));
-                depths.push_back(depth + 1);
+                pending.push_back({&value, std::move(key), depth + 1});
             }
         }
     }
