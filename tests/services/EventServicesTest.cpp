@@ -99,8 +99,7 @@ TEST_F(EventServicesTest, APlayOfTheMainSceneReportsItsEventsAndNoSecrets) {
     Settle();
     EXPECT_TRUE(log.ContainsPart("Received Registration Token: "));
 
-    std::ifstream in(dir.File("events.jsonl"));
-    const std::string events((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string events = velkar_test::ReadBytes(dir.File("events.jsonl"));
     std::vector<std::string> secrets = {sdks->PushToken(), engine::DeviceId::UniqueIdentifier()};
     for (const char* key : {"usageAnalytics.apiKey", "installAttribution.apiKey", "attribution.devKey", "social.appId",
                             "device.idSalt", "ads.appId", "adMonitoring.appKey"}) {

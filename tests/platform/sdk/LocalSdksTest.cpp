@@ -189,8 +189,7 @@ TEST(LocalSdksTest, StartsAreRecordedWithoutKeysOrIdentifiers) {
     EXPECT_TRUE(log.ContainsPart("Attribution SDK: no developer key, or not the one set"));
     EXPECT_TRUE(log.ContainsPart("Social SDK: no application id"));
 
-    std::ifstream in(config.eventsFile);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = velkar_test::ReadBytes(config.eventsFile);
     for (const std::string secret : {"SECRET", "Secret", "customer-id-secret"}) {
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
         for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
