@@ -153,7 +153,8 @@ public:
         for (int i = 0; i < 64; ++i) token_ += digits[random() % 16];
     }
 
-    void SetTokenRegistrationOnInitEnabled(bool enabled) override { autoRegistration_ = enabled; }
+    // The token is made locally, so there is no registration to hold back.
+    void SetTokenRegistrationOnInitEnabled(bool) override {}
     // The token is this installation's already, so a new subscriber is told it soon after.
     void SubscribeTokenReceived(TokenHandler handler) override {
         if (!handler) return;
@@ -183,7 +184,6 @@ private:
     const LocalSdkConfig& config_;
     LocalWorkers& workers_;
     std::string token_;
-    bool autoRegistration_ = true;
     std::mutex mutex_;
     std::vector<MessageHandler> messageHandlers_;
 };
@@ -272,7 +272,7 @@ public:
     // The user id and keys stay with the SDK: they are identifiers, not event content.
     void SetCustomerUserId(std::string_view id) override { customerUserId_ = id; }
     void SetDevKey(std::string_view key) override { devKey_ = key; }
-    void SetAppId(std::string_view appId) override { appId_ = appId; }
+    void SetAppId(std::string_view) override {} // nothing here depends on it
     void Init(std::string_view devKey, std::string_view callbackObject) override {
         if (devKey.empty() || devKey != devKey_) {
             Log::Error("Attribution SDK: no developer key, or not the one set; not initialised");
@@ -286,7 +286,6 @@ private:
     EventsFile& events_;
     std::string customerUserId_;
     std::string devKey_;
-    std::string appId_;
 };
 
 } // namespace
