@@ -21,6 +21,7 @@
 #include "platform/runtime/Random.h"
 #include "platform/sdk/LocalSdks.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/Overlay.h"
 
 #include <CLI/CLI.hpp>
 
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     engine::PlayerPrefs::AttachTo(engine);
     engine::QuitSignals::AttachTo(engine);
     engine::AudioDevice::AttachTo(engine);
+    engine::Overlays::AttachTo(engine);
     engine::PhysicsWorld physics(engine);
 
     std::unique_ptr<engine::Window> window;

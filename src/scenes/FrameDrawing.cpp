@@ -5,6 +5,7 @@
 #include "platform/render/DrawListBuilder.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Overlay.h"
 
 namespace velkar {
 
@@ -13,6 +14,8 @@ void BuildFrame(engine::Engine& engine, engine::DrawList& list) {
     list.Clear();
     engine::DrawListBuilder::BuildWorld(engine, list);
     engine::Canvas::AppendAll(engine, list);
+    engine::Overlays::AppendAll(list, engine.RealTime());
+    // The toast tells the player something even over an overlay.
     engine::Toast::AppendTo(list, engine.RealTime());
 }
 

@@ -8,6 +8,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Overlay.h"
 
 #include <SDL.h>
 
@@ -85,13 +86,26 @@ struct EventPump::Handler {
         }
         // The release of an Enter that toggled fullscreen finds no held source and changes nothing.
         if (auto action = KeyAction(code)) {
-            Input::SetSource(*action, KeyboardDevice, static_cast<uint32_t>(code), key.type == SDL_KEYDOWN);
+            const bool down = key.type == SDL_KEYDOWN;
+            // An overlay on screen takes the keys; a key let go under it still lets go in the game.
+            if (Overlays::AnyShown()) {
+                if (!down) Input::SetSource(*action, KeyboardDevice, static_cast<uint32_t>(code), false);
+                Overlays::RouteKey(*action, down);
+                return;
+            }
+            Input::SetSource(*action, KeyboardDevice, static_cast<uint32_t>(code), down);
         }
     }
 
     void PadButton(const SDL_ControllerButtonEvent& button) {
         if (auto action = PadAction(button.button)) {
-            Input::SetSource(*action, PadDevice(button.which), button.button, button.state == SDL_PRESSED);
+            const bool down = button.state == SDL_PRESSED;
+            if (Overlays::AnyShown()) {
+                if (!down) Input::SetSource(*action, PadDevice(button.which), button.button, false);
+                Overlays::RouteKey(*action, down);
+                return;
+            }
+            Input::SetSource(*action, PadDevice(button.which), button.button, down);
         }
     }
 
@@ -117,6 +131,11 @@ struct EventPump::Handler {
         const glm::vec2 point = ToCanvas(windowPoint);
         Engine* engine = &pump.engine_;
         pump.engine_.MainThread().Post([engine, point, pointerId, down] {
+            // An overlay takes the pointer; a press begun in the game before it came is let go.
+            if (Overlays::RoutePointer(point, down)) {
+                if (!down && EventSystem::IsPointerDown(pointerId)) EventSystem::CancelAll();
+                return;
+            }
             if (down) {
                 EventSystem::PointerDown(*engine, point, pointerId);
             } else {

@@ -351,6 +351,10 @@ void Engine::Step(float realDelta) {
             }
         }
     }
+    const std::size_t realTimeListeners = realTimeListeners_.size();
+    for (std::size_t i = 0; i < realTimeListeners; ++i) {
+        Guarded("real-time listener", nullptr, [&] { realTimeListeners_[i](realTime_); });
+    }
     if (suspended) {
         inFrame_ = false;
         FlushDestroyed();
@@ -588,6 +592,10 @@ void Engine::NotifyPause(bool paused) {
 }
 
 void Engine::AddPauseListener(std::function<void(bool)> listener) { pauseListeners_.push_back(std::move(listener)); }
+
+void Engine::AddRealTimeListener(std::function<void(double)> listener) {
+    realTimeListeners_.push_back(std::move(listener));
+}
 
 void Engine::Quit() { quitRequested_ = true; }
 

@@ -143,6 +143,9 @@ public:
     void NotifyPause(bool paused);
     bool IsPaused() const { return paused_; }
     void AddPauseListener(std::function<void(bool)> listener);
+    // Called every frame with the real time, suspended or not, after the pause notices: what lives
+    // in real time over a suspended game (an ad, a store sheet) counts down here.
+    void AddRealTimeListener(std::function<void(double realTime)> listener);
     void Quit();
     bool QuitRequested() const { return quitRequested_; }
     void AddQuitListener(std::function<void()> listener);
@@ -215,6 +218,7 @@ private:
     std::vector<TaskEntry> tasks_;
     std::vector<FrameSystem*> systems_;
     std::vector<std::function<void(bool)>> pauseListeners_;
+    std::vector<std::function<void(double)>> realTimeListeners_;
     std::vector<std::function<void()>> quitListeners_;
     std::mutex pauseMutex_;
     std::vector<bool> pendingPauses_;

@@ -6,6 +6,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Overlay.h"
 #include "platform/ui/UiTestScene.h"
 
 #include <SDL2/SDL.h>
@@ -352,6 +353,73 @@ TEST_F(EventPumpTest, MouseAndFingersPressTheUiInTheNextFrame) {
     Mouse({150, 150}, false);
     Frame();
     EXPECT_EQ(clicks, 2);
+}
+
+// Records what reaches it, counts its ticks and closes itself on Back.
+struct RecordingOverlay final : Overlay {
+    std::vector<std::string> seen;
+    int ticks = 0;
+    void Draw(DrawList& list, double) override { list.screen.push_back({}); }
+    void Tick(double) override { ++ticks; }
+    void Pointer(glm::vec2 p, bool down) override {
+        seen.push_back((down ? "down " : "up ") + std::to_string(static_cast<int>(p.x)));
+    }
+    void Key(Action action, bool down) override {
+        seen.push_back(std::string(action == Action::Back ? "back" : "other") + (down ? " down" : " up"));
+        if (action == Action::Back && !down) Overlays::Close(this);
+    }
+    std::string_view Name() const override { return "recording"; }
+};
+
+TEST_F(EventPumpTest, AnOverlayTakesPointersAndKeysAndTicksWhilePaused) {
+    Overlays::Reset();
+    Overlays::AttachTo(engine);
+    int clicks = 0;
+    GameObject* start = scene.Box("StartButton", nullptr, {200, 200}, {200, 200});
+    start->AddComponent<Button>()->AddListener([&clicks] { ++clicks; });
+
+    // A steering key held when the overlay comes is let go through it, not left held.
+    Key(SDL_SCANCODE_LEFT, true);
+    Frame();
+    ASSERT_TRUE(Input::Held(Action::SteerLeft));
+    auto lower = std::make_shared<RecordingOverlay>();
+    auto top = std::make_shared<RecordingOverlay>();
+    Overlays::Show(lower);
+    Overlays::Show(top);
+    Key(SDL_SCANCODE_LEFT, false);
+    Mouse({150, 150}, true);
+    Mouse({150, 150}, false);
+    Frame();
+    EXPECT_FALSE(Input::Held(Action::SteerLeft));
+    EXPECT_EQ(clicks, 0) << "the button under the overlay was pressed";
+    EXPECT_EQ(top->seen, (std::vector<std::string>{"other up", "down 300", "up 300"}));
+    EXPECT_TRUE(lower->seen.empty()) << "only the top overlay takes input";
+
+    // Paused beneath, both still tick in real time, and both draw, the top one last.
+    engine.NotifyPause(true);
+    const int ticksBefore = top->ticks;
+    Frame();
+    Frame();
+    EXPECT_EQ(top->ticks, ticksBefore + 2);
+    EXPECT_EQ(lower->ticks, ticksBefore + 2);
+    DrawList list;
+    Overlays::AppendAll(list, engine.RealTime());
+    EXPECT_EQ(list.screen.size(), 2u);
+
+    // Escape goes to the top overlay, which closes; the game does not see a Back press.
+    Key(SDL_SCANCODE_ESCAPE, true);
+    Key(SDL_SCANCODE_ESCAPE, false);
+    Frame();
+    EXPECT_FALSE(Input::Pressed(Action::Back));
+    EXPECT_EQ(Overlays::Top(), lower.get());
+    Overlays::Close(lower.get());
+    EXPECT_FALSE(Overlays::AnyShown());
+    engine.NotifyPause(false);
+    Mouse({150, 150}, true);
+    Mouse({150, 150}, false);
+    Frame();
+    EXPECT_EQ(clicks, 1);
+    Overlays::Reset();
 }
 
 TEST(EventPumpWindow, MapsThroughTheRealWindow) {
