@@ -1,6 +1,7 @@
 #include "scenes/MainScene.h"
 
 #include "core/DateTimeCode.h"
+#include "core/InitManager.h"
 #include "core/MainManager.h"
 #include "scenes/AutopilotDriver.h"
 #include "scenes/BallTemplates.h"
@@ -49,10 +50,11 @@ namespace velkar {
 namespace {
 
 // The start-up scene is to start the event services; until it exists the main scene's set-up does,
-// in its order: the social SDK, the analytics check, then the first entry's moment on a first launch.
-// A scene built without the SDK stand-ins (as tests build it) starts none.
-void StartEventServices() {
+// in its order: attribution, the social SDK, the analytics check, then the first entry's moment on a
+// first launch. A scene built without the SDK stand-ins (as tests build it) starts none.
+void StartEventServices(InitManager& startup) {
     if (!engine::sdk::Analytics()) return;
+    startup.InitAppsFlyer();
     FacebookManager::Initialize();
     FirebaseManager::Initialize();
     if (!engine::PlayerPrefs::HasKey(FirebaseManager::TimeOfFirstEntryKey)) {
@@ -350,7 +352,7 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     services->AddComponent<FlurryManager>();
     services->AddComponent<TenjinManager>();
     services->AddComponent<SoomlaManager>();
-    StartEventServices();
+    StartEventServices(*engine.CreateObject("InitManager")->AddComponent<InitManager>());
 }
 
 void RegisterMainScene(engine::Engine& engine, const MainSceneOptions& options) {

@@ -96,6 +96,15 @@ TEST_F(EventServicesTest, APlayOfTheMainSceneReportsItsEventsAndNoSecrets) {
     EXPECT_EQ(Strings(names.begin() + static_cast<long>(before), names.end()),
               (Strings{"level_0_completed", "level_3_completed"}));
     EXPECT_EQ(std::count(names.begin(), names.end(), "next_day_login"), 0) << "not on the first day";
+    // Attribution started first, told the player (by the device id, which is not written) and the application.
+    ASSERT_EQ(Names("attribution"), Strings{"sdk_initialised"});
+    EXPECT_EQ(Lines().front().at("service"), "attribution");
+    for (const auto& line : Lines()) {
+        if (line.at("service") != "attribution") continue;
+        EXPECT_EQ(line.at("parameters"), (nlohmann::json{{"callbackObject", "AppsFlyerTrackerCallbacks"},
+                                                         {"appId", engine::Settings::GetString("store.packageId")},
+                                                         {"customerUserIdSet", true}}));
+    }
     Settle();
     EXPECT_TRUE(log.ContainsPart("Received Registration Token: "));
 

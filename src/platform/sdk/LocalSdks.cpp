@@ -272,20 +272,24 @@ public:
     // The user id and keys stay with the SDK: they are identifiers, not event content.
     void SetCustomerUserId(std::string_view id) override { customerUserId_ = id; }
     void SetDevKey(std::string_view key) override { devKey_ = key; }
-    void SetAppId(std::string_view) override {} // nothing here depends on it
+    // The application's store identifier is public; it goes with the start-up record.
+    void SetAppId(std::string_view appId) override { appId_ = appId; }
     void Init(std::string_view devKey, std::string_view callbackObject) override {
         if (devKey.empty() || devKey != devKey_) {
             Log::Error("Attribution SDK: no developer key, or not the one set; not initialised");
             return;
         }
         events_.Append("attribution", "sdk_initialised",
-                       {{"callbackObject", callbackObject}, {"customerUserIdSet", !customerUserId_.empty()}});
+                       {{"callbackObject", callbackObject},
+                        {"appId", appId_},
+                        {"customerUserIdSet", !customerUserId_.empty()}});
     }
 
 private:
     EventsFile& events_;
     std::string customerUserId_;
     std::string devKey_;
+    std::string appId_;
 };
 
 } // namespace
