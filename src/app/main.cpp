@@ -132,7 +132,19 @@ int main(int argc, char** argv) {
     }
     engine::Log::SetVerbose(o.verbose);
     engine::Log::SetFile(engine::AppPaths::LogFile());
-    engine::Assets::SetRoot(engine::AppPaths::AssetsDir());
+    const std::string assets = engine::AppPaths::AssetsDir();
+    // Without its road modules the game would only lay straights: no game at all.
+    if (assets.empty() || !engine::AppPaths::HoldsFiles(assets, {"settings.json", "track/modules.json"})) {
+        std::string looked;
+        for (const std::string& candidate : engine::AppPaths::AssetCandidates()) {
+            looked += (looked.empty() ? "" : ", ") + candidate;
+        }
+        std::fprintf(stderr, "velkar: the game's data files are missing or incomplete (looked in: %s); "
+                             "reinstall the game or set VELKAR_ASSETS to its data folder\n", looked.c_str());
+        engine::Log::Error("The game's data files are missing or incomplete (looked in: " + looked + ")");
+        return 1;
+    }
+    engine::Assets::SetRoot(assets);
     engine::Settings::LoadInstalled();
     engine::Random::InitState(o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -87,16 +88,33 @@ std::string DataDir() { return Ensure(&Folders::data); }
 std::string StateDir() { return Ensure(&Folders::state); }
 std::string ConfigDir() { return Ensure(&Folders::config); }
 
-std::string AssetsDir() {
-    if (const char* fromEnv = std::getenv("VELKAR_ASSETS"); fromEnv && *fromEnv) return fromEnv;
-    const fs::path exeDir = ExecutableDir();
-    if (!exeDir.empty()) {
-        std::error_code ec;
-        for (const fs::path& candidate : {exeDir / "assets", exeDir.parent_path() / "assets"}) {
-            if (fs::is_directory(candidate, ec)) return candidate.string();
-        }
+std::vector<std::string> AssetCandidates() {
+    std::vector<std::string> candidates;
+    if (const char* fromEnv = std::getenv("VELKAR_ASSETS"); fromEnv && *fromEnv) {
+        candidates.emplace_back(fromEnv);
+        return candidates;
     }
-    return VELKAR_SOURCE_ASSETS;
+    const fs::path exeDir = ExecutableDir();
+    if (exeDir.empty()) return candidates;
+    candidates.push_back((exeDir / "assets").string());
+    candidates.push_back((exeDir.parent_path() / "share" / "velkar").string());
+    return candidates;
+}
+
+bool HoldsFiles(const std::string& dir, std::initializer_list<const char*> relativePaths) {
+    std::error_code ec;
+    for (const char* relative : relativePaths) {
+        if (!fs::is_regular_file(fs::path(dir) / relative, ec)) return false;
+    }
+    return true;
+}
+
+std::string AssetsDir() {
+    std::error_code ec;
+    for (const std::string& candidate : AssetCandidates()) {
+        if (fs::is_regular_file(fs::path(candidate) / "settings.json", ec)) return candidate;
+    }
+    return {};
 }
 
 std::string PrefsFile() { return (fs::path(DataDir()) / "prefs.json").string(); }

@@ -1,6 +1,8 @@
 #pragma once
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine::AppPaths {
 
@@ -16,9 +18,14 @@ void Init(std::optional<std::string> dataDir);
 std::string DataDir();
 std::string StateDir();
 std::string ConfigDir();
-// The data shipped with the game: $VELKAR_ASSETS, else an "assets" folder next to the executable
-// or one level up, else the source tree's assets folder this build was made from.
+// The data shipped with the game, found from the executable, never from where it was built: the
+// first of AssetCandidates() that holds a settings.json, or empty when none does.
 std::string AssetsDir();
+// $VELKAR_ASSETS alone when it is set; otherwise "assets" next to the executable (a build tree)
+// and then "../share/velkar" from it (an installed prefix).
+std::vector<std::string> AssetCandidates();
+// Whether `dir` holds every one of those files.
+bool HoldsFiles(const std::string& dir, std::initializer_list<const char*> relativePaths);
 
 std::string PrefsFile();   // DataDir()/prefs.json
 std::string LogFile();     // StateDir()/velkar.log

@@ -1,5 +1,6 @@
 #include "platform/device/AssetFiles.h"
 
+#include "platform/device/AppPaths.h"
 #include "platform/files/CappedFile.h"
 #include "platform/log/Log.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 struct RootState {
     std::mutex mutex;
-    std::string dir = VELKAR_SOURCE_ASSETS;
+    std::string dir = AppPaths::AssetsDir();
 };
 
 RootState& State() {
@@ -53,7 +54,12 @@ std::optional<std::filesystem::path> FullPath(const std::string& relativePath) {
         Log::Error("Asset path refused (must stay inside the asset folder): \"" + relativePath + "\"");
         return std::nullopt;
     }
-    return std::filesystem::path(Root()) / relative;
+    const std::string root = Root();
+    if (root.empty()) {
+        Log::Error("The game's data folder was not found; \"" + relativePath + "\" cannot be read");
+        return std::nullopt;
+    }
+    return std::filesystem::path(root) / relative;
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 namespace engine::Assets {
 
 // Data files shipped with the game (settings, track templates) live under one folder, the asset
-// root. It starts as the source tree's assets/ folder; installs and tests point it elsewhere.
+// root. It starts as AppPaths::AssetsDir(); tests point it elsewhere.
 void SetRoot(std::string dir);
 std::string Root();
 

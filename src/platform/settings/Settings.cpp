@@ -245,6 +245,10 @@ void ApplyUserFile(State& state, const std::string& userPath,
 bool LoadLocked(State& state, const std::string& shippedPath, const std::string& userPath) {
     state.values.clear();
     state.loaded = true;
+    if (shippedPath.empty()) {
+        Log::Error("The game's data folder was not found; no settings are available");
+        return false;
+    }
     std::string why;
     const std::optional<Json> root = ReadJson(shippedPath, why);
     if (!root) {
@@ -273,8 +277,14 @@ bool LoadLocked(State& state, const std::string& shippedPath, const std::string&
     return true;
 }
 
+// Empty when the game's data folder is missing, never a name that the working folder could answer.
+std::string ShippedFile() {
+    const std::string dir = AppPaths::AssetsDir();
+    return dir.empty() ? std::string() : (fs::path(dir) / "settings.json").string();
+}
+
 void EnsureLoaded(State& state) {
-    if (!state.loaded) LoadLocked(state, (fs::path(AppPaths::AssetsDir()) / "settings.json").string(), {});
+    if (!state.loaded) LoadLocked(state, ShippedFile(), {});
 }
 
 // The value under `key` when it is of `kind`; otherwise an error line and nullopt.
@@ -303,8 +313,7 @@ bool Load(const std::string& shippedPath, const std::string& userPath) {
 }
 
 bool LoadInstalled() {
-    return Load((fs::path(AppPaths::AssetsDir()) / "settings.json").string(),
-                (fs::path(AppPaths::ConfigDir()) / "settings.json").string());
+    return Load(ShippedFile(), (fs::path(AppPaths::ConfigDir()) / "settings.json").string());
 }
 
 bool Has(std::string_view key) {

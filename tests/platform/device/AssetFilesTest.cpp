@@ -79,6 +79,24 @@ TEST_F(AssetFiles, FileOverTheCapIsRefusedByName) {
 }
 
 TEST(AssetFilesRoot, StartsAtTheShippedAssets) {
-    EXPECT_EQ(engine::Assets::Root(), VELKAR_SOURCE_ASSETS);
+    EXPECT_TRUE(fs::equivalent(engine::Assets::Root(), VELKAR_SOURCE_ASSETS));
     EXPECT_TRUE(engine::Assets::ReadText("track/modules.json").has_value());
+}
+
+// With no data folder found the root is empty; nothing is then read from the working folder.
+TEST(AssetFilesRoot, AnEmptyRootReadsNothing) {
+    const std::string previous = engine::Assets::Root();
+    const fs::path here = fs::current_path();
+    const fs::path scratch = fs::temp_directory_path() / ("velkar-noroot-" + std::to_string(::getpid()));
+    fs::create_directories(scratch / "track");
+    std::ofstream(scratch / "track" / "modules.json") << "{}";
+    fs::current_path(scratch);
+    engine::Assets::SetRoot("");
+    engine::Log::Capture log;
+    const bool read = engine::Assets::ReadText("track/modules.json").has_value();
+    engine::Assets::SetRoot(previous);
+    fs::current_path(here);
+    fs::remove_all(scratch);
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(log.ContainsPart("data folder was not found"));
 }

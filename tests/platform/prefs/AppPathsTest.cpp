@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace AppPaths = engine::AppPaths;
 namespace fs = std::filesystem;
@@ -74,12 +76,29 @@ TEST_F(AppPathsTest, XdgVariablesAndTheirHomeFallbacks) {
     EXPECT_FALSE(fs::exists("relative"));
 }
 
-TEST_F(AppPathsTest, AssetsFolderFromTheEnvironmentElseTheBuildsSource) {
+// The data is found from the executable (here the test binary, whose build folder links to the
+// game's assets) or from the environment, never from the source path of the build.
+TEST_F(AppPathsTest, AssetsFolderFromTheEnvironmentElseBesideTheExecutable) {
+    fs::create_directories(dir.File("shipped"));
+    std::ofstream(dir.File("shipped/settings.json")) << "{}";
     env.Set("VELKAR_ASSETS", dir.File("shipped"));
     EXPECT_EQ(AppPaths::AssetsDir(), dir.File("shipped"));
+    EXPECT_EQ(AppPaths::AssetCandidates(), std::vector<std::string>{dir.File("shipped")});
+
+    // A folder named by the environment but without the game's data is no data folder at all.
+    env.Set("VELKAR_ASSETS", dir.File("empty"));
+    EXPECT_EQ(AppPaths::AssetsDir(), "");
+
     env.Set("VELKAR_ASSETS", std::nullopt);
-    // Wherever the fallback finds the folder, it must be the game's own.
-    EXPECT_TRUE(fs::exists(fs::path(AppPaths::AssetsDir()) / "settings.json"));
+    const std::vector<std::string> candidates = AppPaths::AssetCandidates();
+    ASSERT_EQ(candidates.size(), 2u);
+    const fs::path exeDir = fs::read_symlink("/proc/self/exe").parent_path();
+    EXPECT_EQ(candidates[0], (exeDir / "assets").string());
+    EXPECT_EQ(candidates[1], (exeDir.parent_path() / "share" / "velkar").string());
+    EXPECT_EQ(AppPaths::AssetsDir(), candidates[0]);
+    EXPECT_TRUE(fs::equivalent(AppPaths::AssetsDir(), VELKAR_SOURCE_ASSETS));
+    EXPECT_TRUE(AppPaths::HoldsFiles(AppPaths::AssetsDir(), {"settings.json", "track/modules.json"}));
+    EXPECT_FALSE(AppPaths::HoldsFiles(AppPaths::AssetsDir(), {"settings.json", "no/such.json"}));
 }
 
 } // namespace
