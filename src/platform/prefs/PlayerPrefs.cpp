@@ -1,6 +1,7 @@
 #include "platform/prefs/PlayerPrefs.h"
 
 #include "platform/device/Toast.h"
+#include "platform/files/DamagedFile.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/AtomicFile.h"
 #include "platform/prefs/PrefsFile.h"
@@ -50,45 +51,14 @@ Store& TheStore() {
 
 std::string BackupPath(const std::string& path) { return path + ".bak"; }
 
-std::string UtcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    ::gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
-
 void LogNotes(const std::string& path, const PrefsFileRead& read) {
     for (const std::string& note : read.notes) Log::Error("Preferences file " + path + ": " + note);
-}
-
-// A damaged file is moved out of the way rather than overwritten, so nothing the player had is
-// destroyed by the game and the file can still be looked at; each damage keeps its own copy.
-// Returns the name it was kept under, empty when that failed.
-std::string SetAside(const std::string& path) {
-    const std::string stem = path + ".corrupt-" + UtcStamp();
-    for (int n = 1; n <= 1000; ++n) {
-        const std::string aside = n == 1 ? stem : stem + "-" + std::to_string(n);
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
-        // Some file systems cannot rename without replacing; a hard link refuses an existing name too.
-        if (errno == EINVAL && ::link(path.c_str(), aside.c_str()) == 0) {
-            ::unlink(path.c_str());
-            return aside;
-        }
-        if (errno != EEXIST) {
-            Log::Error("Could not keep the damaged file " + path + " aside: " + std::strerror(errno));
-            return {};
-        }
-    }
-    Log::Error("Could not keep the damaged file " + path + " aside: too many damaged copies under " + stem);
-    return {};
 }
 
 void ReportDamage(const std::string& path, const PrefsFileRead& read) {
     if (read.state == PrefsFileRead::State::Damaged) {
         Log::Error("Preferences file " + path + " is damaged (" + read.reason + ")");
-        if (const std::string aside = SetAside(path); !aside.empty()) Log::Error("The damaged file is kept as " + aside);
+        if (const std::string aside = KeepDamagedFileAside(path); !aside.empty()) Log::Error("The damaged file is kept as " + aside);
     } else {
         Log::Error("Preferences file " + path + " cannot be read (" + read.reason + ")");
     }
