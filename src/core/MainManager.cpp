@@ -10,14 +10,18 @@
 #include "track/Player.h"
 #include "track/TrackDestoyer.h"
 #include "track/TrackGenerator.h"
+#include "services/FirebaseManager.h"
+#include "ui/UiController.h"
 
 #include "platform/log/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/runtime/Engine.h"
+#include "platform/sdk/NotificationLaunch.h"
 
 namespace velkar {
 
 engine::Ref<MainManager> MainManager::Instance;
+engine::Ref<UiController> MainManager::uiController;
 engine::Ref<Player> MainManager::player;
 engine::Ref<engine::GameObject> MainManager::InstantiatedBall;
 bool MainManager::RewardPlayer = false;
@@ -34,6 +38,7 @@ const char* TrueFalse(bool v) { return v ? "True" : "False"; }
 
 void MainManager::ResetClassState() {
     Instance.reset();
+    uiController.reset();
     player.reset();
     InstantiatedBall.reset();
     RewardPlayer = GiveGems = DoubleLevelGems = false;
@@ -53,13 +58,15 @@ void MainManager::Score(int value) {
     score = value;
     if (highscoreToCheck < value && checkHighscore) {
         checkHighscore = false;
-        // The high-score effect of the UI plays here once it exists.
+        if (UiController* ui = uiController.get()) ui->ShowHighscoreParticles();
     }
+    if (UiController* ui = uiController.get()) ui->UpdateScore(score);
 }
 
 void MainManager::GemsAmount(int value) {
     gemsAmount = value;
     engine::PlayerPrefs::SetInt(GameValues::GemsAmountKey, value);
+    if (UiController* ui = uiController.get()) ui->UpdateGemsAmount(value);
 }
 
 void MainManager::SelectedBall(BallName value) {
@@ -95,19 +102,44 @@ void MainManager::InstantiateUpdatedPlayer() {
 void MainManager::Start() {
     leftButton = LeftButton;
     rightButton = RightButton;
+    uiController = gameObject().GetComponent<UiController>();
     levels = gameObject().GetComponent<Levels>();
     GemsAmount(engine::PlayerPrefs::GetInt(GameValues::GemsAmountKey, 0));
     SelectedBall(static_cast<BallName>(StoredNumber(GameValues::SelectedBallKey, 0, 0, BallNameCount - 1)));
     background = gameObject().GetComponent<Background>();
     if (background) background->GenerateGrid();
+    // The shop's grid is built here once the shop exists.
     ResetGame(false, false, true);
     gamesPlayed = 0;
+    if (engine::PlayerPrefs::GetInt(GameValues::TutorialPassed, 0) == 0) {
+        if (UiController* ui = uiController.get()) ui->StartGame();
+        return;
+    }
+    PayNotificationReward();
+}
+
+void MainManager::PayNotificationReward() {
+    const std::optional<std::string> opened = engine::sdk::NotificationLaunch::OpenedCallbackData();
+    if (!opened) return;
+    UiController* ui = uiController.get();
+    if (*opened == GameValues::LocalNotification24hCallback) {
+        FirebaseManager::NotifactionOpenedEvent("24hours");
+        return;
+    }
+    const bool fiftyGems = *opened == GameValues::LocalNotification3DCallback;
+    if (!fiftyGems && *opened != GameValues::LocalNotification7DCallback) return;
+    if (engine::PlayerPrefs::GetInt(*opened, 0) != 0) return;
+    FirebaseManager::NotifactionOpenedEvent(fiftyGems ? "3days" : "7days");
+    IncreaseGems(50);
+    if (ui) ui->ShowNotificationRewardPanel(false);
+    engine::PlayerPrefs::SetInt(*opened, 1);
 }
 
 void MainManager::StartGame() {
     highscoreToCheck = ScoreManager::GetLocalHighscore();
     if (highscoreToCheck > score) checkHighscore = true;
     gamesPlayed += 1;
+    // The games service's games-played achievement joins here with the games services.
     if (Player* p = player.get()) p->SetEnabled(true);
     state = RunState::Rolling;
 }
@@ -148,10 +180,10 @@ void MainManager::ResetGame(bool continueLastGame, bool showInterstitial, bool r
             p->Speed(lastSpeed);
             p->isAccelerating = true;
         }
-        // The rewarded-video flag and the UI's after-video context join here with the ad services.
+        // The rewarded-video flag joins here with the ad services.
+        if (UiController* ui = uiController.get()) ui->ResetAfterRewardedVideo();
     } else {
-        // The restart rule (rating prompt or interstitial) joins here with the ad services.
-        (void)showInterstitial;
+        if (showInterstitial) RestartRule(resetScore);
         GemsInCurrentGame = 0;
         if (p) p->Speed(GameValues::InitialPlayerSpeed);
         if (levels) levels->ResetLevels();
@@ -168,6 +200,28 @@ void MainManager::ResetGame(bool continueLastGame, bool showInterstitial, bool r
     state = RunState::Ready;
 }
 
+void MainManager::RestartRule(bool resetScore) {
+    const int sessions = engine::PlayerPrefs::GetInt(GameValues::SessionsCounterKey, 0);
+    const int showed = engine::PlayerPrefs::GetInt(GameValues::RateUsPanelShowedKey, 0);
+    const int later = engine::PlayerPrefs::GetInt(GameValues::RateUsPanelLaterKey, 0);
+    if (sessions >= 2 && showed == 0 && (later == 0 || (sessions >= 5 && later == 1))) {
+        if (UiController* ui = uiController.get()) ui->ShowRateUsPanel();
+        return;
+    }
+    const int level = levels ? levels->CurrentLevel() : 1;
+    if (level > 2) {
+        // AdmobManager::ShowIntertitial joins here with the ad services.
+    } else if (resetScore) {
+        numberOfDeaths += 1;
+        if (numberOfDeaths % 5 == 0) {
+            // AdmobManager::ShowIntertitialFiveDeaths joins here with the ad services.
+        }
+    } else {
+        numberOfDeaths = 0;
+        // AdmobManager::ShowIntertitial joins here with the ad services.
+    }
+}
+
 void MainManager::SetCameraFollow(bool enabled) {
     engine::Transform* holder = CameraHolder.get();
     if (!holder) return;
@@ -182,8 +236,11 @@ void MainManager::EndGame(float speed) {
 
 void MainManager::ShowGameOverPanel() {
     SetCameraFollow(false);
-    ScoreManager::CheckNewScore(score);
-    // The game-over panel, the continue offer and the games-service score join here.
+    const bool highscore = ScoreManager::CheckNewScore(score);
+    // Whether a rewarded video can be shown comes with the ad services; until then none can.
+    const bool canShowVideo = false;
+    if (UiController* ui = uiController.get()) ui->ShowGameOverPanel(highscore, canShowVideo && score > 10);
+    // The games service's score and points achievement join here with the games services.
     state = RunState::GameOver;
 }
 
@@ -195,7 +252,7 @@ void MainManager::LevelPassed() {
 }
 
 void MainManager::ShowLevelPassedPanel() {
-    // The level-passed panel (level number and GemsInCurrentGame) joins here with the result screens.
+    if (UiController* ui = uiController.get()) ui->ShowLevelPassedPanel(levels ? levels->CurrentLevel() : 1, GemsInCurrentGame);
     state = RunState::LevelPassed;
 }
 
@@ -213,6 +270,9 @@ void MainManager::OnApplicationPause(bool paused) {
         GiveGems = false;
     } else if (DoubleLevelGems) {
         IncreaseGems(GemsInCurrentGame);
+        if (UiController* ui = uiController.get()) {
+            ui->ShowLevelPassedPanel(levels ? levels->CurrentLevel() : 1, 2 * GemsInCurrentGame);
+        }
         DoubleLevelGems = false;
     }
 }

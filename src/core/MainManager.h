@@ -14,6 +14,8 @@ namespace velkar {
 class Background;
 class Levels;
 class Player;
+class Shop;
+class UiController;
 
 // Runs the game in the main scene: prepares, starts, continues and ends runs, and owns the score,
 // the gem balance and the selected ball. A property P reads as P() and is written as P(value).
@@ -23,6 +25,7 @@ public:
     enum class RunState { Ready, Tutorial, Rolling, Accelerating, Dying, GameOver, Finishing, LevelPassed };
 
     static engine::Ref<MainManager> Instance;
+    static engine::Ref<UiController> uiController;
     static engine::Ref<Player> player;
     static engine::Ref<engine::GameObject> InstantiatedBall;
     static bool RewardPlayer;
@@ -75,6 +78,8 @@ public:
 private:
     static void InstantiateUpdatedPlayer();
     void SetCameraFollow(bool enabled);
+    void RestartRule(bool resetScore);
+    void PayNotificationReward();
 
     static engine::Ref<engine::GameObject> leftButton;
     static engine::Ref<engine::GameObject> rightButton;

@@ -7,6 +7,7 @@
 #include "track/TrackGenerator.h"
 #include "ui/AndroidVibration.h"
 #include "ui/AudioManager.h"
+#include "ui/UiController.h"
 
 #include "platform/log/Log.h"
 #include "platform/physics/Collider2D.h"
@@ -143,7 +144,7 @@ void Player::Press(bool left) {
 
 void Player::TutorialPress(bool left) {
     if (tutorialFirstStageCompleted) {
-        // The tutorial's "can play" report to the UI joins here with the screen contexts.
+        if (UiController* ui = MainManager::uiController.get()) ui->UpdateTutorial(true);
         InTutorial = false;
         return;
     }
@@ -152,6 +153,7 @@ void Player::TutorialPress(bool left) {
     if (mine) return;
     mine = true;
     if (other) {
+        if (UiController* ui = MainManager::uiController.get()) ui->UpdateTutorial(false);
         tutorialFirstStageCompleted = true;
         tutorialLeft = false;
         tutorialRight = false;
