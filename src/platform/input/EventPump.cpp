@@ -62,6 +62,8 @@ bool IsEnter(SDL_Scancode key) { return key == SDL_SCANCODE_RETURN || key == SDL
 
 struct EventPump::Handler {
     EventPump& pump;
+    // Only the last mouse position of a frame matters for hovering.
+    std::optional<glm::vec2> mouseMotion;
 
     void SetPaused(bool paused) {
         if (pump.windowPaused_ == paused) return;
@@ -159,6 +161,10 @@ struct EventPump::Handler {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED: SetPaused(false); break;
         case SDL_WINDOWEVENT_CLOSE: pump.engine_.Quit(); break;
+        case SDL_WINDOWEVENT_LEAVE:
+            mouseMotion.reset();
+            pump.engine_.MainThread().Post([] { EventSystem::PointerLeave(); });
+            break;
         default: break;
         }
     }
@@ -185,6 +191,10 @@ struct EventPump::Handler {
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
             Pointer(glm::vec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y)), MousePointer,
                     event.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+            mouseMotion = glm::vec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP: Finger(event.tfinger); break;
@@ -222,9 +232,21 @@ EventPump::~EventPump() { Gamepads::CloseAll(); }
 
 void EventPump::Pump() {
     if (!started_) return;
-    Handler handler{*this};
+    Handler handler{*this, std::nullopt};
     SDL_Event event;
     while (SDL_PollEvent(&event)) handler.Apply(event);
+    if (handler.mouseMotion) {
+        const glm::vec2 point = handler.ToCanvas(*handler.mouseMotion);
+        Engine* engine = &engine_;
+        engine_.MainThread().Post([engine, point] {
+            // An overlay on screen covers every button of the game.
+            if (Overlays::AnyShown()) {
+                EventSystem::PointerLeave();
+            } else {
+                EventSystem::PointerMove(*engine, point);
+            }
+        });
+    }
 }
 
 void EventPump::WaitForEvents(int milliseconds) {

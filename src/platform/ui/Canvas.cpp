@@ -1,6 +1,9 @@
 #include "platform/ui/Canvas.h"
 
 #include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/FocusRing.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiTree.h"
@@ -40,19 +43,53 @@ void DrawSlider(const Slider& slider, DrawList& list, const RectTransform::Rect&
 
 struct Painter {
     DrawList& list;
+    const engine::Button* focused = nullptr;
+    // Buttons' state colours for their target graphics, gathered as the walk meets the buttons;
+    // a target lies on or below its button, so it is met later.
+    std::vector<std::pair<const Graphic*, glm::vec4>>& tints;
+    bool focusSeen = false;
+    RectTransform::Rect focusRect;
+    float focusRadius = 0.0f;
+
+    void MeetButton(const engine::Button& button, const RectTransform::Rect& rect) {
+        const Graphic* target = button.Target();
+        if (button.transition == engine::Button::Transition::ColorTint && target) {
+            tints.emplace_back(target, button.Tint());
+        }
+        if (&button == focused) {
+            focusSeen = true;
+            focusRect = rect;
+            const auto* image = target ? target->gameObject().GetComponent<Image>() : nullptr;
+            focusRadius = image && &image->gameObject() == &button.gameObject() ? image->cornerRadius : 0.0f;
+        }
+    }
+
+    glm::vec4 TintOf(const Graphic* graphic) const {
+        for (const auto& [target, tint] : tints) {
+            if (target == graphic) return tint;
+        }
+        return glm::vec4(1.0f);
+    }
+
     void operator()(GameObject& object, const RectTransform::Placement& placement) {
         const RectTransform::Rect rect = placement.ToCanvas();
         const float fontScale = std::abs(placement.scale.y);
+        for (const auto& component : object.components()) {
+            if (const auto* button = component->As<engine::Button>(); button && button->isActiveAndEnabled()) {
+                MeetButton(*button, rect);
+            }
+        }
         for (const auto& component : object.components()) {
             if (!component->enabled()) continue;
             if (const auto* graphic = component->As<Graphic>()) {
                 if (!graphic->isActiveAndEnabled()) continue;
                 const std::size_t first = list.screen.size();
                 graphic->Draw(list, rect.min, rect.size);
-                if (fontScale != 1.0f) {
-                    for (std::size_t i = first; i < list.screen.size(); ++i) {
-                        if (list.screen[i].kind == ScreenItem::Kind::Text) list.screen[i].fontSize *= fontScale;
-                    }
+                const glm::vec4 tint = tints.empty() ? glm::vec4(1.0f) : TintOf(graphic);
+                for (std::size_t i = first; i < list.screen.size(); ++i) {
+                    ScreenItem& item = list.screen[i];
+                    if (fontScale != 1.0f && item.kind == ScreenItem::Kind::Text) item.fontSize *= fontScale;
+                    if (tint != glm::vec4(1.0f)) item.color *= tint;
                 }
             } else if (const auto* slider = component->As<Slider>()) {
                 if (slider->isActiveAndEnabled()) DrawSlider(*slider, list, rect);
@@ -95,8 +132,17 @@ void Canvas::AppendAll(Engine& engine, DrawList& list) {
     if (canvases.empty()) return;
     const glm::vec2 primary = canvases.front()->referenceSize;
     list.canvasSize = primary;
-    Painter painter{list};
-    for (Canvas* canvas : canvases) UiTree::WalkCanvas(*canvas, primary, painter);
+    static std::vector<std::pair<const Graphic*, glm::vec4>> tints;
+    tints.clear();
+    const Button* focused = EventSystem::Focused();
+    for (Canvas* canvas : canvases) {
+        Painter painter{list, focused, tints, false, {}, 0.0f};
+        UiTree::WalkCanvas(*canvas, primary, painter);
+        // The ring goes over the canvas of its button, under any canvas drawn above that one.
+        if (painter.focusSeen && focused->interactable) {
+            FocusRing::Append(list, painter.focusRect, painter.focusRadius);
+        }
+    }
 }
 
 } // namespace engine

@@ -24,6 +24,16 @@ std::map<int, Press>& Presses() {
     return presses;
 }
 
+Ref<Button>& HoveredButton() {
+    static Ref<Button> hovered;
+    return hovered;
+}
+
+Ref<Button>& FocusedButton() {
+    static Ref<Button> focused;
+    return focused;
+}
+
 struct HitFinder {
     glm::vec2 point;
     Graphic* hit = nullptr;
@@ -80,6 +90,7 @@ void EventSystem::PointerDown(Engine& engine, glm::vec2 canvasPoint, int pointer
         presses.erase(old);
         Release(stale, PointerEventData{canvasPoint, pointerId});
     }
+    FocusedButton().reset();
     Graphic* hit = Raycast(engine, canvasPoint);
     if (!hit) return;
     Press press;
@@ -114,6 +125,37 @@ void EventSystem::CancelAll() {
 
 bool EventSystem::IsPointerDown(int pointerId) { return Presses().count(pointerId) != 0; }
 
-void EventSystem::Reset() { Presses().clear(); }
+bool EventSystem::IsPressing(const Button* button) {
+    if (!button) return false;
+    for (const auto& [id, press] : Presses()) {
+        if (press.button.RefersTo(button)) return true;
+    }
+    return false;
+}
+
+void EventSystem::PointerMove(Engine& engine, glm::vec2 canvasPoint) {
+    Graphic* hit = Raycast(engine, canvasPoint);
+    HoveredButton() = hit ? NearestAbove<Button>(&hit->gameObject()) : nullptr;
+}
+
+void EventSystem::PointerLeave() { HoveredButton().reset(); }
+
+Button* EventSystem::Hovered() {
+    Button* button = HoveredButton().get();
+    return button && button->isActiveAndEnabled() ? button : nullptr;
+}
+
+Button* EventSystem::Focused() {
+    Button* button = FocusedButton().get();
+    return button && button->isActiveAndEnabled() ? button : nullptr;
+}
+
+void EventSystem::SetFocus(Button* button) { FocusedButton() = button; }
+
+void EventSystem::Reset() {
+    Presses().clear();
+    HoveredButton().reset();
+    FocusedButton().reset();
+}
 
 } // namespace engine

@@ -3,6 +3,7 @@
 
 namespace engine {
 
+class Button;
 class Engine;
 class Graphic;
 
@@ -20,7 +21,21 @@ public:
     // Releases every pointer that is down without clicking (the window lost focus, say).
     static void CancelAll();
     static bool IsPointerDown(int pointerId);
-    // Forgets every press without telling anyone (a fresh engine in tests).
+    // Whether a pointer pressed on that button is still down (its pressed look).
+    static bool IsPressing(const Button* button);
+
+    // The mouse moved to a canvas point with no button held or held: the button under it, if any,
+    // is the hovered one (its highlighted look). Touches do not hover.
+    static void PointerMove(Engine& engine, glm::vec2 canvasPoint);
+    // The mouse left the window: nothing is hovered.
+    static void PointerLeave();
+    static Button* Hovered();
+
+    // The control the keyboard or gamepad acts on; empty until a navigation key gives it one, and
+    // emptied by a pointer press (the player went back to the pointer).
+    static Button* Focused();
+    static void SetFocus(Button* button);
+    // Forgets every press, the hover and the focus without telling anyone (a fresh engine in tests).
     static void Reset();
 };
 

@@ -89,6 +89,14 @@ struct EventPumpTest : ::testing::Test {
         e.button.y = static_cast<Sint32>(p.y);
         Push(e);
     }
+    static void Motion(glm::vec2 p, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.which = which;
+        e.motion.x = static_cast<Sint32>(p.x);
+        e.motion.y = static_cast<Sint32>(p.y);
+        Push(e);
+    }
     static void Finger(glm::vec2 fraction, SDL_FingerID id, bool down) {
         SDL_Event e{};
         e.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
@@ -370,6 +378,35 @@ struct RecordingOverlay final : Overlay {
     }
     std::string_view Name() const override { return "recording"; }
 };
+
+TEST_F(EventPumpTest, TheMouseHoversButtonsInTheNextFrameAndNotUnderAnOverlay) {
+    GameObject* start = scene.Box("StartButton", nullptr, {200, 200}, {200, 200});
+    auto* button = start->AddComponent<Button>();
+    Motion({150, 150}); // canvas (300, 300): over the button
+    pump->Pump();
+    EXPECT_EQ(EventSystem::Hovered(), nullptr);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(EventSystem::Hovered(), button);
+
+    // Only the last position of a frame counts; touch copies do not move it.
+    Motion({150, 150});
+    Motion({10, 10});
+    Motion({150, 150}, SDL_TOUCH_MOUSEID);
+    Frame();
+    EXPECT_EQ(EventSystem::Hovered(), nullptr);
+    Motion({150, 150});
+    Frame();
+    Window(SDL_WINDOWEVENT_LEAVE);
+    Frame();
+    EXPECT_EQ(EventSystem::Hovered(), nullptr);
+
+    auto overlay = std::make_shared<RecordingOverlay>();
+    Overlays::Show(overlay);
+    Motion({150, 150});
+    Frame();
+    EXPECT_EQ(EventSystem::Hovered(), nullptr);
+    Overlays::Reset();
+}
 
 TEST_F(EventPumpTest, AnOverlayTakesPointersAndKeysAndTicksWhilePaused) {
     Overlays::Reset();
