@@ -58,6 +58,29 @@ std::optional<Action> PadAction(Uint8 button) {
 
 bool IsEnter(SDL_Scancode key) { return key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER; }
 
+// Tab and Up/Down always move the focus; Left/Right steer too, so they move it only once a control
+// has it (a run's screen has none).
+std::optional<EventSystem::Move> KeyMove(SDL_Scancode key, Uint16 mod) {
+    switch (key) {
+    case SDL_SCANCODE_TAB: return (mod & KMOD_SHIFT) ? EventSystem::Move::Previous : EventSystem::Move::Next;
+    case SDL_SCANCODE_UP: return EventSystem::Move::Up;
+    case SDL_SCANCODE_DOWN: return EventSystem::Move::Down;
+    case SDL_SCANCODE_LEFT: return EventSystem::Move::Left;
+    case SDL_SCANCODE_RIGHT: return EventSystem::Move::Right;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<EventSystem::Move> PadMove(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return EventSystem::Move::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return EventSystem::Move::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return EventSystem::Move::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return EventSystem::Move::Right;
+    default: return std::nullopt;
+    }
+}
+
 } // namespace
 
 struct EventPump::Handler {
@@ -85,6 +108,7 @@ struct EventPump::Handler {
                 return;
             }
             if (key.repeat) return;
+            if (!Overlays::AnyShown()) Navigate(KeyMove(code, key.keysym.mod), KeyAction(code));
         }
         // The release of an Enter that toggled fullscreen finds no held source and changes nothing.
         if (auto action = KeyAction(code)) {
@@ -99,7 +123,21 @@ struct EventPump::Handler {
         }
     }
 
+    // Moves the focus and presses the focused control in the next frame, with the pointers.
+    void Navigate(std::optional<EventSystem::Move> move, std::optional<Action> action) {
+        Engine* engine = &pump.engine_;
+        if (move) {
+            const bool always = *move != EventSystem::Move::Left && *move != EventSystem::Move::Right;
+            engine->MainThread().Post([engine, move = *move, always] {
+                if (always || EventSystem::Focused()) EventSystem::Navigate(*engine, move);
+            });
+        }
+        if (action == Action::Confirm) engine->MainThread().Post([engine] { EventSystem::SubmitFocused(*engine); });
+    }
+
     void PadButton(const SDL_ControllerButtonEvent& button) {
+        const bool pressed = button.state == SDL_PRESSED;
+        if (pressed && !Overlays::AnyShown()) Navigate(PadMove(button.button), PadAction(button.button));
         if (auto action = PadAction(button.button)) {
             const bool down = button.state == SDL_PRESSED;
             if (Overlays::AnyShown()) {

@@ -7,6 +7,9 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UiTree.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -64,6 +67,77 @@ T* NearestAbove(GameObject* object) {
         if (object->GetComponent<Canvas>()) break;
     }
     return nullptr;
+}
+
+struct Control {
+    Button* button = nullptr;
+    glm::vec2 centre{0.0f};
+    float height = 0.0f;
+    int row = 0;
+};
+
+struct ButtonFinder {
+    std::vector<Control>& found;
+    void operator()(GameObject& object, const RectTransform::Placement& placement) {
+        for (const auto& component : object.components()) {
+            auto* button = component->As<Button>();
+            if (!button || !button->interactable || !button->isActiveAndEnabled()) continue;
+            const RectTransform::Rect rect = placement.ToCanvas();
+            found.push_back({button, rect.min + rect.size * 0.5f, rect.size.y, 0});
+        }
+    }
+};
+
+// The controls a player could press now, in reading order. Rows are told apart by the centres'
+// heights, a control whose centre lies within half the row's first control's height joining it.
+std::vector<Control> ReachableControls(Engine& engine) {
+    std::vector<Canvas*> canvases;
+    Canvas::InDrawOrder(engine, canvases);
+    std::vector<Control> all;
+    if (canvases.empty()) return all;
+    const glm::vec2 primary = canvases.front()->referenceSize;
+    ButtonFinder finder{all};
+    for (Canvas* canvas : canvases) UiTree::WalkCanvas(*canvas, primary, finder);
+    std::erase_if(all, [&](const Control& c) {
+        Graphic* hit = EventSystem::Raycast(engine, c.centre);
+        return !hit || NearestAbove<Button>(&hit->gameObject()) != c.button;
+    });
+    std::stable_sort(all.begin(), all.end(), [](const Control& a, const Control& b) { return a.centre.y < b.centre.y; });
+    int row = 0;
+    float rowTop = all.empty() ? 0.0f : all.front().centre.y;
+    float rowReach = all.empty() ? 0.0f : all.front().height * 0.5f;
+    for (Control& c : all) {
+        if (c.centre.y - rowTop > rowReach) {
+            ++row;
+            rowTop = c.centre.y;
+            rowReach = c.height * 0.5f;
+        }
+        c.row = row;
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Control& a, const Control& b) {
+        return a.row != b.row ? a.row < b.row : a.centre.x < b.centre.x;
+    });
+    return all;
+}
+
+// The nearest control from `from` that lies more along `direction` than across it; what is
+// straight ahead beats what is nearer but off to the side.
+const Control* Nearest(const std::vector<Control>& controls, const Control& from, glm::vec2 direction) {
+    const Control* best = nullptr;
+    float bestScore = std::numeric_limits<float>::max();
+    for (const Control& c : controls) {
+        if (c.button == from.button) continue;
+        const glm::vec2 d = c.centre - from.centre;
+        const float along = glm::dot(d, direction);
+        const float across = std::abs(d.x * direction.y - d.y * direction.x);
+        if (along <= 0.0f || across > along) continue;
+        const float score = along + 2.0f * across;
+        if (score < bestScore) {
+            bestScore = score;
+            best = &c;
+        }
+    }
+    return best;
 }
 
 void Release(const Press& press, const PointerEventData& data) {
@@ -151,6 +225,43 @@ Button* EventSystem::Focused() {
 }
 
 void EventSystem::SetFocus(Button* button) { FocusedButton() = button; }
+
+Button* EventSystem::Navigate(Engine& engine, Move move) {
+    const std::vector<Control> controls = ReachableControls(engine);
+    if (controls.empty()) {
+        FocusedButton().reset();
+        return nullptr;
+    }
+    const Button* current = Focused();
+    const auto at = std::find_if(controls.begin(), controls.end(), [&](const Control& c) { return c.button == current; });
+    if (at == controls.end()) {
+        FocusedButton() = controls.front().button;
+        return controls.front().button;
+    }
+    const auto index = static_cast<std::size_t>(at - controls.begin());
+    const Control* next = nullptr;
+    switch (move) {
+    case Move::Next: next = &controls[(index + 1) % controls.size()]; break;
+    case Move::Previous: next = &controls[(index + controls.size() - 1) % controls.size()]; break;
+    case Move::Up: next = Nearest(controls, *at, {0.0f, -1.0f}); break;
+    case Move::Down: next = Nearest(controls, *at, {0.0f, 1.0f}); break;
+    case Move::Left: next = Nearest(controls, *at, {-1.0f, 0.0f}); break;
+    case Move::Right: next = Nearest(controls, *at, {1.0f, 0.0f}); break;
+    }
+    if (next) FocusedButton() = next->button;
+    return Focused();
+}
+
+bool EventSystem::SubmitFocused(Engine& engine) {
+    Button* button = Focused();
+    if (!button || !button->interactable) return false;
+    const std::vector<Control> controls = ReachableControls(engine);
+    const bool reachable =
+        std::any_of(controls.begin(), controls.end(), [&](const Control& c) { return c.button == button; });
+    if (!reachable) return false;
+    button->Click();
+    return true;
+}
 
 void EventSystem::Reset() {
     Presses().clear();

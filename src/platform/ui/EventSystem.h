@@ -35,6 +35,18 @@ public:
     // emptied by a pointer press (the player went back to the pointer).
     static Button* Focused();
     static void SetFocus(Button* button);
+
+    // Keyboard and gamepad navigation among the controls the player can reach now: active,
+    // interactable buttons whose centre is not covered by anything drawn over them (a panel on top
+    // hides the menu beneath it). Next and Previous go in reading order (rows top to bottom, left to
+    // right in a row) and wrap round; the arrows go to the nearest control that way and stay put
+    // when there is none. Without a focus, any move gives it to the first control in reading order.
+    // Returns the focused control, null when the screen has none.
+    enum class Move { Next, Previous, Up, Down, Left, Right };
+    static Button* Navigate(Engine& engine, Move move);
+    // Clicks the focused control (Enter, Space, the gamepad's A) when it is reachable and
+    // interactable; false when nothing was clicked.
+    static bool SubmitFocused(Engine& engine);
     // Forgets every press, the hover and the focus without telling anyone (a fresh engine in tests).
     static void Reset();
 };

@@ -515,3 +515,57 @@ TEST(EventPumpWindow, MapsThroughTheRealWindow) {
     frame();
     EXPECT_TRUE(scene.engine.IsPaused());
 }
+
+TEST_F(EventPumpTest, TabArrowsAndEnterDriveTheFocusInTheNextFrame) {
+    int plays = 0;
+    int shops = 0;
+    auto* play = scene.Box("Play", nullptr, {200, 200}, {200, 200})->AddComponent<Button>();
+    play->AddListener([&plays] { ++plays; });
+    auto* shop = scene.Box("Shop", nullptr, {600, 200}, {200, 200})->AddComponent<Button>();
+    shop->AddListener([&shops] { ++shops; });
+
+    // Left and Right steer a run, so they give no focus on their own.
+    Key(SDL_SCANCODE_RIGHT, true);
+    Key(SDL_SCANCODE_RIGHT, false);
+    Frame();
+    EXPECT_EQ(EventSystem::Focused(), nullptr);
+
+    Key(SDL_SCANCODE_TAB, true);
+    pump->Pump();
+    EXPECT_EQ(EventSystem::Focused(), nullptr);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(EventSystem::Focused(), play);
+    Key(SDL_SCANCODE_TAB, false);
+    Key(SDL_SCANCODE_RIGHT, true);
+    Frame();
+    EXPECT_EQ(EventSystem::Focused(), shop);
+    Key(SDL_SCANCODE_RIGHT, false);
+    Key(SDL_SCANCODE_TAB, true, KMOD_LSHIFT);
+    Frame();
+    EXPECT_EQ(EventSystem::Focused(), play);
+
+    Key(SDL_SCANCODE_RETURN, true);
+    Key(SDL_SCANCODE_RETURN, true, KMOD_NONE, 1); // auto-repeat presses nothing more
+    Frame();
+    Key(SDL_SCANCODE_RETURN, false);
+    Key(SDL_SCANCODE_SPACE, true);
+    Frame();
+    EXPECT_EQ(plays, 2);
+
+    // The gamepad's pad moves it and its A presses.
+    PadButton(0, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    PadButton(0, SDL_CONTROLLER_BUTTON_A, true);
+    Frame();
+    EXPECT_EQ(shops, 1);
+
+    // Under an overlay the keys are the overlay's.
+    auto overlay = std::make_shared<RecordingOverlay>();
+    Overlays::Show(overlay);
+    Key(SDL_SCANCODE_TAB, true);
+    Key(SDL_SCANCODE_SPACE, false);
+    Key(SDL_SCANCODE_SPACE, true);
+    Frame();
+    EXPECT_EQ(EventSystem::Focused(), shop);
+    EXPECT_EQ(plays + shops, 3);
+    Overlays::Reset();
+}
