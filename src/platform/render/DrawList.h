@@ -50,6 +50,7 @@ struct ScreenItem {
     float fontSize = 32.0f;     // in canvas units
     TextAlign align = TextAlign::Center;
     bool bold = false;
+    bool wrap = false;          // break lines between words to fit `size.x`
     // Mesh (canvas coordinates, already placed)
     std::vector<glm::vec2> vertices;
     std::vector<uint32_t> indices;

@@ -350,11 +350,13 @@ void Painter::PaintText(const ScreenItem& item, const Letterbox& box) {
     const float size = item.fontSize * box.scale;
     if (!(size >= 1.0f) || item.text.empty()) return;
     const int pixelSize = static_cast<int>(std::lround(std::min(size, 1024.0f)));
-    const TextCache::Entry* entry = texts_.Get(item.text, pixelSize, item.bold, rgba, item.align);
+    const glm::vec2 extent = item.size * box.scale;
+    const float wrapPixels = extent.x > 1.0f ? std::min(extent.x, 8192.0f) : 1.0f; // NaN too
+    const int wrapWidth = item.wrap ? static_cast<int>(std::lround(wrapPixels)) : 0;
+    const TextCache::Entry* entry = texts_.Get(item.text, pixelSize, item.bold, rgba, item.align, wrapWidth);
     if (!entry) return;
     Flush(); // the text must cover what came before it in the list
     const glm::vec2 topLeft = box.ToPixel(item.position);
-    const glm::vec2 extent = item.size * box.scale;
     const float w = static_cast<float>(entry->width), h = static_cast<float>(entry->height);
     float x = topLeft.x + (extent.x - w) * 0.5f;
     if (item.align == TextAlign::Left) x = topLeft.x;

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace engine {
@@ -13,7 +14,8 @@ namespace engine {
 std::size_t TextCache::KeyHash::operator()(const Key& key) const {
     std::size_t h = std::hash<std::string>{}(key.text);
     const uint64_t rest = (static_cast<uint64_t>(key.rgba) << 32) ^ (static_cast<uint64_t>(key.pixelSize) << 3) ^
-                          (static_cast<uint64_t>(key.bold) << 2) ^ static_cast<uint64_t>(key.align);
+                          (static_cast<uint64_t>(key.bold) << 2) ^ static_cast<uint64_t>(key.align) ^
+                          (static_cast<uint64_t>(key.wrapWidth) << 13);
     return h ^ (std::hash<uint64_t>{}(rest) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
 }
 
@@ -31,13 +33,14 @@ void TextCache::Free(Entry& entry) {
 }
 
 const TextCache::Entry* TextCache::Get(std::string_view text, int pixelSize, bool bold, uint32_t rgba,
-                                       TextAlign align) {
+                                       TextAlign align, int wrapWidth) {
     if (text.empty() || pixelSize <= 0 || (rgba & 0xffu) == 0) return nullptr;
     probe_.text.assign(text);
     probe_.pixelSize = pixelSize;
     probe_.bold = bold;
     probe_.rgba = rgba;
     probe_.align = align;
+    probe_.wrapWidth = std::max(wrapWidth, 0);
     auto it = entries_.find(probe_);
     if (it == entries_.end()) it = entries_.emplace(probe_, Render(probe_)).first;
     it->second.lastUsedFrame = frame_;
@@ -51,11 +54,11 @@ TextCache::Entry TextCache::Render(const Key& key) {
     const SDL_Color color{static_cast<Uint8>(key.rgba >> 24), static_cast<Uint8>(key.rgba >> 16),
                           static_cast<Uint8>(key.rgba >> 8), 255};
     SDL_Surface* surface = nullptr;
-    if (key.text.find('\n') != std::string::npos) {
+    if (key.wrapWidth > 0 || key.text.find('\n') != std::string::npos) {
         TTF_SetFontWrappedAlign(font, key.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                       : key.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                       : TTF_WRAPPED_ALIGN_CENTER);
-        surface = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), color, 0);
+        surface = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), color, static_cast<Uint32>(key.wrapWidth));
     } else {
         surface = TTF_RenderUTF8_Blended(font, key.text.c_str(), color);
     }

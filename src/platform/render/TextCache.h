@@ -35,8 +35,10 @@ public:
     TextCache& operator=(const TextCache&) = delete;
 
     // That text, rendered on first use; null when there is nothing to draw.
-    // `rgba` is 0xRRGGBBAA. Lines are split at '\n'; the text is UTF-8.
-    const Entry* Get(std::string_view text, int pixelSize, bool bold, uint32_t rgba, TextAlign align);
+    // `rgba` is 0xRRGGBBAA. Lines are split at '\n', and between words to fit `wrapWidth` pixels
+    // when that is above 0; the text is UTF-8.
+    const Entry* Get(std::string_view text, int pixelSize, bool bold, uint32_t rgba, TextAlign align,
+                     int wrapWidth = 0);
     // Ends a frame: frees what has gone unused for too long.
     void EndFrame();
     std::size_t Size() const { return entries_.size(); }
@@ -50,6 +52,7 @@ private:
         uint32_t rgba = 0;
         bool bold = false;
         TextAlign align = TextAlign::Center;
+        int wrapWidth = 0;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {

@@ -5,6 +5,8 @@
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace engine {
 namespace {
@@ -38,6 +40,10 @@ void Image::Draw(DrawList& list, glm::vec2 min, glm::vec2 size) const {
     }
     ScreenItem item;
     item.color = color;
+    if (shape == Shape::Circle && (radialFill || hollow > 0.0f)) {
+        DrawArc(list, min + size * 0.5f, std::min(size.x, size.y) * 0.5f);
+        return;
+    }
     if (shape == Shape::Circle) {
         item.kind = ScreenItem::Kind::Circle;
         const float radius = std::min(size.x, size.y) * 0.5f;
@@ -84,6 +90,42 @@ void Image::DrawMesh(DrawList& list, glm::vec2 min, glm::vec2 size) const {
     list.screen.push_back(std::move(item));
 }
 
+void Image::DrawArc(DrawList& list, glm::vec2 centre, float radius) const {
+    // Not-a-number fills nothing, like an empty one.
+    const float fill = radialFill ? (fillAmount > 0.0f ? std::min(fillAmount, 1.0f) : 0.0f) : 1.0f;
+    if (fill <= 0.0f || !(radius > 0.0f)) return;
+    const float inner = radius * std::clamp(hollow, 0.0f, 1.0f);
+    const int segments = std::max(2, static_cast<int>(std::ceil(96.0f * fill)));
+    ScreenItem item;
+    item.kind = ScreenItem::Kind::Mesh;
+    item.color = color;
+    item.position = centre - glm::vec2(radius);
+    item.size = glm::vec2(2.0f * radius);
+    // y grows downwards, so a growing angle from the top (-pi/2) turns clockwise on screen.
+    const float sweep = 2.0f * std::numbers::pi_v<float> * fill * (fillClockwise ? 1.0f : -1.0f);
+    auto at = [&](int i, float r) {
+        const float angle = -0.5f * std::numbers::pi_v<float> + sweep * static_cast<float>(i) / static_cast<float>(segments);
+        return centre + r * glm::vec2(std::cos(angle), std::sin(angle));
+    };
+    if (inner <= 0.0f) {
+        item.vertices.push_back(centre);
+        for (int i = 0; i <= segments; ++i) item.vertices.push_back(at(i, radius));
+        for (int i = 0; i < segments; ++i) {
+            item.indices.insert(item.indices.end(), {0u, static_cast<uint32_t>(i + 1), static_cast<uint32_t>(i + 2)});
+        }
+    } else {
+        for (int i = 0; i <= segments; ++i) {
+            item.vertices.push_back(at(i, inner));
+            item.vertices.push_back(at(i, radius));
+        }
+        for (uint32_t i = 0; i < static_cast<uint32_t>(segments); ++i) {
+            const uint32_t a = 2 * i;
+            item.indices.insert(item.indices.end(), {a, a + 1, a + 3, a, a + 3, a + 2});
+        }
+    }
+    list.screen.push_back(std::move(item));
+}
+
 void Text::Draw(DrawList& list, glm::vec2 min, glm::vec2 size) const {
     if (text.empty() || color.a <= 0.0f) return;
     ScreenItem item;
@@ -95,6 +137,7 @@ void Text::Draw(DrawList& list, glm::vec2 min, glm::vec2 size) const {
     item.fontSize = fontSize;
     item.align = alignment;
     item.bold = bold;
+    item.wrap = wrap;
     list.screen.push_back(std::move(item));
 }
 

@@ -33,11 +33,20 @@ public:
     std::vector<uint32_t> indices;
     std::vector<glm::vec4> vertexColors; // optional, one per vertex, times `color`
     bool preserveAspect = false;
+    // A circle with `hollow` above 0 is a ring whose hole is that fraction of its radius.
+    float hollow = 0.0f;
+    // A radial fill shows a circle or ring only from the top round to `fillAmount` (0..1) of the
+    // full turn, clockwise on screen or the other way, as a countdown ring empties. Other shapes
+    // are not cut.
+    bool radialFill = false;
+    float fillAmount = 1.0f;
+    bool fillClockwise = true;
     void Draw(DrawList& list, glm::vec2 min, glm::vec2 size) const override;
     bool Hit(glm::vec2 point, glm::vec2 min, glm::vec2 size) const override;
 
 private:
     void DrawMesh(DrawList& list, glm::vec2 min, glm::vec2 size) const;
+    void DrawArc(DrawList& list, glm::vec2 centre, float radius) const;
     mutable bool reportedBadMesh_ = false;
     mutable bool reportedBadColors_ = false;
 };
@@ -49,6 +58,8 @@ public:
     float fontSize = 48.0f;
     TextAlign alignment = TextAlign::Center;
     bool bold = false;
+    // Breaks lines between words to fit the rectangle's width; "\n" always breaks a line.
+    bool wrap = false;
     Text() { raycastTarget = false; }
     void Draw(DrawList& list, glm::vec2 min, glm::vec2 size) const override;
 };

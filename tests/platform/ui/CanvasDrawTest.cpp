@@ -1,8 +1,12 @@
 #include "platform/log/Log.h"
+#include "platform/render/OffscreenRenderer.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiTestScene.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <limits>
 
 using namespace engine;
 using engine::test::RectSpec;
@@ -185,4 +189,96 @@ TEST(CanvasDraw, CanvasOfAnotherSizeIsStretchedToTheFirst) {
     EXPECT_EQ(list.canvasSize, glm::vec2(1000, 2000));
     EXPECT_EQ(list.screen[0].position, glm::vec2(100, 200));
     EXPECT_EQ(list.screen[0].size, glm::vec2(20, 40));
+}
+
+TEST(CanvasDraw, RadialFillCutsACircleOrRingFromTheTop) {
+    UiTestScene scene; // 1000 x 2000, rendered at 1/4 scale: the ring's centre is pixel (100, 100)
+    OffscreenRenderer renderer(250, 500);
+    auto* ring = scene.Box("ring", nullptr, {200, 200}, {400, 400})->GetComponent<Image>();
+    ring->shape = Image::Shape::Circle;
+    ring->color = {0, 1, 0, 1};
+    auto lit = [&](glm::ivec2 pixel) {
+        DrawList list;
+        Canvas::AppendAll(scene.engine, list);
+        renderer.Render(list);
+        return renderer.ReadPixel(pixel.x, pixel.y).g > 128;
+    };
+    // Points on the ring's band, clockwise on screen from the top right, and the middle.
+    const glm::ivec2 topRight{127, 73}, bottomRight{127, 127}, bottomLeft{73, 127}, topLeft{73, 73}, middle{100, 100};
+
+    struct Case {
+        const char* what;
+        float hollow;
+        float fill;
+        bool clockwise;
+        std::array<bool, 5> expected; // topRight, bottomRight, bottomLeft, topLeft, middle
+    };
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"ring, full", 0.5f, 1.0f, true, {true, true, true, true, false}},
+        {"ring, a quarter clockwise", 0.5f, 0.25f, true, {true, false, false, false, false}},
+        {"ring, three quarters clockwise", 0.5f, 0.75f, true, {true, true, true, false, false}},
+        {"ring, a quarter the other way", 0.5f, 0.25f, false, {false, false, false, true, false}},
+        {"disc, half clockwise", 0.0f, 0.5f, true, {true, true, false, false, true}},
+        {"empty", 0.5f, 0.0f, true, {false, false, false, false, false}},
+        {"not a number", 0.5f, notANumber, true, {false, false, false, false, false}},
+        {"beyond full", 0.5f, 7.0f, true, {true, true, true, true, false}},
+    };
+    ring->radialFill = true;
+    for (const Case& c : cases) {
+        ring->hollow = c.hollow;
+        ring->fillAmount = c.fill;
+        ring->fillClockwise = c.clockwise;
+        const std::array<bool, 5> seen{lit(topRight), lit(bottomRight), lit(bottomLeft), lit(topLeft), lit(middle)};
+        EXPECT_EQ(seen, c.expected) << c.what;
+    }
+    // Without the radial fill the amount does not matter.
+    ring->radialFill = false;
+    ring->hollow = 0.0f;
+    ring->fillAmount = 0.0f;
+    EXPECT_TRUE(lit(middle) && lit(topLeft));
+}
+
+TEST(CanvasDraw, WrappedTextBreaksBetweenWordsToFitItsWidth) {
+    UiTestScene scene;
+    OffscreenRenderer renderer(250, 500); // 1/4 scale
+    GameObject* label = scene.Element("label", nullptr, RectSpec{{0, 0}, {0, 0}, {0, 0}, {200, 400}, {400, 1200}});
+    auto* text = label->AddComponent<Text>();
+    text->text = "Gems bought here stay yours";
+    text->fontSize = 80.0f;
+    text->color = {1, 1, 1, 1};
+    // The rows and the columns of pixels with ink in them.
+    auto ink = [&] {
+        DrawList list;
+        Canvas::AppendAll(scene.engine, list);
+        renderer.Render(list);
+        int top = 500, bottom = -1, left = 250, right = -1;
+        for (int y = 0; y < 500; ++y) {
+            for (int x = 0; x < 250; ++x) {
+                if (renderer.ReadPixel(x, y).r < 128) continue;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        return std::array<int, 4>{top, bottom, left, right};
+    };
+    const auto oneLine = ink();
+    ASSERT_GE(oneLine[1], oneLine[0]);
+    EXPECT_TRUE(oneLine[2] < 50 || oneLine[3] > 150) << "unwrapped, the line is wider than its rectangle";
+
+    text->wrap = true;
+    const auto wrapped = ink();
+    EXPECT_GE(wrapped[2], 50);
+    EXPECT_LE(wrapped[3], 150);
+    EXPECT_GT(wrapped[1] - wrapped[0], 3 * (oneLine[1] - oneLine[0])) << "several lines";
+
+    // An explicit break still breaks a line that would fit.
+    text->text = "Gems\nhere";
+    text->wrap = false;
+    const auto broken = ink();
+    text->text = "Gems here";
+    const auto whole = ink();
+    EXPECT_GT(broken[1] - broken[0], whole[1] - whole[0] + 10);
 }
