@@ -15,6 +15,7 @@
 #include "scenes/Themes.h"
 #include "scenes/TrackModuleData.h"
 #include "scenes/TrackTemplates.h"
+#include "scenes/UiBuild.h"
 #include "services/FacebookManager.h"
 #include "services/FirebaseManager.h"
 #include "services/FlurryManager.h"
@@ -72,34 +73,6 @@ engine::MaterialRef MakeMaterial(std::string name, glm::vec4 color) {
     m->name = std::move(name);
     m->color = color;
     return m;
-}
-
-// A UI element under `parent` placed by anchors, pivot, position and size (canvas units, y down).
-GameObject* UiObject(GameObject& parent, const std::string& name, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                     glm::vec2 pivot, glm::vec2 position, glm::vec2 size) {
-    GameObject* o = parent.engine().CreateObject(name);
-    o->transform().SetParent(&parent.transform(), false);
-    auto* rect = o->AddComponent<engine::RectTransform>();
-    rect->anchorMin = anchorMin;
-    rect->anchorMax = anchorMax;
-    rect->pivot = pivot;
-    rect->anchoredPosition = position;
-    rect->sizeDelta = size;
-    return o;
-}
-
-GameObject* Stretch(GameObject& parent, const std::string& name) {
-    return UiObject(parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-}
-
-engine::Text* Label(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
-                    float fontSize, glm::vec4 color, bool bold = true) {
-    GameObject* o = UiObject(parent, name, anchor, anchor, {0.5f, 0.5f}, position, size);
-    auto* text = o->AddComponent<engine::Text>();
-    text->fontSize = fontSize;
-    text->color = color;
-    text->bold = bold;
-    return text;
 }
 
 // The position of `at` within a square of side `extent` from the origin along a Z-shaped curve
