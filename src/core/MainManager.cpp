@@ -3,6 +3,7 @@
 #include "core/GameValues.h"
 #include "core/ScoreManager.h"
 #include "core/StoredNumber.h"
+#include "shop/Shop.h"
 #include "shop/ShopAssets.h"
 #include "track/Background.h"
 #include "track/CameraFollow.h"
@@ -103,12 +104,13 @@ void MainManager::Start() {
     leftButton = LeftButton;
     rightButton = RightButton;
     uiController = gameObject().GetComponent<UiController>();
+    myShop = gameObject().GetComponent<Shop>();
     levels = gameObject().GetComponent<Levels>();
     GemsAmount(engine::PlayerPrefs::GetInt(GameValues::GemsAmountKey, 0));
     SelectedBall(static_cast<BallName>(StoredNumber(GameValues::SelectedBallKey, 0, 0, BallNameCount - 1)));
     background = gameObject().GetComponent<Background>();
     if (background) background->GenerateGrid();
-    // The shop's grid is built here once the shop exists.
+    if (Shop* shop = myShop.get()) shop->Initialize();
     ResetGame(false, false, true);
     gamesPlayed = 0;
     if (engine::PlayerPrefs::GetInt(GameValues::TutorialPassed, 0) == 0) {

@@ -38,6 +38,7 @@ public:
     engine::Ref<engine::GameObject> RightButton;
     engine::Ref<engine::GameObject> loaderForLevel;
 
+    engine::Ref<Shop> myShop;
     Levels* levels = nullptr;
     Background* background = nullptr;
     int LastScore = 0;

@@ -4,7 +4,11 @@
 #include "core/MainManager.h"
 #include "core/ScoreManager.h"
 #include "services/FirebaseManager.h"
+#include "shop/BallOwnership.h"
+#include "shop/Shop.h"
+#include "shop/ShopType.h"
 #include "track/Levels.h"
+#include "ui/AndroidToast.h"
 #include "ui/AudioManager.h"
 
 #include "platform/device/UrlOpener.h"
@@ -40,8 +44,6 @@ constexpr std::array<std::string_view, UiElementCount> UiElementNames{
 constexpr std::array<std::string_view, 4> RewardAdTypeNames{"None", "ContinueGame", "Gems", "DoubleLevelGems"};
 
 constexpr std::string_view SoundSettingKey = "VelkarSoundSetting";
-
-std::string OwnedKey(BallName ball) { return std::string(GameValues::OwnedBallKey) + std::string(ToString(ball)); }
 
 void CollectDepthFirst(engine::Transform& t, std::vector<engine::Transform*>& out) {
     out.push_back(&t);
@@ -319,7 +321,7 @@ void UiController::ShowRewardForLevelPassedPanel() {
 void UiController::RewardForLevelsOkButton() {
     engine::PlayerPrefs::SetInt(OwnedKey(BallName::Cat), 1);
     MainManager::SelectedBall(BallName::Cat);
-    // The shop grid's refresh joins here with the shop.
+    if (Shop* shop = gameObject().GetComponent<Shop>()) shop->UpdateShop();
     if (engine::GameObject* panel = LevelsPassedRewardPanel.get()) panel->SetActive(false);
 }
 
@@ -403,6 +405,43 @@ void UiController::Quit() {
     gameObject().engine().Quit();
 }
 
+void UiController::ShowBuyItemPanel(BallAsset ballAsset) {
+    Tap();
+    if (MainManager::GemsAmount() < ballAsset.Prize) {
+        // Whether a rewarded video can be shown comes with the ad services; until then none can.
+        const bool canShowVideo = false;
+        if (canShowVideo) {
+            SwitchContext(Context::NotEnoughGems);
+        } else {
+            AndroidToast::ShowToast("No internet connection!", 0);
+        }
+        return;
+    }
+    SetText(BuyPanelPrizeText, std::to_string(ballAsset.Prize));
+    if (engine::Transform* holder = BuyPanelImageHolder.get()) {
+        for (engine::Transform* child : holder->children()) {
+            const ShopType* type = child->gameObject().GetComponent<ShopType>();
+            child->gameObject().SetActive(type && type->Name == ballAsset.Name);
+        }
+    }
+    if (engine::Button* unlock = BuyPanelUnlockButton.get()) {
+        unlock->RemoveAllListeners();
+        engine::Ref<UiController> self(this);
+        unlock->AddListener([self, ballAsset] {
+            // The balance was checked when the panel opened, and nothing spends gems in between.
+            FirebaseManager::CustomEvent("Character_" + std::string(ToString(ballAsset.Name)) + "_bought");
+            engine::PlayerPrefs::SetInt(OwnedKey(ballAsset.Name), 1);
+            MainManager::GemsAmount(MainManager::GemsAmount() - ballAsset.Prize);
+            MainManager::SelectedBall(ballAsset.Name);
+            UiController* ui = self.get();
+            if (!ui) return;
+            if (Shop* shop = ui->gameObject().GetComponent<Shop>()) shop->UpdateShop();
+            ui->ShowShop();
+        });
+    }
+    SwitchContext(Context::BuyItem);
+}
+
 void UiController::ShowShop() {
     if (engine::GameObject* o = charactersShopSection.get()) o->SetActive(true);
     if (engine::GameObject* o = diamondsShopSection.get()) o->SetActive(false);
@@ -411,6 +450,11 @@ void UiController::ShowShop() {
     SwitchContext(Context::Shop);
     // Whether a rewarded video can be shown comes with the ad services; until then none can.
     SetShown(UiElement::GemsButton, false);
+}
+
+void UiController::CloseShop() {
+    Tap();
+    SwitchContext(Context::Start);
 }
 
 void UiController::ShowShopDiamonds() {

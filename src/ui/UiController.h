@@ -144,6 +144,9 @@ public:
     void ShowShop();
     void ShowShopDiamonds();
     void ShowShopCharacters();
+    // The shop's close control: back to the start screen, as the back key does there. The run
+    // that opening the shop prepared stays as it is.
+    void CloseShop();
 
     // Forgets the class-wide state (a new main scene, or a test).
     static void ResetClassState();

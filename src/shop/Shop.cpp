@@ -1,0 +1,96 @@
+#include "shop/Shop.h"
+
+#include "core/MainManager.h"
+#include "shop/BallOwnership.h"
+#include "shop/ShopAssets.h"
+#include "ui/UiController.h"
+
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+
+#include <string>
+#include <vector>
+
+namespace velkar {
+namespace {
+
+// The first text label of the object or of its descendants that are themselves switched on. The
+// grid is built while the shop is hidden, so being shown on screen cannot be the test.
+engine::Text* FirstLabel(engine::GameObject& object) {
+    if (auto* own = object.GetComponent<engine::Text>()) return own;
+    for (engine::Transform* child : object.transform().children()) {
+        engine::GameObject& c = child->gameObject();
+        if (!c.activeSelf()) continue;
+        if (engine::Text* found = FirstLabel(c)) return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void Shop::Initialize() {
+    // The purchase manager's GetPrices joins here, before the grid, with the gem packs.
+    UpdateShop();
+}
+
+void Shop::UpdateShop() {
+    engine::PlayerPrefs::Save();
+    engine::Transform* content = BallSelectContent.get();
+    if (!content) return;
+    // Outside a frame a destroy frees at once and would change the list being walked.
+    const std::vector<engine::Transform*> oldEntries = content->children();
+    for (engine::Transform* child : oldEntries) engine::Destroy(&child->gameObject());
+    engine::Engine& engine = gameObject().engine();
+    for (int value = 0; value < BallNameCount; ++value) {
+        const auto name = static_cast<BallName>(value);
+        const BallAsset record = ShopAssets::Find(name);
+        engine::GameObject* entry = engine.CreateObject(std::string(ToString(name)));
+        engine::Transform& placed = entry->transform();
+        placed.SetParent(content, false);
+        const glm::vec3 at = placed.localPosition;
+        placed.localPosition = {at.x, at.y, 0.0f};
+        placed.localScale = glm::vec3(1.0f);
+        placed.localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+        entry->AddComponent<engine::RectTransform>()->sizeDelta = {BallImageWidth, BallImageHeight};
+        auto* image = entry->AddComponent<engine::Image>();
+        image->shape = engine::Image::Shape::Mesh;
+        image->raycastTarget = false;
+        image->preserveAspect = true;
+        if (record.ShopSprite) {
+            image->unitVertices = record.ShopSprite->unitVertices;
+            image->indices = record.ShopSprite->indices;
+            image->vertexColors = record.ShopSprite->vertexColors;
+        }
+
+        const bool owned = IsOwned(name);
+        if (owned && MainManager::SelectedBall() == record.Name) {
+            if (SelectedButtonPrefab) engine.Instantiate(*SelectedButtonPrefab, placed);
+            continue;
+        }
+        if (owned) {
+            engine::GameObject* button = OwnedButtonPrefab ? engine.Instantiate(*OwnedButtonPrefab, placed) : nullptr;
+            if (auto* b = button ? button->GetComponent<engine::Button>() : nullptr) {
+                engine::Ref<Shop> shop(this);
+                b->AddListener([shop, ball = record.Name] {
+                    MainManager::SelectedBall(ball);
+                    if (Shop* s = shop.get()) s->UpdateShop();
+                });
+            }
+            continue;
+        }
+        engine::GameObject* button = PrizeButtonPrefab ? engine.Instantiate(*PrizeButtonPrefab, placed) : nullptr;
+        if (!button) continue;
+        if (auto* label = FirstLabel(*button)) label->text = std::to_string(record.Prize);
+        if (auto* b = button->GetComponent<engine::Button>()) {
+            engine::Ref<UiController> ui(gameObject().GetComponent<UiController>());
+            b->AddListener([ui, record] {
+                if (UiController* u = ui.get()) u->ShowBuyItemPanel(record);
+            });
+        }
+    }
+}
+
+} // namespace velkar
