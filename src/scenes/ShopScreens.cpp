@@ -1,0 +1,296 @@
+#include "scenes/ShopScreens.h"
+
+#include "scenes/SpriteArt.h"
+#include "scenes/UiBuild.h"
+#include "shop/Shop.h"
+#include "shop/ShopType.h"
+#include "ui/UiController.h"
+
+#include "platform/render/Shapes.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/RectTransform.h"
+
+#include <string>
+
+namespace velkar {
+namespace {
+
+using engine::GameObject;
+
+constexpr glm::vec4 White{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr glm::vec4 Ink{0.07f, 0.08f, 0.16f, 1.0f};
+constexpr glm::vec4 ShopBackdrop{0.05f, 0.06f, 0.14f, 1.0f};
+constexpr glm::vec4 DialogBackdrop{0.0f, 0.0f, 0.03f, 0.78f};
+constexpr glm::vec4 DialogCard{0.11f, 0.13f, 0.27f, 1.0f};
+constexpr glm::vec4 CardColor{1.0f, 1.0f, 1.0f, 0.07f};
+constexpr glm::vec4 TabIdle{1.0f, 1.0f, 1.0f, 0.08f};
+constexpr glm::vec4 Accent{0.36f, 0.42f, 1.0f, 1.0f};
+constexpr glm::vec4 BuyGreen{0.16f, 0.7f, 0.4f, 1.0f};
+constexpr glm::vec4 SelectedCyan{0.35f, 0.95f, 1.0f, 1.0f};
+constexpr glm::vec4 VideoOrange{1.0f, 0.58f, 0.16f, 1.0f};
+constexpr glm::vec4 GemColor{0.35f, 0.95f, 1.0f, 1.0f};
+constexpr glm::vec4 Muted{1.0f, 1.0f, 1.0f, 0.75f};
+
+// The reward type of a rewarded video that pays gems.
+constexpr int GemsVideo = 2;
+
+// The grid: three balls a row, each on a card with its button below the picture.
+constexpr int GridColumns = 3;
+constexpr glm::vec2 CardSize{300.0f, 380.0f};
+constexpr glm::vec2 CardSpacing{24.0f, 24.0f};
+constexpr float GridTop = 540.0f;
+constexpr float PictureInset = 34.0f;
+constexpr glm::vec2 GridButtonSize{240.0f, 84.0f};
+
+void ShowSprite(engine::Image& image, const BallSprite& sprite) {
+    image.shape = engine::Image::Shape::Mesh;
+    image.unitVertices = sprite.unitVertices;
+    image.indices = sprite.indices;
+    image.vertexColors = sprite.vertexColors;
+}
+
+// A cut gem: a crown above the girdle and a pavilion to the point, lit from the upper left.
+BallSpriteRef GemPicture() {
+    const glm::vec4 light{0.75f, 1.0f, 1.0f, 1.0f};
+    const glm::vec4 deep{0.12f, 0.62f, 0.85f, 1.0f};
+    SpriteArt art;
+    art.Add(engine::Shapes::Polygon({{-0.5f, 0.1f}, {-0.28f, 0.36f}, {0.28f, 0.36f}, {0.5f, 0.1f}, {0.0f, -0.5f}}), GemColor);
+    art.Add(engine::Shapes::Polygon({{-0.5f, 0.1f}, {-0.16f, 0.1f}, {0.0f, -0.5f}}), light);
+    art.Add(engine::Shapes::Polygon({{0.16f, 0.1f}, {0.5f, 0.1f}, {0.0f, -0.5f}}), deep);
+    art.Add(engine::Shapes::Polygon({{-0.28f, 0.36f}, {-0.16f, 0.1f}, {-0.5f, 0.1f}}), light);
+    return art.Bake(1.0f);
+}
+
+// The two strokes of a close mark.
+BallSpriteRef CrossPicture() {
+    SpriteArt art;
+    art.Add(engine::Shapes::Rect(0.16f, 0.9f), White, {}, 45.0f);
+    art.Add(engine::Shapes::Rect(0.16f, 0.9f), White, {}, -45.0f);
+    return art.Bake(1.0f);
+}
+
+// The play mark of a video offer.
+BallSpriteRef PlayPicture() {
+    SpriteArt art;
+    art.Add(engine::Shapes::Polygon({{-0.3f, 0.4f}, {0.42f, 0.0f}, {-0.3f, -0.4f}}), White);
+    return art.Bake(1.0f);
+}
+
+engine::Image* Picture(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
+                       const BallSprite& sprite, glm::vec4 tint = White) {
+    GameObject* o = UiObject(parent, name, anchor, anchor, {0.5f, 0.5f}, position, size);
+    auto* image = o->AddComponent<engine::Image>();
+    ShowSprite(*image, sprite);
+    image->color = tint;
+    image->preserveAspect = true;
+    image->raycastTarget = false;
+    return image;
+}
+
+engine::Image* Panel(GameObject& o, glm::vec4 color, float cornerRadius = 0.0f) {
+    auto* image = o.AddComponent<engine::Image>();
+    image->color = color;
+    image->cornerRadius = cornerRadius;
+    return image;
+}
+
+// A rounded button with a label; the label is its first text.
+engine::Button* LabelButton(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 position,
+                            glm::vec2 size, glm::vec4 color, const std::string& label, float fontSize,
+                            glm::vec4 labelColor = White, float labelShift = 0.0f) {
+    GameObject* o = UiObject(parent, name, anchor, anchor, {0.5f, 0.5f}, position, size);
+    Panel(*o, color, size.y * 0.5f);
+    Label(*o, name + "Label", {0.5f, 0.5f}, {labelShift, 0.0f}, size, fontSize, labelColor)->text = label;
+    return o->AddComponent<engine::Button>();
+}
+
+// A video offer: the play mark at the left, the label beside it.
+engine::Button* VideoButton(GameObject& parent, const std::string& name, glm::vec2 position, glm::vec2 size,
+                            const std::string& label, float fontSize, const BallSprite& play) {
+    engine::Button* button =
+        LabelButton(parent, name, {0.5f, 0.0f}, position, size, VideoOrange, label, fontSize, White, 36.0f);
+    Picture(button->gameObject(), "Play", {0.0f, 0.5f}, {size.y * 0.6f, 0.0f}, glm::vec2(size.y * 0.45f), play);
+    return button;
+}
+
+engine::Button* CloseButton(GameObject& parent, glm::vec2 anchor, glm::vec2 position, const BallSprite& cross,
+                            float size = 120.0f) {
+    GameObject* o = UiObject(parent, "CloseButton", anchor, anchor, {0.5f, 0.5f}, position, {size, size});
+    auto* disc = Panel(*o, {1.0f, 1.0f, 1.0f, 0.12f});
+    disc->shape = engine::Image::Shape::Circle;
+    Picture(*o, "Cross", {0.5f, 0.5f}, {0.0f, 0.0f}, glm::vec2(size * 0.45f), cross);
+    return o->AddComponent<engine::Button>();
+}
+
+// Button templates of the grid: made under the ball picture, centred below it.
+engine::GameObject& GridButtonRoot(GameObject& root, glm::vec4 color) {
+    auto* rect = root.AddComponent<engine::RectTransform>();
+    rect->anchorMin = rect->anchorMax = {0.5f, 1.0f};
+    rect->anchoredPosition = {0.0f, GridButtonSize.y * 0.5f + 28.0f};
+    rect->sizeDelta = GridButtonSize;
+    Panel(root, color, GridButtonSize.y * 0.5f);
+    root.AddComponent<engine::Button>();
+    return root;
+}
+
+engine::PrefabRef PrizeButtonTemplate(BallSpriteRef gem) {
+    return engine::MakePrefab("PrizeButton", [gem](GameObject& root) {
+        GridButtonRoot(root, BuyGreen);
+        Picture(root, "Gem", {0.5f, 0.5f}, {-62.0f, 0.0f}, {44.0f, 44.0f}, *gem);
+        engine::Text* price = Label(root, "Price", {0.5f, 0.5f}, {22.0f, 0.0f}, {150.0f, 70.0f}, 46, White);
+        price->alignment = engine::TextAlign::Center;
+    });
+}
+
+engine::PrefabRef OwnedButtonTemplate() {
+    return engine::MakePrefab("OwnedButton", [](GameObject& root) {
+        GridButtonRoot(root, Accent);
+        Label(root, "Select", {0.5f, 0.5f}, {0.0f, 0.0f}, GridButtonSize, 40, White)->text = "SELECT";
+    });
+}
+
+engine::PrefabRef SelectedButtonTemplate() {
+    return engine::MakePrefab("SelectedButton", [](GameObject& root) {
+        GridButtonRoot(root, SelectedCyan);
+        Label(root, "Selected", {0.5f, 0.5f}, {0.0f, 0.0f}, GridButtonSize, 36, Ink)->text = "SELECTED";
+    });
+}
+
+// A section of the shop: the whole panel, with the highlight of its own tab, so the tab that
+// stands out is always the one whose section is open.
+GameObject* Section(GameObject& panel, const std::string& name, float tabX) {
+    GameObject* section = Stretch(panel, name);
+    GameObject* highlight = UiObject(*section, "TabHighlight", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {tabX, 430.0f},
+                                     {420.0f, 110.0f});
+    Panel(*highlight, Accent, 55.0f)->raycastTarget = false;
+    return section;
+}
+
+void BuildShopPanel(GameObject& canvas, UiController& ui, Shop& shop, const BallSpriteRef& gem,
+                    const BallSprite& cross, const BallSprite& play) {
+    GameObject* panel = Stretch(canvas, "ShopPanel");
+    Panel(*panel, ShopBackdrop);
+    Label(*panel, "ShopTitle", {0.5f, 0.0f}, {0.0f, 150.0f}, {600.0f, 120.0f}, 92, White)->text = "SHOP";
+    engine::Ref<UiController> self(&ui);
+    CloseButton(*panel, {0.0f, 0.0f}, {110.0f, 150.0f}, cross)->AddListener([self] {
+        if (UiController* u = self.get()) u->CloseShop();
+    });
+
+    GameObject* balls = Section(*panel, "CharactersSection", -225.0f);
+    GameObject* gems = Section(*panel, "DiamondsSection", 225.0f);
+    ui.charactersShopSection = balls;
+    ui.diamondsShopSection = gems;
+
+    auto tab = [&](const std::string& name, const std::string& label, float x, void (UiController::*open)()) {
+        GameObject* o = UiObject(*panel, name, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {x, 430.0f}, {420.0f, 110.0f});
+        Panel(*o, TabIdle, 55.0f);
+        Label(*o, name + "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, {420.0f, 110.0f}, 50, White)->text = label;
+        o->AddComponent<engine::Button>()->AddListener([self, open] {
+            if (UiController* u = self.get()) (u->*open)();
+        });
+    };
+    tab("BallsTab", "BALLS", -225.0f, &UiController::ShowShopCharacters);
+    tab("GemsTab", "GEMS", 225.0f, &UiController::ShowShopDiamonds);
+
+    auto grid = [&](const std::string& name, float top) {
+        GameObject* o = UiObject(*balls, name, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, top},
+                                 {3.0f * CardSize.x + 2.0f * CardSpacing.x, 3.0f * CardSize.y + 2.0f * CardSpacing.y});
+        auto* layout = o->AddComponent<engine::GridLayoutGroup>();
+        layout->columns = GridColumns;
+        layout->cellSize = CardSize;
+        layout->spacing = CardSpacing;
+        return o;
+    };
+    // The cards stand behind the grid's entries, cell for cell, and are never rebuilt.
+    GameObject* cards = grid("BallCards", GridTop);
+    for (int i = 0; i < BallNameCount; ++i) {
+        GameObject* card = UiObject(*cards, "Card", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {}, CardSize);
+        Panel(*card, CardColor, 36.0f)->raycastTarget = false;
+    }
+    GameObject* content = grid("BallSelectContent", GridTop + PictureInset);
+    shop.BallSelectContent = &content->transform();
+    shop.BallImageWidth = 220.0f;
+    shop.BallImageHeight = 220.0f;
+    shop.PrizeButtonPrefab = PrizeButtonTemplate(gem);
+    shop.OwnedButtonPrefab = OwnedButtonTemplate();
+    shop.SelectedButtonPrefab = SelectedButtonTemplate();
+
+    engine::Button* video = VideoButton(*balls, "GemsButton", {0.0f, 1815.0f}, {680.0f, 120.0f}, "FREE GEMS  +15", 50, play);
+    video->AddListener([self] {
+        if (UiController* u = self.get()) u->ShowRewardedVideo(GemsVideo);
+    });
+}
+
+GameObject* DialogCardOn(GameObject& canvas, const std::string& name, glm::vec2 size) {
+    GameObject* panel = Stretch(canvas, name);
+    Panel(*panel, DialogBackdrop);
+    GameObject* card = UiObject(*panel, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, size);
+    Panel(*card, DialogCard, 56.0f);
+    return card;
+}
+
+void BuildBuyPanel(GameObject& canvas, UiController& ui, const std::vector<BallAsset>& catalogue,
+                   const BallSpriteRef& gem, const BallSprite& cross) {
+    GameObject* card = DialogCardOn(canvas, "BuyItemPanel", {860.0f, 1040.0f});
+    Label(*card, "BuyTitle", {0.5f, 0.0f}, {0.0f, 160.0f}, {760.0f, 90.0f}, 62, White)->text = "UNLOCK THIS BALL?";
+    engine::Ref<UiController> self(&ui);
+    CloseButton(*card, {1.0f, 0.0f}, {-66.0f, 66.0f}, cross, 100.0f)->AddListener([self] {
+        if (UiController* u = self.get()) u->ShowShop();
+    });
+
+    GameObject* glow = UiObject(*card, "PictureGlow", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0.0f, 450.0f},
+                                {440.0f, 440.0f});
+    Panel(*glow, {1.0f, 1.0f, 1.0f, 0.06f})->shape = engine::Image::Shape::Circle;
+    GameObject* holder = UiObject(*card, "BuyPanelImageHolder", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f},
+                                  {0.0f, 450.0f}, {380.0f, 380.0f});
+    for (const BallAsset& ball : catalogue) {
+        GameObject* picture = Stretch(*holder, std::string(ToString(ball.Name)));
+        auto* image = picture->AddComponent<engine::Image>();
+        if (ball.ShopSprite) ShowSprite(*image, *ball.ShopSprite);
+        image->preserveAspect = true;
+        image->raycastTarget = false;
+        picture->AddComponent<ShopType>()->Name = ball.Name;
+        picture->SetActive(false);
+    }
+    ui.BuyPanelImageHolder = &holder->transform();
+
+    Picture(*card, "PriceGem", {0.5f, 0.0f}, {-72.0f, 735.0f}, {70.0f, 70.0f}, *gem);
+    engine::Text* price = Label(*card, "BuyPanelPrizeText", {0.5f, 0.0f}, {92.0f, 735.0f}, {260.0f, 100.0f}, 76, White);
+    price->alignment = engine::TextAlign::Left;
+    ui.BuyPanelPrizeText = price;
+    ui.BuyPanelUnlockButton = LabelButton(*card, "BuyPanelUnlockButton", {0.5f, 0.0f}, {0.0f, 900.0f},
+                                          {560.0f, 136.0f}, BuyGreen, "UNLOCK", 60);
+}
+
+void BuildNotEnoughGemsPanel(GameObject& canvas, UiController& ui, const BallSpriteRef& gem, const BallSprite& cross,
+                             const BallSprite& play) {
+    GameObject* card = DialogCardOn(canvas, "NotEnoughGems", {860.0f, 900.0f});
+    Label(*card, "NotEnoughTitle", {0.5f, 0.0f}, {0.0f, 160.0f}, {760.0f, 90.0f}, 62, White)->text = "NOT ENOUGH GEMS";
+    engine::Ref<UiController> self(&ui);
+    CloseButton(*card, {1.0f, 0.0f}, {-66.0f, 66.0f}, cross, 100.0f)->AddListener([self] {
+        if (UiController* u = self.get()) u->ShowShop();
+    });
+    Picture(*card, "Gem", {0.5f, 0.0f}, {0.0f, 340.0f}, {230.0f, 230.0f}, *gem);
+    engine::Text* offer = Label(*card, "Offer", {0.5f, 0.0f}, {0.0f, 560.0f}, {760.0f, 150.0f}, 48, Muted, false);
+    offer->text = "Watch a short video\nand get 15 gems";
+    engine::Button* watch = VideoButton(*card, "WatchVideoButton", {0.0f, 760.0f}, {640.0f, 136.0f}, "WATCH VIDEO", 56, play);
+    watch->AddListener([self] {
+        if (UiController* u = self.get()) u->ShowRewardedVideo(GemsVideo);
+    });
+}
+
+} // namespace
+
+void BuildShopScreens(engine::GameObject& canvas, UiController& ui, Shop& shop, const std::vector<BallAsset>& catalogue) {
+    const BallSpriteRef gem = GemPicture();
+    const BallSpriteRef cross = CrossPicture();
+    const BallSpriteRef play = PlayPicture();
+    BuildShopPanel(canvas, ui, shop, gem, *cross, *play);
+    BuildBuyPanel(canvas, ui, catalogue, gem, *cross);
+    BuildNotEnoughGemsPanel(canvas, ui, gem, *cross, *play);
+}
+
+} // namespace velkar

@@ -1,0 +1,335 @@
+#include "support/GameFixture.h"
+
+#include "core/GameValues.h"
+#include "scenes/ShopScreens.h"
+#include "shop/BallOwnership.h"
+#include "shop/Shop.h"
+#include "shop/ShopAssets.h"
+#include "shop/ShopType.h"
+#include "track/Levels.h"
+#include "ui/AndroidToast.h"
+#include "ui/UiController.h"
+
+#include "platform/device/Toast.h"
+#include "platform/log/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace velkar;
+namespace PlayerPrefs = engine::PlayerPrefs;
+using engine::GameObject;
+
+namespace {
+
+// The main scene with the shop joined to the game manager's object as the game has it: the
+// controller, the shop and the shop's screens on the scene's canvas.
+void BuildSceneWithShop(engine::Engine& e) {
+    BuildMainScene(e, MainSceneOptions{false, false});
+    GameObject* central = e.Find("GameManager", true);
+    GameObject* canvas = e.Find("Canvas", true);
+    auto* ui = central->AddComponent<UiController>();
+    ui->MainCanvas = &canvas->transform();
+    auto* shop = central->AddComponent<Shop>();
+    BuildShopScreens(*canvas, *ui, *shop, e.Find("ShopAssets", true)->GetComponent<ShopAssets>()->BallAssets);
+}
+
+class ShopTest : public ::testing::Test {
+protected:
+    ShopTest() {
+        engine::Toast::Clear();
+        AndroidToast::Initialize();
+        // The tutorial is behind this player, so the first frame leaves the game at the start screen.
+        PlayerPrefs::SetInt(GameValues::TutorialPassed, 1);
+        PlayerPrefs::SetInt(OwnedKey(BallName::Default), 1);
+    }
+    ~ShopTest() override {
+        game_.reset();
+        engine::Toast::Clear();
+    }
+
+    void Launch() {
+        game_ = std::make_unique<Game>();
+        game_->engine.RegisterScene(MainSceneIndex, "Main", BuildSceneWithShop);
+        game_->engine.LoadScene(MainSceneIndex);
+        Frames(1);
+    }
+    // The game quits without saving and starts again: only what reached storage is read back.
+    void Restart() {
+        game_.reset();
+        const std::string file = PlayerPrefs::FilePath();
+        PlayerPrefs::Close();
+        PlayerPrefs::Open(file);
+        Launch();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) game_->engine.Step(1.0f / 60.0f);
+    }
+
+    MainManager& Manager() { return *MainManager::Instance.get(); }
+    UiController& Ui() { return *MainManager::uiController.get(); }
+    Shop& TheShop() { return *Manager().myShop.get(); }
+
+    // The grid's entries, in order, without those already destroyed this frame.
+    std::vector<GameObject*> Entries() {
+        std::vector<GameObject*> out;
+        for (engine::Transform* t : TheShop().BallSelectContent.get()->children()) {
+            if (!t->gameObject().IsDestroyed()) out.push_back(&t->gameObject());
+        }
+        return out;
+    }
+    GameObject& Entry(BallName ball) {
+        for (GameObject* o : Entries()) {
+            if (o->name == ToString(ball)) return *o;
+        }
+        ADD_FAILURE() << "no grid entry for " << ToString(ball);
+        return *Entries().front();
+    }
+    // The one button under a grid entry: "PrizeButton", "OwnedButton" or "SelectedButton".
+    GameObject& ButtonOf(BallName ball) {
+        const auto& children = Entry(ball).transform().children();
+        EXPECT_EQ(children.size(), 1u) << ToString(ball) << " shows exactly one button";
+        return children.front()->gameObject();
+    }
+    std::string ButtonKind(BallName ball) { return ButtonOf(ball).name; }
+    // A tap as the pointer gives it, then the frame that follows.
+    void Tap(GameObject& control) {
+        auto* button = control.GetComponent<engine::Button>();
+        ASSERT_NE(button, nullptr) << control.name << " is a button";
+        button->Click();
+        Frames(1);
+    }
+    void TapPrice(BallName ball) { Tap(ButtonOf(ball)); }
+    GameObject& Named(const std::string& name) {
+        GameObject* o = game_->engine.Find(name, true);
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+    // The first object of that name under the object named `root`.
+    GameObject& Under(const std::string& root, const std::string& name) {
+        std::function<GameObject*(GameObject&)> find = [&](GameObject& o) -> GameObject* {
+            for (engine::Transform* child : o.transform().children()) {
+                if (child->gameObject().name == name) return &child->gameObject();
+                if (GameObject* deeper = find(child->gameObject())) return deeper;
+            }
+            return nullptr;
+        };
+        GameObject* found = find(Named(root));
+        if (!found) ADD_FAILURE() << "no " << name << " under " << root;
+        return found ? *found : Named(root);
+    }
+    bool Shown(const std::string& name) { return Named(name).activeInHierarchy(); }
+    std::string ToastShowing() { return engine::Toast::Current(engine::Time::realtimeSinceStartup()); }
+
+    static int Price(BallName ball) { return ShopAssets::Find(ball).Prize; }
+
+private:
+    struct Game {
+        engine::Engine engine;
+        engine::PhysicsWorld physics{engine};
+    };
+    velkar::testing::FreshInstall install_;
+    std::unique_ptr<Game> game_;
+};
+
+TEST_F(ShopTest, GridListsTheNineBallsEachWithTheButtonItsOwnershipCalls) {
+    PlayerPrefs::SetInt(OwnedKey(BallName::Cat), 1);
+    PlayerPrefs::SetInt(GameValues::SelectedBallKey, static_cast<int>(BallName::Cat));
+    // Only 1 means owned.
+    PlayerPrefs::SetInt(OwnedKey(BallName::Rocket), 2);
+    Launch();
+
+    const std::vector<GameObject*> entries = Entries();
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(BallNameCount));
+    int selected = 0;
+    for (int v = 0; v < BallNameCount; ++v) {
+        const auto ball = static_cast<BallName>(v);
+        SCOPED_TRACE(std::string(ToString(ball)));
+        EXPECT_EQ(entries[static_cast<std::size_t>(v)]->name, ToString(ball)) << "enumeration order";
+        const auto* picture = entries[static_cast<std::size_t>(v)]->GetComponent<engine::Image>();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->unitVertices, ShopAssets::Find(ball).ShopSprite->unitVertices);
+        EXPECT_FALSE(picture->raycastTarget);
+        const std::string kind = ButtonKind(ball);
+        selected += kind == "SelectedButton" ? 1 : 0;
+        if (ball == BallName::Cat) {
+            EXPECT_EQ(kind, "SelectedButton");
+        } else if (ball == BallName::Default) {
+            EXPECT_EQ(kind, "OwnedButton");
+        } else {
+            EXPECT_EQ(kind, "PrizeButton");
+            EXPECT_EQ(ButtonOf(ball).GetComponentInChildren<engine::Text>(true)->text, std::to_string(Price(ball)));
+        }
+    }
+    EXPECT_EQ(selected, 1);
+}
+
+TEST_F(ShopTest, BallWithoutCatalogueRecordStillGetsAnEntryWithoutPictureAtPriceZero) {
+    Launch();
+    std::erase_if(ShopAssets::BallsArray, [](const BallAsset& a) { return a.Name == BallName::Lion; });
+    TheShop().UpdateShop();
+    Frames(1);
+    ASSERT_EQ(Entries().size(), static_cast<std::size_t>(BallNameCount));
+    EXPECT_TRUE(Entry(BallName::Lion).GetComponent<engine::Image>()->unitVertices.empty());
+    EXPECT_EQ(ButtonOf(BallName::Lion).GetComponentInChildren<engine::Text>(true)->text, "0");
+}
+
+TEST_F(ShopTest, TappingAnOwnedBallMovesTheSelectedButtonAndTheSelectedOneDoesNothing) {
+    PlayerPrefs::SetInt(OwnedKey(BallName::Turtle), 1);
+    Launch();
+    Ui().ShowShop();
+    ASSERT_EQ(ButtonKind(BallName::Default), "SelectedButton");
+
+    Tap(ButtonOf(BallName::Turtle));
+    EXPECT_EQ(MainManager::SelectedBall(), BallName::Turtle);
+    EXPECT_EQ(PlayerPrefs::GetInt(GameValues::SelectedBallKey, -1), static_cast<int>(BallName::Turtle));
+    EXPECT_EQ(MainManager::InstantiatedBall.get()->name, "Turtle") << "the chosen ball is the one in play";
+    EXPECT_EQ(ButtonKind(BallName::Turtle), "SelectedButton");
+    EXPECT_EQ(ButtonKind(BallName::Default), "OwnedButton");
+    EXPECT_EQ(Entries().size(), static_cast<std::size_t>(BallNameCount)) << "the old entries are gone";
+    EXPECT_FALSE(PlayerPrefs::HasUnsavedChanges()) << "a rebuild flushes the store";
+
+    auto* selectedButton = ButtonOf(BallName::Turtle).GetComponent<engine::Button>();
+    EXPECT_EQ(selectedButton->ListenerCount(), 0u);
+    Tap(ButtonOf(BallName::Turtle));
+    EXPECT_EQ(MainManager::SelectedBall(), BallName::Turtle);
+    EXPECT_EQ(ButtonKind(BallName::Turtle), "SelectedButton");
+    EXPECT_EQ(UiController::CurrentContext(), Context::Shop);
+}
+
+TEST_F(ShopTest, BuyingWithExactlyEnoughGemsAndWithOneGemShort) {
+    struct Case {
+        const char* what;
+        int gemsShort;
+    };
+    for (const Case c : {Case{"one gem short", 1}, Case{"exactly the price", 0}}) {
+        SCOPED_TRACE(c.what);
+        Launch();
+        engine::Toast::Clear();
+        const int price = Price(BallName::Rocket);
+        MainManager::GemsAmount(price - c.gemsShort);
+        Ui().ShowShop();
+        engine::Log::Capture log;
+        TapPrice(BallName::Rocket);
+
+        if (c.gemsShort > 0) {
+            // No rewarded video can be shown here: the toast, and the shop stays as it was.
+            EXPECT_EQ(UiController::CurrentContext(), Context::Shop);
+            EXPECT_TRUE(Shown("ShopPanel"));
+            EXPECT_FALSE(Shown("NotEnoughGems"));
+            EXPECT_EQ(ToastShowing(), "No internet connection!");
+            EXPECT_EQ(MainManager::GemsAmount(), price - 1);
+            EXPECT_FALSE(IsOwned(BallName::Rocket));
+            continue;
+        }
+        EXPECT_EQ(UiController::CurrentContext(), Context::BuyItem);
+        EXPECT_TRUE(Shown("BuyItemPanel"));
+        EXPECT_FALSE(Shown("ShopPanel"));
+        EXPECT_EQ(Ui().BuyPanelPrizeText.get()->text, std::to_string(price));
+        for (engine::Transform* picture : Ui().BuyPanelImageHolder.get()->children()) {
+            const bool rocket = picture->gameObject().GetComponent<ShopType>()->Name == BallName::Rocket;
+            EXPECT_EQ(picture->gameObject().activeSelf(), rocket) << picture->gameObject().name;
+        }
+        EXPECT_EQ(ToastShowing(), "");
+
+        Tap(Ui().BuyPanelUnlockButton.get()->gameObject());
+        EXPECT_TRUE(log.Contains("Firebase CustomEvent: Character_Rocket_bought"));
+        EXPECT_EQ(MainManager::GemsAmount(), 0);
+        EXPECT_EQ(PlayerPrefs::GetInt(GameValues::GemsAmountKey, -1), 0);
+        EXPECT_TRUE(IsOwned(BallName::Rocket));
+        EXPECT_EQ(MainManager::SelectedBall(), BallName::Rocket);
+        EXPECT_EQ(MainManager::InstantiatedBall.get()->name, "Rocket");
+        EXPECT_EQ(UiController::CurrentContext(), Context::Shop);
+        EXPECT_TRUE(Shown("CharactersSection"));
+        EXPECT_EQ(ButtonKind(BallName::Rocket), "SelectedButton");
+        EXPECT_EQ(ButtonKind(BallName::Default), "OwnedButton");
+    }
+}
+
+TEST_F(ShopTest, ReopeningTheBuyPanelForAnotherBallConfirmsOnlyThatBall) {
+    Launch();
+    MainManager::GemsAmount(1000);
+    Ui().ShowShop();
+    TapPrice(BallName::Lion);
+    Tap(Under("BuyItemPanel", "CloseButton"));
+    ASSERT_EQ(UiController::CurrentContext(), Context::Shop);
+    TapPrice(BallName::Cat);
+    EXPECT_EQ(Ui().BuyPanelUnlockButton.get()->ListenerCount(), 1u);
+    Tap(Ui().BuyPanelUnlockButton.get()->gameObject());
+    EXPECT_TRUE(IsOwned(BallName::Cat));
+    EXPECT_FALSE(IsOwned(BallName::Lion));
+    EXPECT_EQ(MainManager::GemsAmount(), 1000 - Price(BallName::Cat));
+}
+
+TEST_F(ShopTest, OpeningTheShopKeepsTheScoreOnlyFromTheLevelPassedScreen) {
+    struct Case {
+        Context openedFrom;
+        bool keepsScore;
+    };
+    for (const Case c : {Case{Context::LevelPassed, true}, Case{Context::GameOver, false}, Case{Context::Start, false},
+                         Case{Context::BuyItem, false}}) {
+        SCOPED_TRACE(std::string(ContextName(c.openedFrom)));
+        Launch();
+        const int level = Manager().levels->CurrentLevel();
+        Manager().LastScore = 2500;
+        Ui().SwitchContext(c.openedFrom);
+        Ui().ShowShop();
+        Frames(1);
+        EXPECT_EQ(UiController::CurrentContext(), Context::Shop);
+        EXPECT_EQ(Manager().LastScore, c.keepsScore ? 2500 : 0);
+        EXPECT_EQ(Manager().Score(), c.keepsScore ? 2500 : 0) << "the new run's score starts from it";
+        EXPECT_EQ(Manager().levels->CurrentLevel(), c.keepsScore ? level + 1 : level);
+        EXPECT_EQ(Manager().State(), MainManager::RunState::Ready) << "a fresh run waits behind the shop";
+    }
+}
+
+TEST_F(ShopTest, ShopAlwaysOpensOnTheBallSectionAndItsTabsSwitchSections) {
+    Launch();
+    Ui().ShowShop();
+    EXPECT_TRUE(Shown("CharactersSection"));
+    EXPECT_FALSE(Shown("DiamondsSection"));
+    EXPECT_FALSE(Shown("GemsButton")) << "no rewarded video can be shown";
+
+    Tap(Named("GemsTab"));
+    EXPECT_FALSE(Shown("CharactersSection"));
+    EXPECT_TRUE(Shown("DiamondsSection"));
+    Tap(Named("BallsTab"));
+    EXPECT_TRUE(Shown("CharactersSection"));
+    EXPECT_FALSE(Shown("DiamondsSection"));
+
+    Tap(Named("GemsTab"));
+    Tap(Under("ShopPanel", "CloseButton"));
+    EXPECT_EQ(UiController::CurrentContext(), Context::Start);
+    EXPECT_FALSE(Shown("ShopPanel"));
+    Ui().ShowShop();
+    EXPECT_TRUE(Shown("CharactersSection"));
+    EXPECT_FALSE(Shown("DiamondsSection"));
+}
+
+TEST_F(ShopTest, BoughtBallIsStoredAndSurvivesARestart) {
+    Launch();
+    MainManager::GemsAmount(500);
+    Ui().ShowShop();
+    TapPrice(BallName::Formula);
+    Tap(Ui().BuyPanelUnlockButton.get()->gameObject());
+    ASSERT_TRUE(IsOwned(BallName::Formula));
+
+    Restart();
+    EXPECT_TRUE(IsOwned(BallName::Formula));
+    EXPECT_EQ(MainManager::SelectedBall(), BallName::Formula);
+    EXPECT_EQ(MainManager::GemsAmount(), 500 - Price(BallName::Formula));
+    EXPECT_EQ(MainManager::InstantiatedBall.get()->name, "Formula");
+    EXPECT_EQ(ButtonKind(BallName::Formula), "SelectedButton");
+    EXPECT_EQ(ButtonKind(BallName::Default), "OwnedButton");
+}
+
+} // namespace
