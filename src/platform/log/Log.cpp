@@ -219,4 +219,11 @@ void Capture::Clear() {
     if (auto* b = Buffer(this)) b->clear();
 }
 
+std::vector<Line> Capture::Take() {
+    std::lock_guard lock(State().mutex);
+    std::vector<Line> taken;
+    if (auto* b = Buffer(this)) taken.swap(*b);
+    return taken;
+}
+
 } // namespace engine::Log

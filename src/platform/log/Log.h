@@ -49,6 +49,8 @@ public:
     bool ContainsPart(std::string_view part) const;    // a line containing part
     std::size_t Count(std::string_view text) const;
     void Clear();
+    // The lines collected so far, which it then forgets; none is lost to a line written meanwhile.
+    std::vector<Line> Take();
 };
 
 } // namespace engine::Log
