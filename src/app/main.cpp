@@ -1,6 +1,10 @@
 #include "app/BenchRun.h"
 #include "scenes/FrameDrawing.h"
 #include "scenes/MainScene.h"
+#include "script/ScriptParser.h"
+#include "script/ScriptRecorder.h"
+#include "script/ScriptRunner.h"
+#include "ui/UiController.h"
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/device/AppPaths.h"
@@ -49,7 +53,17 @@ struct Options {
     bool bench = false;
     bool verbose = false;
     std::optional<std::string> now;
+    std::string script;
+    std::string record;
+    std::string replay;
 };
+
+// The screen contexts a script may wait for or expect.
+std::vector<std::string> ScreenContextNames() {
+    std::vector<std::string> names;
+    for (int c = 0; c < velkar::ContextCount; ++c) names.emplace_back(velkar::ContextName(static_cast<velkar::Context>(c)));
+    return names;
+}
 
 // Digits only, as many as allowed; flag values never reach a pattern matcher.
 bool IsWholeNumber(std::string_view text, std::size_t minDigits, std::size_t maxDigits, bool leadingZero) {
@@ -103,6 +117,11 @@ int main(int argc, char** argv) {
                                                 : "expected a local date and time YYYY-MM-DDTHH:MM:SS, year 1970 or later";
         })
         ->type_name("DATETIME");
+    app.add_option("--script", o.script, "Play the steps of this script file (see the README); exits 3 when an expect fails")
+        ->type_name("FILE");
+    app.add_option("--record", o.record, "Write the seed and every input of this play to FILE, as a script that replays it")
+        ->type_name("FILE");
+    app.add_option("--replay", o.replay, "Play a recorded FILE back, frame for frame")->type_name("FILE");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -113,6 +132,41 @@ int main(int argc, char** argv) {
         std::printf("velkar %s\n", VELKAR_VERSION);
         return 0;
     }
+
+    const bool scripted = !o.script.empty() || !o.replay.empty();
+    if (!o.script.empty() + !o.record.empty() + !o.replay.empty() > 1) {
+        std::fprintf(stderr, "velkar: --script, --record and --replay go one at a time\n");
+        return 2;
+    }
+    if (!o.replay.empty() && (o.autopilot || o.bench)) {
+        std::fprintf(stderr, "velkar: --replay plays the recorded inputs alone; leave out --autopilot and --bench\n");
+        return 2;
+    }
+    if (o.bench && (scripted || !o.record.empty())) {
+        std::fprintf(stderr, "velkar: --bench plays a run of its own; leave out --script and --record\n");
+        return 2;
+    }
+    // The whole script is read before anything starts, so a bad line changes nothing.
+    std::optional<velkar::script::Script> script;
+    if (scripted) {
+        velkar::script::Parsed parsed = velkar::script::Load(o.script.empty() ? o.replay : o.script, ScreenContextNames());
+        if (!parsed.ok()) {
+            std::fprintf(stderr, "%s\n", parsed.error.c_str());
+            return 2;
+        }
+        script = std::move(parsed.script);
+        for (const velkar::script::Step& step : script->steps) {
+            if (step.kind != velkar::script::StepKind::Seed) continue;
+            if (o.seed && *o.seed != step.seed) {
+                std::fprintf(stderr, "%s:%d: seed %llu differs from --seed %llu\n", script->file.c_str(), step.line,
+                             static_cast<unsigned long long>(step.seed), static_cast<unsigned long long>(*o.seed));
+                return 2;
+            }
+            o.seed = step.seed;
+        }
+    }
+    // Scripted and recorded plays go by a fixed step, so that a frame is the same frame in a replay.
+    const bool fixedFrames = o.headless || scripted || !o.record.empty();
 
     if (o.now) engine::Clock::StartAt(*engine::Clock::ParseLocal(*o.now));
     // Headless play has no sound device: the effects are still chosen and counted, never mixed.
@@ -146,11 +200,29 @@ int main(int argc, char** argv) {
     }
     engine::Assets::SetRoot(assets);
     engine::Settings::LoadInstalled();
-    engine::Random::InitState(o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const uint64_t seed =
+        o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    engine::Random::InitState(seed);
 
     engine::Engine engine;
+    const engine::sdk::LocalSdkConfig sdkConfig = engine::sdk::LocalSdkConfig::FromSettings();
+    std::unique_ptr<velkar::script::ScriptRunner> runner;
+    if (script) {
+        velkar::script::ScriptRunner::Hooks hooks;
+        hooks.eventsFile = sdkConfig.eventsFile;
+        hooks.eventsOffset = velkar::script::ScriptRunner::FileSize(sdkConfig.eventsFile);
+        runner = std::make_unique<velkar::script::ScriptRunner>(engine, std::move(*script), std::move(hooks));
+    }
+    std::unique_ptr<velkar::script::ScriptRecorder> recorder;
+    if (!o.record.empty()) {
+        recorder = std::make_unique<velkar::script::ScriptRecorder>(engine, o.record, seed);
+        if (!recorder->Opened()) {
+            std::fprintf(stderr, "velkar: cannot write the recording to %s\n", o.record.c_str());
+            return 2;
+        }
+    }
     // Declared after the engine so that its worker threads are joined before the engine goes.
-    engine::sdk::LocalSdks sdks(engine::sdk::LocalSdkConfig::FromSettings());
+    engine::sdk::LocalSdks sdks(sdkConfig);
     engine::PlayerPrefs::Open(engine::AppPaths::PrefsFile());
     engine::PlayerPrefs::AttachTo(engine);
     engine::QuitSignals::AttachTo(engine);
@@ -185,6 +257,17 @@ int main(int argc, char** argv) {
     sceneOptions.autopilot = o.autopilot || o.bench;
     velkar::RegisterMainScene(engine, sceneOptions);
     engine.LoadScene(velkar::MainSceneIndex);
+    if (runner) {
+        const std::string unknown = runner->CheckNames();
+        if (!unknown.empty()) {
+            std::fprintf(stderr, "%s\n", unknown.c_str());
+            return 2;
+        }
+    }
+    if (recorder) {
+        recorder->Attach();
+        if (pump) pump->OnFocusPause([&recorder](bool paused) { recorder->FocusChanged(paused); });
+    }
 
     engine::DrawList list;
     const float fixedStep = 1.0f / 60.0f;
@@ -214,13 +297,20 @@ int main(int argc, char** argv) {
         if (engine::QuitSignals::Received()) engine.Quit();
         if (pump) pump->Pump();
         float dt = fixedStep;
-        if (!o.headless) {
+        if (!fixedFrames) {
             const double now = engine::Clock::RealTimeSinceStart();
             dt = static_cast<float>(now - last);
             last = now;
         }
+        if (runner) {
+            runner->BeforeStep();
+            if (engine.QuitRequested()) break;
+        }
+        if (recorder) recorder->BeforeStep();
         const int64_t before = engine.FrameCount();
         engine.Step(dt);
+        if (runner) runner->AfterStep();
+        if (recorder) recorder->AfterStep();
         if (engine.FrameCount() != before) ++frame;
         if (window) {
             velkar::BuildFrame(engine, list);
@@ -229,6 +319,11 @@ int main(int argc, char** argv) {
             if (engine.IsPaused()) {
                 // Overlays still show, at a rate that keeps a minimised game near idle.
                 pump->WaitForEvents(50);
+            } else if (fixedFrames) {
+                // A frame of fixed length shown for as long as it lasts.
+                const double wait = last + fixedStep - engine::Clock::RealTimeSinceStart();
+                if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                last = std::max(last + fixedStep, engine::Clock::RealTimeSinceStart() - fixedStep);
             } else if (o.noVsync || window->IsSoftware()) {
                 // Painting in software never waits for the display, whatever was asked of it.
                 const double wait = last + 1.0 / target - engine::Clock::RealTimeSinceStart();
@@ -236,7 +331,8 @@ int main(int argc, char** argv) {
             }
         }
     }
-    int status = 0;
+    if (recorder) recorder->Finish();
+    int status = runner ? runner->ExitStatus() : 0;
     if (!o.screenshot.empty()) {
         velkar::BuildFrame(engine, list);
         engine::OffscreenRenderer offscreen(540, 960);
@@ -245,7 +341,7 @@ int main(int argc, char** argv) {
             engine::Log::Info("Screenshot saved to " + o.screenshot);
         } else {
             engine::Log::Error("Could not save the screenshot to " + o.screenshot);
-            status = 1;
+            if (status == 0) status = 1;
         }
     }
     engine.RunQuitListeners();

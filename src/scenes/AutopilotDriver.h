@@ -25,6 +25,8 @@ public:
     engine::Ref<engine::GameObject> RightButton;
 
     void Update() override;
+    // Lets go of the button it holds, so that whoever steers next starts from nothing held.
+    void OnDisable() override { Hold(0); }
     int Held() const { return held; }
 
 private:

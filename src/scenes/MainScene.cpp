@@ -310,15 +310,15 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     hud->ScoreText = scoreText;
     hud->GemsText = gemsText;
     hud->Hint = hint;
-    if (options.autopilot) {
-        auto* pilot = play->AddComponent<AutopilotDriver>();
-        pilot->LeftButton = leftButton;
-        pilot->RightButton = rightButton;
-    } else {
-        auto* steering = play->AddComponent<SteeringInput>();
-        steering->LeftButton = leftButton;
-        steering->RightButton = rightButton;
-    }
+    // Both are there so that a script can hand the steering over; one steers at a time.
+    auto* pilot = play->AddComponent<AutopilotDriver>();
+    pilot->LeftButton = leftButton;
+    pilot->RightButton = rightButton;
+    pilot->SetEnabled(options.autopilot);
+    auto* steering = play->AddComponent<SteeringInput>();
+    steering->LeftButton = leftButton;
+    steering->RightButton = rightButton;
+    steering->SetEnabled(!options.autopilot);
     if (options.directed) play->AddComponent<RunDirector>();
 
     GameObject* services = engine.CreateObject("Services");

@@ -19,13 +19,25 @@ void SteeringInput::Press(engine::GameObject* button, int pointerId, bool down) 
     }
 }
 
+void SteeringInput::Steer(bool left, bool down) {
+    bool& held = left ? leftDown : rightDown;
+    if (held == down) return;
+    held = down;
+    Press(left ? LeftButton.get() : RightButton.get(), left ? LeftPointerId : RightPointerId, down);
+}
+
 void SteeringInput::Update() {
     using engine::Action;
     using engine::Input;
-    if (Input::Pressed(Action::SteerLeft)) Press(LeftButton.get(), LeftPointerId, true);
-    if (Input::Released(Action::SteerLeft)) Press(LeftButton.get(), LeftPointerId, false);
-    if (Input::Pressed(Action::SteerRight)) Press(RightButton.get(), RightPointerId, true);
-    if (Input::Released(Action::SteerRight)) Press(RightButton.get(), RightPointerId, false);
+    if (Input::Pressed(Action::SteerLeft)) Steer(true, true);
+    if (Input::Released(Action::SteerLeft)) Steer(true, false);
+    if (Input::Pressed(Action::SteerRight)) Steer(false, true);
+    if (Input::Released(Action::SteerRight)) Steer(false, false);
+}
+
+void SteeringInput::OnDisable() {
+    Steer(true, false);
+    Steer(false, false);
 }
 
 } // namespace velkar

@@ -20,8 +20,15 @@ public:
     static constexpr int RightPointerId = 1002;
 
     void Update() override;
+    // Lets go of the buttons its keys hold.
+    void OnDisable() override;
     // Presses or releases one of the buttons as a finger would.
     static void Press(engine::GameObject* button, int pointerId, bool down);
+
+private:
+    void Steer(bool left, bool down);
+    bool leftDown = false;
+    bool rightDown = false;
 };
 
 } // namespace velkar

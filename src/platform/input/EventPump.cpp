@@ -92,6 +92,7 @@ struct EventPump::Handler {
         if (pump.windowPaused_ == paused) return;
         pump.windowPaused_ = paused;
         pump.engine_.NotifyPause(paused);
+        if (pump.focusListener_) pump.focusListener_(paused);
         if (paused) {
             // Releases that happen while another window has the focus never arrive here.
             Input::ReleaseDevice(KeyboardDevice);

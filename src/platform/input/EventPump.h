@@ -39,11 +39,14 @@ public:
     // Sleeps until an event is waiting or `milliseconds` pass, leaving the event for Pump; the
     // loop of a suspended application waits here instead of spinning.
     void WaitForEvents(int milliseconds);
+    // Told whenever the window's focus or minimising pauses or resumes the game (a recording).
+    void OnFocusPause(std::function<void(bool paused)> listener) { focusListener_ = std::move(listener); }
 
 private:
     struct Handler;
     Engine& engine_;
     WindowHooks hooks_;
+    std::function<void(bool)> focusListener_;
     bool windowPaused_ = false;
     bool started_ = false;
 };

@@ -5,8 +5,19 @@
 #include "platform/ui/Graphic.h"
 
 namespace engine {
+namespace {
+
+std::function<void(const Button&)>& ClickObserver() {
+    static std::function<void(const Button&)> observer;
+    return observer;
+}
+
+} // namespace
+
+void Button::ObserveClicks(std::function<void(const Button&)> observer) { ClickObserver() = std::move(observer); }
 
 void Button::Click() {
+    if (ClickObserver()) ClickObserver()(*this);
     // A listener may replace the list or destroy this button; the copy keeps the loop valid.
     const std::vector<std::function<void()>> listeners = listeners_;
     for (const auto& listener : listeners) {

@@ -41,6 +41,9 @@ public:
     // Calls every listener, as a click does, whether or not the button is interactable (that is
     // the pointer's concern). Listeners added or removed meanwhile take effect from the next click.
     void Click();
+    // Told of every click of any button, before its listeners run, so that a play can be
+    // recorded; an empty function stops it. Main thread only.
+    static void ObserveClicks(std::function<void(const Button&)> observer);
 
     State CurrentState() const;
     // The colour of the current state (white with no transition).

@@ -1,0 +1,137 @@
+#include "script/ScriptRecorder.h"
+
+#include "core/MainManager.h"
+
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventTrigger.h"
+#include "platform/ui/Graphic.h"
+
+#include <map>
+#include <set>
+
+namespace velkar::script {
+
+ScriptRecorder::ScriptRecorder(engine::Engine& engine, std::string path, uint64_t seed)
+    : engine_(engine), path_(std::move(path)), file_(path_, std::ios::out | std::ios::trunc),
+      alive_(std::make_shared<bool>(true)) {
+    if (!file_.is_open()) return;
+    Line(std::string("# a play of velkar ") + VELKAR_VERSION + ", replayed by velkar --replay on the same saved game");
+    Step s;
+    s.kind = StepKind::Seed;
+    s.seed = seed;
+    Line(Format(s));
+}
+
+ScriptRecorder::~ScriptRecorder() {
+    *alive_ = false;
+    engine::Button::ObserveClicks({});
+}
+
+void ScriptRecorder::Attach() {
+    MainManager* manager = MainManager::Instance.get();
+    if (manager) {
+        for (const Side side : {Side::Left, Side::Right}) {
+            engine::GameObject* button = (side == Side::Left ? manager->LeftButton : manager->RightButton).get();
+            auto* trigger = button ? button->GetComponent<engine::EventTrigger>() : nullptr;
+            if (!trigger) continue;
+            auto record = [this, alive = std::weak_ptr<bool>(alive_), side](StepKind kind) {
+                if (alive.expired()) return;
+                Step s;
+                s.kind = kind;
+                s.side = side;
+                Record(s);
+            };
+            trigger->AddPointerDown([record](const engine::PointerEventData&) { record(StepKind::Press); });
+            trigger->AddPointerUp([record](const engine::PointerEventData&) { record(StepKind::Release); });
+        }
+    }
+    engine::Button::ObserveClicks([this](const engine::Button& button) { Clicked(button); });
+    // Only these can be checked at the end: a replay refuses names that its scene does not bear.
+    for (const auto& object : engine_.Objects()) sceneNames_.insert(object->name);
+}
+
+void ScriptRecorder::Clicked(const engine::Button& button) {
+    Step s;
+    s.kind = StepKind::Click;
+    s.name = button.gameObject().name;
+    Record(s);
+}
+
+void ScriptRecorder::FocusChanged(bool paused) {
+    Step s;
+    s.kind = paused ? StepKind::Pause : StepKind::Resume;
+    Record(s);
+}
+
+void ScriptRecorder::BeforeStep() {
+    // The key stays pressed for every suspended step until a game frame takes it: one press.
+    const bool back = engine::Input::Pressed(engine::Action::Back);
+    if (back && !backSeen_) {
+        Step s;
+        s.kind = StepKind::Back;
+        Record(s);
+    }
+    backSeen_ = back;
+    ++begun_;
+    inStep_ = true;
+}
+
+void ScriptRecorder::AfterStep() { inStep_ = false; }
+
+void ScriptRecorder::Record(const Step& step) {
+    if (finished_) return;
+    const int64_t at = inStep_ ? begun_ : begun_ + 1;
+    if (at > lastAt_) {
+        Step frames;
+        frames.kind = StepKind::Frames;
+        frames.count = at - lastAt_;
+        Line(Format(frames));
+        lastAt_ = at;
+    }
+    Line(Format(step));
+}
+
+void ScriptRecorder::Finish() {
+    if (finished_) return;
+    const int64_t end = begun_ + 1;
+    if (end > lastAt_) {
+        Step frames;
+        frames.kind = StepKind::Frames;
+        frames.count = end - lastAt_;
+        Line(Format(frames));
+        lastAt_ = end;
+    }
+    Line("# what the screen showed at the end");
+    // Texts whose object's name is shared are left out: a replay could not tell them apart.
+    std::map<std::string, int> names;
+    for (const auto& object : engine_.Objects()) {
+        if (!object->IsDestroyed()) ++names[object->name];
+    }
+    for (const auto& object : engine_.Objects()) {
+        const engine::Text* text = object->GetComponent<engine::Text>();
+        if (!text || text->text.empty() || !object->activeInHierarchy() || names[object->name] != 1 ||
+            !sceneNames_.contains(object->name)) {
+            continue;
+        }
+        Step s;
+        s.kind = StepKind::ExpectText;
+        s.name = object->name;
+        s.text = text->text;
+        Line(Format(s));
+    }
+    Step quit;
+    Line(Format(quit));
+    finished_ = true;
+    engine::Log::Info("Play recorded to " + path_ + " (" + std::to_string(begun_) + " frames)");
+}
+
+void ScriptRecorder::Line(const std::string& text) {
+    if (!file_.is_open()) return;
+    file_ << text << '\n';
+    file_.flush();
+}
+
+} // namespace velkar::script

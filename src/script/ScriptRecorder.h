@@ -1,0 +1,62 @@
+#pragma once
+#include "script/ScriptParser.h"
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace engine {
+class Button;
+class Engine;
+} // namespace engine
+
+namespace velkar::script {
+
+// Writes a play as a script that replays it: the seed first, then every input with `frames` steps
+// between them, counted in loop steps as ScriptRunner counts them. An input counts for the loop step
+// it came in or, between two steps, for the next one: that is where a replay applies it. Recorded:
+// the steering buttons' presses and releases (from keys, touches or the autopilot), every button
+// click, the back key the game got, and the window's focus lost and regained. At the end come the
+// texts on screen as expect steps, so a replay that goes another way fails, and quit. Each line is
+// flushed as written. Main thread only.
+class ScriptRecorder {
+public:
+    ScriptRecorder(engine::Engine& engine, std::string path, uint64_t seed);
+    ~ScriptRecorder();
+    ScriptRecorder(const ScriptRecorder&) = delete;
+    ScriptRecorder& operator=(const ScriptRecorder&) = delete;
+
+    // False when the file could not be opened for writing.
+    bool Opened() const { return file_.is_open(); }
+    const std::string& Path() const { return path_; }
+
+    // Once the scene is loaded: listens to the steering buttons and to every click.
+    void Attach();
+    // The window's focus, as the event pump reports it.
+    void FocusChanged(bool paused);
+    void BeforeStep();
+    void AfterStep();
+    // After the last loop step: the screen's texts and quit. Nothing is written after it.
+    void Finish();
+
+private:
+    void Record(const Step& step);
+    void Line(const std::string& text);
+    void Clicked(const engine::Button& button);
+
+    engine::Engine& engine_;
+    std::string path_;
+    std::ofstream file_;
+    // Loop steps begun, and the one the last written input counts for (the first is 1).
+    int64_t begun_ = 0;
+    int64_t lastAt_ = 1;
+    bool inStep_ = false;
+    bool backSeen_ = false;
+    bool finished_ = false;
+    std::shared_ptr<bool> alive_;
+    std::set<std::string> sceneNames_; // of the objects there when the scene was loaded
+};
+
+} // namespace velkar::script

@@ -1,0 +1,99 @@
+#pragma once
+#include "script/ScriptParser.h"
+
+#include "platform/log/Log.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace velkar::script {
+
+// Plays a parsed script on the real game: the frame loop calls BeforeStep before every
+// Engine::Step and AfterStep after it. Steps run in order, each after the one before it is done.
+// Presses and clicks reach the game as a touch does (through the main-thread queue, so in the next
+// frame); the back key, pause and resume and the dialogs' answers as the keyboard and the window
+// do, before that frame. An expect that follows presses or clicks waits for the frame that
+// applies them. A failed until or expect prints "FILE:LINE: expected ..., found ..." and asks the
+// engine to quit; so does the last step. Main thread only.
+class ScriptRunner {
+public:
+    struct Hooks {
+        // The events file of the service stand-ins, and its size when the play began: events
+        // before it belong to earlier plays.
+        std::string eventsFile;
+        std::uintmax_t eventsOffset = 0;
+    };
+
+    ScriptRunner(engine::Engine& engine, Script script, Hooks hooks);
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+
+    // Once the scene is loaded, before the first frame: the first step naming an object that no
+    // object bears ("FILE:LINE: no object is named ..."); empty when all are there.
+    std::string CheckNames() const;
+    void BeforeStep();
+    void AfterStep();
+
+    bool Done() const { return done_; }
+    bool Failed() const { return !failure_.empty(); }
+    // "FILE:LINE: expected ..., found ..."; empty unless a step failed.
+    const std::string& Failure() const { return failure_; }
+    // 3 after a failed step, else 0.
+    int ExitStatus() const { return Failed() ? 3 : 0; }
+
+    // The size of a file now, 0 when it is missing (for Hooks::eventsOffset).
+    static std::uintmax_t FileSize(const std::string& path);
+    // The real seconds a waiting step may spend with the game suspended under a dialog.
+    static constexpr double MaxSuspendedSeconds = 600.0;
+
+private:
+    // Starts the current step; true when it is already done.
+    bool Begin(const Step& step);
+    // Whether the current waiting step is done now (it may also fail).
+    bool Waited(const Step& step);
+    void Fail(const Step& step, const std::string& expected, const std::string& found);
+    void Finish();
+    void Steer(Side side, bool down);
+    bool ClickObject(const Step& step);
+    bool AnswerDialog(const Step& step, const char* what);
+    bool SetAutopilot(const Step& step);
+    bool Check(const Step& step);
+    std::optional<std::string> Context() const;
+    int64_t CountEvents(const std::string& name) const;
+    // Marks the awaited log texts that lines written since the last call contain.
+    void ReadLog();
+    // Runs `apply` at the next drain of the main-thread queue, where touches are delivered.
+    void Post(std::function<void()> apply);
+
+    engine::Engine& engine_;
+    Script script_;
+    Hooks hooks_;
+    // Only the texts that expect log steps await are kept, so a long play holds no log in memory.
+    std::unique_ptr<engine::Log::Capture> log_;
+    std::vector<std::string> awaitedLog_;
+    std::vector<bool> logSeen_;
+    std::size_t next_ = 0;
+    bool waiting_ = false;
+    bool done_ = false;
+    std::string failure_;
+    // Where the waiting step began: loop steps and game time, and real time spent suspended.
+    int64_t stepsRun_ = 0;
+    int64_t beganAtStep_ = 0;
+    double beganAtTime_ = 0.0;
+    double suspendedSeconds_ = 0.0;
+    double lastRealTime_ = 0.0;
+    bool holdReleased_ = false;
+    // Posted inputs not yet applied; shared with the posted calls, which may outlive this runner.
+    std::shared_ptr<int> unapplied_;
+};
+
+} // namespace velkar::script
