@@ -155,6 +155,8 @@ engine::PrefabRef OwnedButtonTemplate() {
 engine::PrefabRef SelectedButtonTemplate() {
     return engine::MakePrefab("SelectedButton", [](GameObject& root) {
         GridButtonRoot(root, SelectedCyan);
+        // Its tap does nothing, so it does not light up under the pointer either.
+        root.GetComponent<engine::Button>()->transition = engine::Button::Transition::None;
         Label(root, "Selected", {0.5f, 0.5f}, {0.0f, 0.0f}, GridButtonSize, 36, Ink)->text = "SELECTED";
     });
 }
