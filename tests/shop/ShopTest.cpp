@@ -16,7 +16,9 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -101,11 +103,15 @@ protected:
         return children.front()->gameObject();
     }
     std::string ButtonKind(BallName ball) { return ButtonOf(ball).name; }
-    // A tap as the pointer gives it, then the frame that follows.
+    // A tap as a player gives it: once the screen has settled (the loader that a reset raises is
+    // gone and the grid is laid out), a press and a release on the control's centre.
     void Tap(GameObject& control) {
-        auto* button = control.GetComponent<engine::Button>();
-        ASSERT_NE(button, nullptr) << control.name << " is a button";
-        button->Click();
+        Frames(15);
+        ASSERT_NE(control.GetComponent<engine::Button>(), nullptr) << control.name << " is a button";
+        const engine::RectTransform::Rect r = control.GetComponent<engine::RectTransform>()->CanvasRect();
+        const glm::vec2 centre = r.min + r.size * 0.5f;
+        engine::EventSystem::PointerDown(game_->engine, centre);
+        engine::EventSystem::PointerUp(game_->engine, centre);
         Frames(1);
     }
     void TapPrice(BallName ball) { Tap(ButtonOf(ball)); }
