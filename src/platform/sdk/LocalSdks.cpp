@@ -2,15 +2,14 @@
 
 #include "platform/device/AppPaths.h"
 #include "platform/log/Log.h"
+#include "platform/sdk/LocalWorkers.h"
 #include "platform/settings/Settings.h"
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <random>
-#include <thread>
 #include <vector>
 
 namespace engine::sdk {
@@ -23,17 +22,6 @@ constexpr std::array<std::string_view, 8> StatusNames = {
 };
 
 LocalSdks* installed = nullptr;
-
-std::chrono::milliseconds DelaySetting(std::string_view key, std::chrono::milliseconds fallback) {
-    if (!Settings::Has(key)) return fallback;
-    const int value = Settings::GetInt(key);
-    if (value < 0 || value > 600'000) {
-        Log::Warning(std::string(key) + " must be 0 to 600000 milliseconds; using " +
-                     std::to_string(fallback.count()));
-        return fallback;
-    }
-    return std::chrono::milliseconds(value);
-}
 
 } // namespace
 
@@ -64,59 +52,6 @@ LocalSdkConfig LocalSdkConfig::FromSettings() {
     config.socialAppId = Settings::GetString("social.appId");
     return config;
 }
-
-// Threads that run one piece of work after a delay; stopping wakes the waiting ones, which then
-// skip their work, and joins them all.
-class LocalWorkers {
-public:
-    ~LocalWorkers() { Stop(); }
-
-    void After(std::chrono::milliseconds delay, std::function<void()> work) {
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        ++running_;
-        threads_.emplace_back([this, delay, work = std::move(work)] {
-            {
-                std::unique_lock wait(mutex_);
-                if (wake_.wait_for(wait, delay, [this] { return stopping_; })) {
-                    Finished(wait);
-                    return;
-                }
-            }
-            work();
-            std::unique_lock done(mutex_);
-            Finished(done);
-        });
-    }
-
-    bool WaitIdle(std::chrono::milliseconds limit) {
-        std::unique_lock lock(mutex_);
-        return idle_.wait_for(lock, limit, [this] { return running_ == 0; });
-    }
-
-    void Stop() {
-        std::vector<std::thread> threads;
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-            threads.swap(threads_);
-        }
-        wake_.notify_all();
-        for (std::thread& thread : threads) thread.join();
-    }
-
-private:
-    void Finished(std::unique_lock<std::mutex>&) {
-        if (--running_ == 0) idle_.notify_all();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::vector<std::thread> threads_;
-    int running_ = 0;
-    bool stopping_ = false;
-};
 
 namespace {
 
