@@ -8,21 +8,32 @@
 namespace engine::sdk {
 
 void LocalWorkers::After(std::chrono::milliseconds delay, std::function<void()> work) {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    ++running_;
-    threads_.emplace_back([this, delay, work = std::move(work)] {
-        {
-            std::unique_lock wait(mutex_);
-            if (wake_.wait_for(wait, delay, [this] { return stopping_; })) {
-                Finished(wait);
-                return;
-            }
+    std::list<Worker> finished;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            const auto next = std::next(it);
+            if (it->done) finished.splice(finished.end(), workers_, it);
+            it = next;
         }
-        work();
-        std::unique_lock done(mutex_);
-        Finished(done);
-    });
+        ++running_;
+        // The thread takes the lock before it reads its entry, so the entry is complete by then.
+        Worker& worker = workers_.emplace_back();
+        worker.thread = std::thread([this, &worker, delay, work = std::move(work)] {
+            {
+                std::unique_lock wait(mutex_);
+                if (wake_.wait_for(wait, delay, [this] { return stopping_; })) {
+                    Finished(worker);
+                    return;
+                }
+            }
+            work();
+            std::lock_guard done(mutex_);
+            Finished(worker);
+        });
+    }
+    for (Worker& old : finished) old.thread.join();
 }
 
 bool LocalWorkers::WaitIdle(std::chrono::milliseconds limit) {
@@ -31,17 +42,19 @@ bool LocalWorkers::WaitIdle(std::chrono::milliseconds limit) {
 }
 
 void LocalWorkers::Stop() {
-    std::vector<std::thread> threads;
+    std::list<Worker> workers;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        threads.swap(threads_);
+        workers.swap(workers_);
     }
     wake_.notify_all();
-    for (std::thread& thread : threads) thread.join();
+    for (Worker& worker : workers) worker.thread.join();
 }
 
-void LocalWorkers::Finished(std::unique_lock<std::mutex>&) {
+// Called with the lock held.
+void LocalWorkers::Finished(Worker& worker) {
+    worker.done = true;
     if (--running_ == 0) idle_.notify_all();
 }
 

@@ -2,16 +2,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 namespace engine::sdk {
 
 // Threads that run one piece of work each after a delay, as an SDK answers from threads of its
 // own. Stopping wakes the waiting ones, which then skip their work, and joins them all; work
-// asked for after that is dropped. Any thread.
+// asked for after that is dropped. Threads that have finished are joined when more work comes, so
+// a long session does not pile them up. Any thread.
 class LocalWorkers {
 public:
     ~LocalWorkers() { Stop(); }
@@ -22,12 +23,16 @@ public:
     void Stop();
 
 private:
-    void Finished(std::unique_lock<std::mutex>&);
+    struct Worker {
+        std::thread thread;
+        bool done = false;
+    };
+    void Finished(Worker& worker);
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::vector<std::thread> threads_;
+    std::list<Worker> workers_;
     int running_ = 0;
     bool stopping_ = false;
 };
