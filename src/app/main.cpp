@@ -78,6 +78,14 @@ bool IsWindowSize(std::string_view text) {
            IsWholeNumber(text.substr(x + 1), 2, 5, false);
 }
 
+constexpr int MaxScreenshotSide = 8192;
+
+// Width and height of a text IsWindowSize accepted.
+std::pair<int, int> WindowSize(const std::string& text) {
+    const auto x = text.find('x');
+    return {std::stoi(text.substr(0, x)), std::stoi(text.substr(x + 1))};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -95,7 +103,7 @@ int main(int argc, char** argv) {
         })
         ->type_name("N");
     app.add_option("--seed", o.seed, "Seed the shared random generator (deterministic runs)")->type_name("N");
-    app.add_option("--screenshot", o.screenshot, "Render the last frame off-screen to this PNG file")
+    app.add_option("--screenshot", o.screenshot, "Render the last frame off-screen to this PNG file, at the --window size (default 540x960)")
         ->type_name("FILE");
     app.add_flag("--autopilot", o.autopilot, "Let the autopilot steer along the road");
     app.add_option("--window", o.window, "Window size, for example 540x960 (default: that, smaller where the display needs it)")
@@ -131,6 +139,15 @@ int main(int argc, char** argv) {
     if (version) {
         std::printf("velkar %s\n", VELKAR_VERSION);
         return 0;
+    }
+    if (!o.screenshot.empty() && !o.window.empty()) {
+        // The picture is painted in memory at that size, so it is held to what a display might have.
+        const auto [width, height] = WindowSize(o.window);
+        if (width > MaxScreenshotSide || height > MaxScreenshotSide) {
+            std::fprintf(stderr, "--screenshot: the --window size may be at most %dx%d\n", MaxScreenshotSide,
+                         MaxScreenshotSide);
+            return 2;
+        }
     }
 
     const bool scripted = !o.script.empty() || !o.replay.empty();
@@ -237,9 +254,7 @@ int main(int argc, char** argv) {
         if (o.window.empty()) {
             wo.fitToDisplay = true;
         } else {
-            const auto x = o.window.find('x');
-            wo.width = std::stoi(o.window.substr(0, x));
-            wo.height = std::stoi(o.window.substr(x + 1));
+            std::tie(wo.width, wo.height) = WindowSize(o.window);
         }
         wo.fullscreen = o.fullscreen;
         wo.vsync = !o.noVsync;
@@ -335,7 +350,8 @@ int main(int argc, char** argv) {
     int status = runner ? runner->ExitStatus() : 0;
     if (!o.screenshot.empty()) {
         velkar::BuildFrame(engine, list);
-        engine::OffscreenRenderer offscreen(540, 960);
+        const auto [width, height] = o.window.empty() ? std::pair{540, 960} : WindowSize(o.window);
+        engine::OffscreenRenderer offscreen(width, height);
         offscreen.Render(list);
         if (offscreen.SavePng(o.screenshot)) {
             engine::Log::Info("Screenshot saved to " + o.screenshot);

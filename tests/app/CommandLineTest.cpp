@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,17 @@ struct Result {
     int status = -1;
     std::string output; // stdout and stderr together
 };
+
+// Width and height from a PNG's header chunk, which follows the 8-byte signature.
+std::pair<unsigned, unsigned> PngSize(const fs::path& file) {
+    std::ifstream png(file, std::ios::binary);
+    unsigned char header[24] = {};
+    png.read(reinterpret_cast<char*>(header), sizeof header);
+    const auto word = [&](int at) {
+        return unsigned{header[at]} << 24 | unsigned{header[at + 1]} << 16 | unsigned{header[at + 2]} << 8 | header[at + 3];
+    };
+    return {word(16), word(20)};
+}
 
 // Runs the game with `arguments` (fixed texts of the tests, no player input) in a fresh data folder.
 class CommandLineTest : public ::testing::Test {
@@ -92,6 +104,7 @@ TEST_F(CommandLineTest, BadFlagsAndValuesAreRefusedClearly) {
         {"--window 540x", "expected WIDTHxHEIGHT"},
         {"--window 540x960x2", "expected WIDTHxHEIGHT"},
         {"--window 540x" + huge, "expected WIDTHxHEIGHT"},
+        {"--window 9000x900 --screenshot shot.png", "--window size may be at most 8192x8192"},
         {"--renderer magic", "--renderer"},
         {"--now 2027-01-05", "expected a local date and time"},
         {"--now 2027-02-30T10:00:00", "expected a local date and time"},
@@ -118,12 +131,18 @@ TEST_F(CommandLineTest, HeadlessRunQuitsCleanlyAndKeepsItsDataInTheDataDir) {
     png.read(magic, 8);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     EXPECT_GT(fs::file_size(shot), 10000u) << "a whole frame, not a blank";
+    EXPECT_EQ(PngSize(shot), std::make_pair(540u, 960u));
     // Preferences were saved on quit, under the data folder.
     bool prefs = false;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         if (entry.path().filename() == "prefs.json") prefs = true;
     }
     EXPECT_TRUE(prefs);
+
+    // A wide window's picture is as wide as the window.
+    const fs::path wide = dir / "wide.png";
+    ASSERT_EQ(Run(DataDir() + " --headless --frames 2 --window 1280x720 --screenshot '" + wide.string() + "'").status, 0);
+    EXPECT_EQ(PngSize(wide), std::make_pair(1280u, 720u));
 }
 
 TEST_F(CommandLineTest, BenchReportsAFlatRun) {
