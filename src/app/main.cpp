@@ -23,6 +23,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
+#include "platform/sdk/LocalGamesService.h"
 #include "platform/sdk/LocalSdks.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Overlay.h"
@@ -240,6 +241,7 @@ int main(int argc, char** argv) {
     }
     // Declared after the engine so that its worker threads are joined before the engine goes.
     engine::sdk::LocalSdks sdks(sdkConfig);
+    engine::sdk::LocalGamesService gamesService(engine::sdk::LocalGamesServiceConfig::FromSettings());
     engine::PlayerPrefs::Open(engine::AppPaths::PrefsFile());
     engine::PlayerPrefs::AttachTo(engine);
     engine::QuitSignals::AttachTo(engine);

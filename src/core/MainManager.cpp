@@ -3,6 +3,7 @@
 #include "core/GameValues.h"
 #include "core/ScoreManager.h"
 #include "core/StoredNumber.h"
+#include "services/GooglePlayGamesManager.h"
 #include "shop/Shop.h"
 #include "shop/ShopAssets.h"
 #include "track/Background.h"
@@ -141,7 +142,7 @@ void MainManager::StartGame() {
     highscoreToCheck = ScoreManager::GetLocalHighscore();
     if (highscoreToCheck > score) checkHighscore = true;
     gamesPlayed += 1;
-    // The games service's games-played achievement joins here with the games services.
+    GooglePlayGamesManager::AchievementGamesPlayed(gamesPlayed);
     if (Player* p = player.get()) p->SetEnabled(true);
     state = RunState::Rolling;
 }
@@ -242,7 +243,8 @@ void MainManager::ShowGameOverPanel() {
     // Whether a rewarded video can be shown comes with the ad services; until then none can.
     const bool canShowVideo = false;
     if (UiController* ui = uiController.get()) ui->ShowGameOverPanel(highscore, canShowVideo && score > 10);
-    // The games service's score and points achievement join here with the games services.
+    GooglePlayGamesManager::PostScore(score);
+    GooglePlayGamesManager::AchievementPointsInMultipleGames(score);
     state = RunState::GameOver;
 }
 

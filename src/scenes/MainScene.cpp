@@ -19,6 +19,7 @@
 #include "services/FacebookManager.h"
 #include "services/FirebaseManager.h"
 #include "services/FlurryManager.h"
+#include "services/GooglePlayGamesManager.h"
 #include "services/SoomlaManager.h"
 #include "services/TenjinManager.h"
 #include "shop/ShopAssets.h"
@@ -51,11 +52,13 @@ namespace velkar {
 namespace {
 
 // The start-up scene is to start the event services; until it exists the main scene's set-up does,
-// in its order: attribution, the social SDK, the analytics check, then the first entry's moment on a
-// first launch. A scene built without the SDK stand-ins (as tests build it) starts none.
+// in its order: attribution, the games service, the social SDK, the analytics check, then the first
+// entry's moment on a first launch. A scene built without the SDK stand-ins (as tests build it)
+// starts none.
 void StartEventServices(InitManager& startup) {
     if (!engine::sdk::Analytics()) return;
     startup.InitAppsFlyer();
+    GooglePlayGamesManager::Initialize();
     FacebookManager::Initialize();
     FirebaseManager::Initialize();
     if (!engine::PlayerPrefs::HasKey(FirebaseManager::TimeOfFirstEntryKey)) {

@@ -4,6 +4,7 @@
 #include "core/MainManager.h"
 #include "core/ScoreManager.h"
 #include "services/FirebaseManager.h"
+#include "services/GooglePlayGamesManager.h"
 #include "shop/BallOwnership.h"
 #include "shop/Shop.h"
 #include "shop/ShopType.h"
@@ -350,7 +351,7 @@ void UiController::MoreGames() {
 
 void UiController::ShowLeaderboard() {
     Tap();
-    // The games service's leaderboard joins here with the games services.
+    GooglePlayGamesManager::ShowLeaderboard();
 }
 
 void UiController::ToggleSound() {
