@@ -25,6 +25,7 @@
 #include "platform/runtime/Random.h"
 #include "platform/sdk/LocalGamesService.h"
 #include "platform/sdk/LocalSdks.h"
+#include "platform/sdk/LocalStore.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Overlay.h"
 
@@ -242,6 +243,7 @@ int main(int argc, char** argv) {
     // Declared after the engine so that its worker threads are joined before the engine goes.
     engine::sdk::LocalSdks sdks(sdkConfig);
     engine::sdk::LocalGamesService gamesService(engine::sdk::LocalGamesServiceConfig::FromSettings());
+    engine::sdk::LocalStore store(engine, engine::sdk::LocalStoreConfig::FromSettings());
     engine::PlayerPrefs::Open(engine::AppPaths::PrefsFile());
     engine::PlayerPrefs::AttachTo(engine);
     engine::QuitSignals::AttachTo(engine);

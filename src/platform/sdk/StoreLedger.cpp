@@ -1,0 +1,130 @@
+#include "platform/sdk/StoreLedger.h"
+
+#include "platform/device/Sha256.h"
+#include "platform/files/DamagedFile.h"
+#include "platform/files/JsonFile.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/AtomicFile.h"
+#include "platform/settings/TextPattern.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <set>
+
+namespace engine::sdk {
+namespace {
+
+constexpr const char* Format = "velkar-store-ledger";
+constexpr int Version = 1;
+
+nlohmann::json ToJson(const std::vector<StoreLedger::Entry>& owed) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& e : owed) list.push_back({{"transaction", e.transaction}, {"product", e.product}});
+    return list;
+}
+
+// Short texts of a few kinds of characters; the length is checked before the pattern looks.
+bool ValidText(const nlohmann::json& value, const TextPattern& form, std::size_t maxLength) {
+    if (!value.is_string()) return false;
+    const std::string& text = value.get_ref<const std::string&>();
+    return !text.empty() && text.size() <= maxLength && form.Matches(text);
+}
+
+// The entries of a well-formed ledger, or why it is not one.
+std::string Check(const nlohmann::json& file, std::vector<StoreLedger::Entry>& out) {
+    if (!file.is_object() || !file.contains("format") || file["format"] != Format) return "it is not a store ledger";
+    if (!file.contains("version") || !file["version"].is_number_integer()) return "it has no version";
+    if (file["version"].get<int64_t>() != Version) return "it is of another version";
+    if (!file.contains("owed") || !file["owed"].is_array()) return "it has no list of owed purchases";
+    const nlohmann::json& owed = file["owed"];
+    if (owed.size() > StoreLedger::MaxEntries) return "it lists more purchases than a ledger can hold";
+    if (!file.contains("checksum") || !file["checksum"].is_string() ||
+        file["checksum"].get_ref<const std::string&>() != Sha256Hex(owed.dump())) {
+        return "its checksum does not match what it lists";
+    }
+    static const TextPattern transactionForm = *TextPattern::Compile("^[A-Za-z0-9-]+$");
+    static const TextPattern productForm = *TextPattern::Compile("^[A-Za-z0-9_.]+$");
+    std::set<std::string> seen;
+    for (const nlohmann::json& entry : owed) {
+        if (!entry.is_object() || !ValidText(entry.value("transaction", nlohmann::json()), transactionForm, 64) ||
+            !ValidText(entry.value("product", nlohmann::json()), productForm, 128)) {
+            return "an owed purchase in it is malformed";
+        }
+        StoreLedger::Entry e{entry["transaction"].get<std::string>(), entry["product"].get<std::string>()};
+        if (!seen.insert(e.transaction).second) return "it lists one transaction twice";
+        out.push_back(std::move(e));
+    }
+    return {};
+}
+
+} // namespace
+
+bool StoreLedger::Load() {
+    owed_.clear();
+    const JsonFile::JsonRead read = JsonFile::Read(path_, JsonFile::Limits{256u << 10, 8});
+    if (read.state == JsonFile::JsonRead::State::Missing) return true;
+    if (!read.Good()) {
+        SetAside(read.reason);
+        return false;
+    }
+    std::vector<Entry> entries;
+    if (const std::string problem = Check(read.value, entries); !problem.empty()) {
+        SetAside(problem);
+        return false;
+    }
+    owed_ = std::move(entries);
+    return true;
+}
+
+void StoreLedger::SetAside(const std::string& reason) {
+    keptAside_ = KeepDamagedFileAside(path_);
+    if (keptAside_.empty()) {
+        // Saving now would destroy the only copy of what it held.
+        writable_ = false;
+        Log::Error("The store ledger " + path_ + " cannot be used: " + reason +
+                   ". It could not be kept aside, so the store records no purchase until it is moved");
+        return;
+    }
+    Log::Error("The store ledger " + path_ + " cannot be used: " + reason + ". It was kept as " + keptAside_ +
+               "; the store delivers nothing it held");
+}
+
+bool StoreLedger::AddOwed(Entry entry) {
+    if (owed_.size() >= MaxEntries) {
+        Log::Error("The store ledger " + path_ + " is full; the purchase is not made");
+        return false;
+    }
+    owed_.push_back(std::move(entry));
+    if (Save()) return true;
+    owed_.pop_back();
+    return false;
+}
+
+bool StoreLedger::Complete(const std::string& transaction) {
+    const auto found =
+        std::find_if(owed_.begin(), owed_.end(), [&](const Entry& e) { return e.transaction == transaction; });
+    if (found == owed_.end()) return true;
+    const Entry removed = *found;
+    owed_.erase(found);
+    if (Save()) return true;
+    // Still owed on the disk, so it is delivered again at the next start; kept owed here too.
+    owed_.push_back(removed);
+    return false;
+}
+
+bool StoreLedger::Save() {
+    if (!writable_) {
+        Log::Error("The store ledger " + path_ + " is not written while its damaged copy is in the way");
+        return false;
+    }
+    const nlohmann::json owed = ToJson(owed_);
+    const nlohmann::json file = {
+        {"format", Format}, {"version", Version}, {"owed", owed}, {"checksum", Sha256Hex(owed.dump())}};
+    const std::string error = WriteFileAtomically(path_, file.dump(1) + "\n");
+    if (error.empty()) return true;
+    Log::Error("The store ledger " + path_ + " could not be saved: " + error);
+    return false;
+}
+
+} // namespace engine::sdk
