@@ -6,6 +6,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Overlay.h"
+#include "platform/ui/TextMesh.h"
 
 namespace velkar {
 
@@ -13,6 +14,7 @@ void BuildFrame(engine::Engine& engine, engine::DrawList& list) {
     // The world builder only replaces the world part; the screen part is ours to start over.
     list.Clear();
     engine::DrawListBuilder::BuildWorld(engine, list);
+    engine::TextMesh::AppendAll(engine, list);
     engine::Canvas::AppendAll(engine, list);
     engine::Overlays::AppendAll(list, engine.RealTime());
     // The toast tells the player something even over an overlay.
