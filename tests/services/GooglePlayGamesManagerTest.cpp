@@ -1,4 +1,7 @@
+#include "support/GameFixture.h"
+
 #include "services/GPGSIds.h"
+#include "track/Player.h"
 #include "services/GooglePlayGamesManager.h"
 #include "ui/UiController.h"
 
@@ -243,4 +246,51 @@ TEST_F(GamesServiceTest, IdentifiersComeFromTheSettingsInTheServiceForm) {
     for (const auto& line : log.Lines()) EXPECT_EQ(line.text.find(prefix), std::string::npos) << line.text;
 
     ASSERT_TRUE(engine::Settings::Load(shipped, {}));
+}
+
+// In the main scene the fifth run started unlocks its achievement, and a lost run's score reaches
+// the leaderboard and both points achievements when the game-over panel comes.
+TEST(GamesServiceInPlay, RunsAndScoresOfTheMainSceneReachTheService) {
+    velkar::testing::FreshInstall install;
+    GooglePlayGamesManager::ResetForNewProcess();
+    engine::sdk::LocalGamesServiceConfig config;
+    config.stateFile = (install.Dir() / "games-service.json").string();
+    config.appId = "000000000001";
+    config.signInDelay = 0ms;
+    config.reportDelay = 0ms;
+    velkar::testing::GameScene scene(velkar::MainSceneOptions{false, false});
+    engine::sdk::LocalGamesService service(config);
+    scene.Frames(1);
+    const auto settle = [&] {
+        ASSERT_TRUE(service.WaitForWorkers(5s));
+        scene.Frames(1);
+    };
+    GooglePlayGamesManager::Initialize();
+    settle();
+    ASSERT_TRUE(GooglePlayGamesManager::userLoggedIn);
+
+    velkar::MainManager& manager = scene.Manager();
+    for (int run = 1; run <= 5; ++run) {
+        if (run > 1) manager.ResetGame(false, false, true);
+        manager.StartGame();
+        settle();
+        EXPECT_EQ(service.Progress(GPGSIds::achievement_5_games_in_the_row),
+                  run == 5 ? std::optional<double>(100.0) : std::nullopt) << "run " << run;
+    }
+
+    // The ball stops where it is, so the score stays what its speed makes it.
+    velkar::Player* ball = velkar::MainManager::player.get();
+    ball->SetEnabled(false);
+    ball->Speed(3.25f);
+    ASSERT_EQ(manager.Score(), 250);
+    manager.EndGame(3.25f);
+    scene.Frames(60 * 3 / 2 + 2);
+    ASSERT_EQ(manager.State(), velkar::MainManager::RunState::GameOver);
+    settle();
+    const auto scores = service.Scores(GPGSIds::leaderboard_highscore);
+    ASSERT_EQ(scores.size(), 1u);
+    EXPECT_EQ(scores[0].score, 250);
+    EXPECT_EQ(service.Progress(GPGSIds::achievement_10000_points_in_all_games), 2.5);
+    EXPECT_EQ(service.Progress(GPGSIds::achievement_25000_points_in_all_games), 2.5);
+    GooglePlayGamesManager::ResetForNewProcess();
 }
