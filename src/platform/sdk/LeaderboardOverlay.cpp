@@ -1,5 +1,7 @@
 #include "platform/sdk/LeaderboardOverlay.h"
 
+#include "platform/render/ScreenItems.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,30 +43,6 @@ Layout LayoutFor(glm::vec2 canvas) {
     l.buttonPosition = {l.panelPosition.x + (l.panelSize.x - l.buttonSize.x) * 0.5f,
                         l.panelPosition.y + l.panelSize.y - l.buttonSize.y - 110.0f * l.u};
     return l;
-}
-
-ScreenItem Shape(ScreenItem::Kind kind, glm::vec2 position, glm::vec2 size, glm::vec4 color, float corner = 0.0f) {
-    ScreenItem item;
-    item.kind = kind;
-    item.position = position;
-    item.size = size;
-    item.color = color;
-    item.cornerRadius = corner;
-    return item;
-}
-
-ScreenItem Label(std::string text, glm::vec2 position, glm::vec2 size, float fontSize, glm::vec4 color,
-                 TextAlign align = TextAlign::Center, bool bold = false) {
-    ScreenItem item;
-    item.kind = ScreenItem::Kind::Text;
-    item.position = position;
-    item.size = size;
-    item.text = std::move(text);
-    item.fontSize = fontSize;
-    item.color = color;
-    item.align = align;
-    item.bold = bold;
-    return item;
 }
 
 // At most `limit` characters (not bytes), with an ellipsis when cut.
@@ -109,21 +87,19 @@ void LeaderboardOverlay::Draw(DrawList& list, double) {
     cross_ = {l.crossCentre - glm::vec2(l.crossRadius), glm::vec2(2.0f * l.crossRadius)};
     auto& out = list.screen;
 
-    out.push_back(Shape(ScreenItem::Kind::Rect, {0.0f, 0.0f}, canvas, Backdrop));
-    out.push_back(Shape(ScreenItem::Kind::RoundedRect, l.panelPosition, l.panelSize, PanelColor, 40.0f * u));
+    out.push_back(ScreenBox({0.0f, 0.0f}, canvas, Backdrop));
+    out.push_back(ScreenBox(l.panelPosition, l.panelSize, PanelColor, 40.0f * u));
 
-    ScreenItem cross = Shape(ScreenItem::Kind::Circle, l.crossCentre, {l.crossRadius, l.crossRadius},
-                             pressed_ == Control::Cross ? ButtonPressed : CrossColor);
-    out.push_back(std::move(cross));
-    out.push_back(Label("\xC3\x97", cross_.position, cross_.size, 64.0f * u, White, TextAlign::Center, true));
+    out.push_back(ScreenCircle(l.crossCentre, l.crossRadius, pressed_ == Control::Cross ? ButtonPressed : CrossColor));
+    out.push_back(ScreenLabel("\xC3\x97", cross_.position, cross_.size, 64.0f * u, White, TextAlign::Center, true));
 
     const float left = l.panelPosition.x + 60.0f * u;
     const float width = l.panelSize.x - 120.0f * u;
     float y = l.panelPosition.y + 60.0f * u;
-    out.push_back(Label("Leaderboard", {left, y}, {width, 90.0f * u}, 76.0f * u, White, TextAlign::Center, true));
+    out.push_back(ScreenLabel("Leaderboard", {left, y}, {width, 90.0f * u}, 76.0f * u, White, TextAlign::Center, true));
     y += 100.0f * u;
     if (!signedInAs_.empty()) {
-        out.push_back(Label("Signed in as " + Shortened(signedInAs_, MaxNameCharacters), {left, y}, {width, 50.0f * u},
+        out.push_back(ScreenLabel("Signed in as " + Shortened(signedInAs_, MaxNameCharacters), {left, y}, {width, 50.0f * u},
                             36.0f * u, Muted));
     }
     y += 80.0f * u;
@@ -135,19 +111,19 @@ void LeaderboardOverlay::Draw(DrawList& list, double) {
     for (std::size_t b = 0; b < boardCount; ++b) {
         const Board& board = boards_[b];
         if (boardCount > 1) {
-            out.push_back(Label("Board " + std::to_string(b + 1), {left, y}, {width, 56.0f * u}, 40.0f * u, Gold,
+            out.push_back(ScreenLabel("Board " + std::to_string(b + 1), {left, y}, {width, 56.0f * u}, 40.0f * u, Gold,
                                 TextAlign::Left, true));
             y += 64.0f * u;
         }
-        out.push_back(Label("Rank", {left + 20.0f * u, y}, {rankWidth, 50.0f * u}, 34.0f * u, Muted, TextAlign::Left));
-        out.push_back(Label("Player", {left + 20.0f * u + rankWidth, y}, {width - rankWidth - scoreWidth, 50.0f * u},
+        out.push_back(ScreenLabel("Rank", {left + 20.0f * u, y}, {rankWidth, 50.0f * u}, 34.0f * u, Muted, TextAlign::Left));
+        out.push_back(ScreenLabel("Player", {left + 20.0f * u + rankWidth, y}, {width - rankWidth - scoreWidth, 50.0f * u},
                             34.0f * u, Muted, TextAlign::Left));
-        out.push_back(Label("Score", {left + width - scoreWidth - 20.0f * u, y}, {scoreWidth, 50.0f * u}, 34.0f * u,
+        out.push_back(ScreenLabel("Score", {left + width - scoreWidth - 20.0f * u, y}, {scoreWidth, 50.0f * u}, 34.0f * u,
                             Muted, TextAlign::Right));
         y += 62.0f * u;
         if (board.entries.empty()) {
-            out.push_back(Label("No scores yet", {left, y + 60.0f * u}, {width, 80.0f * u}, 56.0f * u, White));
-            out.push_back(Label("Finish a run to post a score", {left, y + 150.0f * u}, {width, 50.0f * u}, 36.0f * u,
+            out.push_back(ScreenLabel("No scores yet", {left, y + 60.0f * u}, {width, 80.0f * u}, 56.0f * u, White));
+            out.push_back(ScreenLabel("Finish a run to post a score", {left, y + 150.0f * u}, {width, 50.0f * u}, 36.0f * u,
                                 Muted));
             y += 260.0f * u;
             continue;
@@ -157,25 +133,25 @@ void LeaderboardOverlay::Draw(DrawList& list, double) {
         for (std::size_t r = 0; r < rows && y + rowHeight <= bottom; ++r) {
             const LeaderboardEntry& entry = board.entries[r];
             if (r % 2 == 0) {
-                out.push_back(Shape(ScreenItem::Kind::RoundedRect, {left, y}, {width, rowHeight - 6.0f * u},
+                out.push_back(ScreenBox({left, y}, {width, rowHeight - 6.0f * u},
                                     r == 0 ? TopRowShade : RowShade, 16.0f * u));
             }
             const glm::vec4 rankColor = r == 0 ? Gold : White;
-            out.push_back(Label(std::to_string(r + 1), {left + 20.0f * u, y}, {rankWidth, rowHeight}, 46.0f * u,
+            out.push_back(ScreenLabel(std::to_string(r + 1), {left + 20.0f * u, y}, {rankWidth, rowHeight}, 46.0f * u,
                                 rankColor, TextAlign::Left, true));
-            out.push_back(Label(Shortened(entry.player, MaxNameCharacters), {left + 20.0f * u + rankWidth, y},
+            out.push_back(ScreenLabel(Shortened(entry.player, MaxNameCharacters), {left + 20.0f * u + rankWidth, y},
                                 {width - rankWidth - scoreWidth, rowHeight}, 44.0f * u, White, TextAlign::Left));
-            out.push_back(Label(Grouped(entry.score), {left + width - scoreWidth - 20.0f * u, y}, {scoreWidth, rowHeight},
+            out.push_back(ScreenLabel(Grouped(entry.score), {left + width - scoreWidth - 20.0f * u, y}, {scoreWidth, rowHeight},
                                 46.0f * u, White, TextAlign::Right, true));
             y += rowHeight;
         }
         y += 30.0f * u;
     }
 
-    out.push_back(Shape(ScreenItem::Kind::RoundedRect, l.buttonPosition, l.buttonSize,
+    out.push_back(ScreenBox(l.buttonPosition, l.buttonSize,
                         pressed_ == Control::Button ? ButtonPressed : ButtonColor, l.buttonSize.y * 0.5f));
-    out.push_back(Label("Close", l.buttonPosition, l.buttonSize, 54.0f * u, White, TextAlign::Center, true));
-    out.push_back(Label("Esc or Back also closes", {left, l.buttonPosition.y + l.buttonSize.y + 24.0f * u},
+    out.push_back(ScreenLabel("Close", l.buttonPosition, l.buttonSize, 54.0f * u, White, TextAlign::Center, true));
+    out.push_back(ScreenLabel("Esc or Back also closes", {left, l.buttonPosition.y + l.buttonSize.y + 24.0f * u},
                         {width, 50.0f * u}, 34.0f * u, Muted));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/sdk/StoreSheet.h"
 
+#include "platform/render/ScreenItems.h"
 #include "platform/ui/FocusRing.h"
 
 #include <algorithm>
@@ -23,30 +24,6 @@ const glm::vec4 CancelColor{0.91f, 0.92f, 0.94f, 1.0f};
 // The house's ring is yellow for the dark game screens; on the white sheet it would vanish.
 const glm::vec4 RingColor{0.1f, 0.4f, 0.95f, 1.0f};
 
-ScreenItem Box(glm::vec2 position, glm::vec2 size, glm::vec4 color, float radius = 0.0f) {
-    ScreenItem item;
-    item.kind = radius > 0.0f ? ScreenItem::Kind::RoundedRect : ScreenItem::Kind::Rect;
-    item.position = position;
-    item.size = size;
-    item.color = color;
-    item.cornerRadius = radius;
-    return item;
-}
-
-ScreenItem Label(std::string text, glm::vec2 position, glm::vec2 size, float fontSize, glm::vec4 color,
-                 TextAlign align, bool bold = false) {
-    ScreenItem item;
-    item.kind = ScreenItem::Kind::Text;
-    item.text = std::move(text);
-    item.position = position;
-    item.size = size;
-    item.fontSize = fontSize;
-    item.color = color;
-    item.align = align;
-    item.bold = bold;
-    return item;
-}
-
 } // namespace
 
 StoreSheet::StoreSheet(Offer offer, Decision decision) : offer_(std::move(offer)), decision_(std::move(decision)) {}
@@ -68,7 +45,7 @@ void StoreSheet::Tick(double realTime) {
 void StoreSheet::Draw(DrawList& list, double realTime) {
     Tick(realTime);
     canvasSize_ = list.canvasSize;
-    list.screen.push_back(Box({0.0f, 0.0f}, canvasSize_, Backdrop));
+    list.screen.push_back(ScreenBox({0.0f, 0.0f}, canvasSize_, Backdrop));
 
     // Rises from below the screen with an ease-out.
     const double t = std::clamp((realTime - shownAt_) / RiseSeconds, 0.0, 1.0);
@@ -78,25 +55,25 @@ void StoreSheet::Draw(DrawList& list, double realTime) {
     const glm::vec2 top = layout.sheet.min;
     const float inner = layout.sheet.size.x - 2.0f * Inset;
 
-    list.screen.push_back(Box(top, layout.sheet.size, Paper, 48.0f));
-    list.screen.push_back(Box({top.x + layout.sheet.size.x * 0.5f - 60.0f, top.y + 24.0f}, {120.0f, 12.0f}, Rule, 6.0f));
-    list.screen.push_back(Label(offer_.storeName, {top.x + Inset, top.y + 70.0f}, {inner, 50.0f}, 36.0f, Quiet,
+    list.screen.push_back(ScreenBox(top, layout.sheet.size, Paper, 48.0f));
+    list.screen.push_back(ScreenBox({top.x + layout.sheet.size.x * 0.5f - 60.0f, top.y + 24.0f}, {120.0f, 12.0f}, Rule, 6.0f));
+    list.screen.push_back(ScreenLabel(offer_.storeName, {top.x + Inset, top.y + 70.0f}, {inner, 50.0f}, 36.0f, Quiet,
                                 TextAlign::Left));
-    list.screen.push_back(Label(offer_.title, {top.x + Inset, top.y + 150.0f}, {inner - PriceWidth, 90.0f}, 60.0f, Ink,
+    list.screen.push_back(ScreenLabel(offer_.title, {top.x + Inset, top.y + 150.0f}, {inner - PriceWidth, 90.0f}, 60.0f, Ink,
                                 TextAlign::Left, true));
-    list.screen.push_back(Label(offer_.price, {top.x + Inset + inner - PriceWidth, top.y + 150.0f}, {PriceWidth, 90.0f},
+    list.screen.push_back(ScreenLabel(offer_.price, {top.x + Inset + inner - PriceWidth, top.y + 150.0f}, {PriceWidth, 90.0f},
                                 60.0f, Ink, TextAlign::Right, true));
-    list.screen.push_back(Label("One-time purchase \xC2\xB7 nothing is charged here", {top.x + Inset, top.y + 250.0f},
+    list.screen.push_back(ScreenLabel("One-time purchase \xC2\xB7 nothing is charged here", {top.x + Inset, top.y + 250.0f},
                                 {inner, 60.0f}, 34.0f, Quiet, TextAlign::Left));
     list.screen.back().wrap = true;
-    list.screen.push_back(Box({top.x + Inset, top.y + 340.0f}, {inner, 3.0f}, Rule));
+    list.screen.push_back(ScreenBox({top.x + Inset, top.y + 340.0f}, {inner, 3.0f}, Rule));
 
     auto button = [&](const RectTransform::Rect& r, Part part, glm::vec4 color, const char* text, glm::vec4 textColor,
                       float fontSize) {
         const float radius = r.size.y * 0.5f;
         if (pressed_ == part) color = glm::vec4(glm::vec3(color) * 0.82f, color.a);
-        list.screen.push_back(Box(r.min, r.size, color, radius));
-        list.screen.push_back(Label(text, r.min, r.size, fontSize, textColor, TextAlign::Center, true));
+        list.screen.push_back(ScreenBox(r.min, r.size, color, radius));
+        list.screen.push_back(ScreenLabel(text, r.min, r.size, fontSize, textColor, TextAlign::Center, true));
         if (focused_ == part) {
             FocusRing::Append(list, r, radius);
             list.screen.back().color = RingColor;
