@@ -1,0 +1,213 @@
+#include "platform/sdk/LocalNotifications.h"
+
+#include "platform/device/ChildProcess.h"
+#include "platform/files/DamagedFile.h"
+#include "platform/files/JsonFile.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/AtomicFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace engine::sdk {
+namespace {
+
+NotificationsSdk* current = nullptr;
+
+constexpr std::string_view Format = "velkar-reminders";
+constexpr int Version = 1;
+// A few reminders a year at most; the limits leave room and no more.
+const JsonFile::Limits FileLimits{256u << 10, 6};
+constexpr std::size_t MaxReminders = 1000;
+constexpr std::size_t MaxTextBytes = 1024;
+// The icon the desktop knows the game by (its desktop entry's).
+constexpr const char* DesktopIcon = "com.example.velkar";
+
+using Json = nlohmann::json;
+
+bool IsText(const Json& j, const char* key) {
+    return j.contains(key) && j[key].is_string() && j[key].get_ref<const std::string&>().size() <= MaxTextBytes;
+}
+
+// The reminder stored in `j`, or nothing when any part of it is not of its form.
+std::optional<LocalNotifications::Reminder> ReminderFrom(const Json& j) {
+    if (!j.is_object() || !j.contains("id") || !j["id"].is_number_integer() || !j.contains("dueTicks") ||
+        !j["dueTicks"].is_number_integer() || !j.contains("shown") || !j["shown"].is_boolean() ||
+        !j.contains("multiLine") || !j["multiLine"].is_boolean()) {
+        return std::nullopt;
+    }
+    for (const char* key : {"title", "message", "callbackData", "smallIcon", "largeIcon"}) {
+        if (!IsText(j, key)) return std::nullopt;
+    }
+    const int64_t id = j["id"].get<int64_t>();
+    if (id < 1 || id > std::numeric_limits<int>::max()) return std::nullopt;
+    LocalNotifications::Reminder r;
+    r.notification.id = static_cast<int>(id);
+    r.notification.title = j["title"];
+    r.notification.message = j["message"];
+    r.notification.callbackData = j["callbackData"];
+    r.notification.smallIcon = j["smallIcon"];
+    r.notification.largeIcon = j["largeIcon"];
+    r.notification.multiLine = j["multiLine"];
+    r.due = Clock::Instant(Clock::Ticks(j["dueTicks"].get<int64_t>()));
+    r.shown = j["shown"];
+    return r;
+}
+
+// Text from the file goes to a terminal: control characters are shown as '?', never sent.
+std::string Printable(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return text;
+}
+
+std::string TwoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+std::string LocalText(Clock::Instant moment) {
+    const Clock::LocalDateTime t = Clock::ToLocal(moment);
+    return std::to_string(t.year) + "-" + TwoDigits(t.month) + "-" + TwoDigits(t.day) + "T" + TwoDigits(t.hour) + ":" +
+           TwoDigits(t.minute) + ":" + TwoDigits(t.second);
+}
+
+} // namespace
+
+NotificationsSdk* Notifications() { return current; }
+
+LocalNotifications::LocalNotifications(Config config) : config_(std::move(config)) {
+    Load();
+    current = this;
+}
+
+LocalNotifications::~LocalNotifications() {
+    if (current == this) current = nullptr;
+}
+
+bool LocalNotifications::IsAcceptableCallback(std::string_view text) {
+    return text.size() <= MaxCallbackBytes &&
+           std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+void LocalNotifications::Load() {
+    if (config_.file.empty()) return;
+    const JsonFile::JsonRead read = JsonFile::Read(config_.file, FileLimits);
+    if (read.state == JsonFile::JsonRead::State::Missing) return;
+    std::string fault;
+    if (!read.Good()) {
+        fault = read.reason;
+    } else if (!read.value.is_object() || read.value.value("format", "") != Format) {
+        fault = "is not a reminders file of this game";
+    } else if (!read.value.contains("version") || !read.value["version"].is_number_integer() ||
+               read.value["version"].get<int64_t>() != Version) {
+        fault = "is of another version";
+    } else if (!read.value.contains("nextId") || !read.value["nextId"].is_number_integer() ||
+               !read.value.contains("reminders") || !read.value["reminders"].is_array() ||
+               read.value["reminders"].size() > MaxReminders) {
+        fault = "lacks its next identifier or its list of reminders";
+    }
+    if (fault.empty()) {
+        std::vector<Reminder> reminders;
+        for (const Json& j : read.value["reminders"]) {
+            std::optional<Reminder> r = ReminderFrom(j);
+            if (!r) {
+                fault = "holds a reminder that is not of its form";
+                break;
+            }
+            reminders.push_back(std::move(*r));
+        }
+        const int64_t next = read.value["nextId"].get<int64_t>();
+        if (fault.empty() && (next < 1 || next > std::numeric_limits<int>::max())) fault = "has a next identifier out of range";
+        if (fault.empty()) {
+            reminders_ = std::move(reminders);
+            nextId_ = static_cast<int>(next);
+            for (const Reminder& r : reminders_) nextId_ = std::max(nextId_, r.notification.id + 1);
+            return;
+        }
+    }
+    Log::Error("Reminders file " + config_.file + " " + fault + "; no reminders are pending");
+    if (read.state != JsonFile::JsonRead::State::Unreadable) {
+        if (const std::string aside = KeepDamagedFileAside(config_.file); !aside.empty()) {
+            Log::Error("The damaged reminders file is kept as " + aside);
+        }
+    }
+}
+
+void LocalNotifications::Save() {
+    if (config_.file.empty()) return;
+    Json list = Json::array();
+    for (const Reminder& r : reminders_) {
+        list.push_back({{"id", r.notification.id},
+                        {"dueTicks", r.due.time_since_epoch().count()},
+                        {"dueUtc", Clock::FormatUtc(r.due)},
+                        {"title", r.notification.title},
+                        {"message", r.notification.message},
+                        {"callbackData", r.notification.callbackData},
+                        {"smallIcon", r.notification.smallIcon},
+                        {"largeIcon", r.notification.largeIcon},
+                        {"multiLine", r.notification.multiLine},
+                        {"shown", r.shown}});
+    }
+    const Json file{{"format", Format}, {"version", Version}, {"nextId", nextId_}, {"reminders", list}};
+    if (const std::string why = WriteFileAtomically(config_.file, file.dump(2) + "\n"); !why.empty()) {
+        throw std::runtime_error("the reminders file " + config_.file + " cannot be written: " + why);
+    }
+}
+
+int LocalNotifications::GenerateNotificationId() {
+    const int id = nextId_;
+    if (nextId_ < std::numeric_limits<int>::max()) ++nextId_;
+    return id;
+}
+
+void LocalNotifications::SendNotification(const Notification& notification, Clock::Ticks delay) {
+    if (reminders_.size() >= MaxReminders) throw std::runtime_error("too many reminders are pending");
+    if (notification.title.size() > MaxTextBytes || notification.message.size() > MaxTextBytes ||
+        notification.callbackData.size() > MaxTextBytes) {
+        throw std::runtime_error("a reminder's text is too long");
+    }
+    reminders_.push_back({notification, Clock::Now() + delay, false});
+    try {
+        Save();
+    } catch (...) {
+        reminders_.pop_back();
+        throw;
+    }
+}
+
+int LocalNotifications::ShowDue(Clock::Instant now) {
+    int shown = 0;
+    for (Reminder& r : reminders_) {
+        if (r.shown || r.due > now) continue;
+        const std::string why = ChildProcess::Start({config_.program, "--app-name=Velkar", std::string("--icon=") + DesktopIcon,
+                                                     "--", r.notification.title, r.notification.message});
+        if (!why.empty()) {
+            Log::Warning("A reminder is due but cannot be shown (" + why + "); it stays due");
+            break;
+        }
+        r.shown = true;
+        ++shown;
+    }
+    if (shown > 0) {
+        try {
+            Save();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Shown reminders may show again: ") + e.what());
+        }
+    }
+    return shown;
+}
+
+std::string LocalNotifications::Listing(Clock::Instant now) const {
+    std::string out;
+    for (const Reminder& r : reminders_) {
+        const char* state = r.shown ? "shown" : (r.due <= now ? "due" : "pending");
+        out += std::to_string(r.notification.id) + "  " + LocalText(r.due) + "  " + state + "  " +
+               Printable(r.notification.callbackData) + "  " + Printable(r.notification.title) + "\n";
+    }
+    return out;
+}
+
+} // namespace engine::sdk

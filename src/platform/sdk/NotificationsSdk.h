@@ -1,0 +1,36 @@
+#pragma once
+#include "platform/runtime/Clock.h"
+
+#include <optional>
+#include <string>
+
+namespace engine::sdk {
+
+// One reminder as the game hands it to the local-notification plug-in.
+struct Notification {
+    int id = 0;
+    std::string smallIcon;
+    std::string largeIcon;
+    std::string title;
+    std::string message;
+    bool multiLine = false;
+    std::string callbackData;
+};
+
+// The local-notification plug-in: reminders shown by the system after a delay, whether the game runs
+// or not, and the record of the one that opened the game in this launch.
+class NotificationsSdk {
+public:
+    virtual ~NotificationsSdk() = default;
+    // An identifier no reminder of this installation has had.
+    virtual int GenerateNotificationId() = 0;
+    // Shows the notification `delay` from now. Throws std::runtime_error when it cannot be kept.
+    virtual void SendNotification(const Notification& notification, Clock::Ticks delay) = 0;
+    // The callback data of the reminder the player opened the game through, or nothing.
+    virtual std::optional<std::string> OpenedNotificationCallback() const = 0;
+};
+
+// The installed plug-in; null while none is.
+NotificationsSdk* Notifications();
+
+} // namespace engine::sdk

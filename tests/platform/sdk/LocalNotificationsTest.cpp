@@ -1,0 +1,197 @@
+#include "platform/sdk/LocalNotifications.h"
+
+#include "platform/device/ChildProcess.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/ScratchDir.h"
+#include "platform/runtime/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+
+using engine::sdk::LocalNotifications;
+using engine::sdk::Notification;
+namespace Clock = engine::Clock;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+class LocalNotificationsTest : public ::testing::Test {
+protected:
+    LocalNotificationsTest() { Clock::StartAt(*Clock::ParseLocal("2027-01-05T10:00:00")); }
+    ~LocalNotificationsTest() override { Clock::StartAtSystemTime(); }
+
+    LocalNotifications::Config Config() const {
+        LocalNotifications::Config config;
+        config.file = dir.File("reminders.json");
+        config.program = dir.File("notify");
+        return config;
+    }
+    // A notification program that writes each argument on a line of its own into `shown`, one file per call.
+    void InstallRecorder() const {
+        const std::string script = dir.File("notify");
+        std::ofstream(script) << "#!/bin/sh\nn=$(ls " << dir.File("calls") << " | wc -l)\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+                              << dir.File("calls") << "/$n\n";
+        fs::create_directories(dir.File("calls"));
+        ::chmod(script.c_str(), 0755);
+    }
+    std::vector<std::vector<std::string>> Calls() const {
+        std::vector<std::vector<std::string>> calls;
+        if (!fs::exists(dir.File("calls"))) return calls;
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(dir.File("calls"))) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files) {
+            std::ifstream in(file);
+            std::vector<std::string> args;
+            for (std::string line; std::getline(in, line);) args.push_back(line);
+            calls.push_back(args);
+        }
+        return calls;
+    }
+    static Notification Reminder(int id, std::string title, std::string callback) {
+        Notification n;
+        n.id = id;
+        n.title = std::move(title);
+        n.message = "Come back";
+        n.callbackData = std::move(callback);
+        n.smallIcon = "icon_0";
+        n.largeIcon = "app_icon";
+        n.multiLine = true;
+        return n;
+    }
+
+    velkar_test::ScratchDir dir;
+};
+
+} // namespace
+
+// Reminders outlive the game: a later start finds them with their due moments and fresh ids go on.
+TEST_F(LocalNotificationsTest, RemindersAreKeptWithTheirDueMomentsAcrossStarts) {
+    const Clock::Instant start = Clock::Now();
+    {
+        LocalNotifications plugin(Config());
+        EXPECT_EQ(engine::sdk::Notifications(), &plugin);
+        const int a = plugin.GenerateNotificationId();
+        const int b = plugin.GenerateNotificationId();
+        EXPECT_NE(a, b);
+        plugin.SendNotification(Reminder(a, "One day", "24hNotificationCallback"), std::chrono::hours(24));
+        plugin.SendNotification(Reminder(b, "Three days", "FiftyGemsNotificationCallback"), std::chrono::hours(72));
+    }
+    EXPECT_EQ(engine::sdk::Notifications(), nullptr);
+    LocalNotifications again(Config());
+    ASSERT_EQ(again.Reminders().size(), 2u);
+    const auto& first = again.Reminders()[0];
+    EXPECT_EQ(first.notification.title, "One day");
+    EXPECT_EQ(first.notification.callbackData, "24hNotificationCallback");
+    EXPECT_EQ(first.notification.largeIcon, "app_icon");
+    EXPECT_TRUE(first.notification.multiLine);
+    EXPECT_NEAR(std::chrono::duration<double>(first.due - start).count(), 24 * 3600.0, 5.0);
+    EXPECT_NEAR(std::chrono::duration<double>(again.Reminders()[1].due - start).count(), 72 * 3600.0, 5.0);
+    const int next = again.GenerateNotificationId();
+    EXPECT_GT(next, again.Reminders()[1].notification.id);
+    EXPECT_EQ(again.Listing(start + 25h).substr(0, 2), std::to_string(first.notification.id) + " ");
+    EXPECT_NE(again.Listing(start + 25h).find("  due  24hNotificationCallback  One day\n"), std::string::npos);
+    EXPECT_NE(again.Listing(start + 25h).find("  pending  FiftyGems"), std::string::npos);
+}
+
+// A due reminder goes to the desktop's program as plain arguments, once, and stays shown after a restart.
+TEST_F(LocalNotificationsTest, ADueReminderIsShownOnceWithItsTextAsPlainArguments) {
+    InstallRecorder();
+    const std::string hostile = "-$(touch " + dir.File("pwned") + ") `id`; rm";
+    const Clock::Instant start = Clock::Now();
+    {
+        LocalNotifications plugin(Config());
+        plugin.SendNotification(Reminder(plugin.GenerateNotificationId(), hostile, "x"), 1h);
+        plugin.SendNotification(Reminder(plugin.GenerateNotificationId(), "Later", "y"), 48h);
+        EXPECT_EQ(plugin.ShowDue(start + 30min), 0);
+        EXPECT_EQ(plugin.ShowDue(start + 2h), 1);
+        EXPECT_EQ(plugin.ShowDue(start + 3h), 0);
+        ASSERT_TRUE(engine::ChildProcess::WaitForAll(10.0));
+    }
+    LocalNotifications again(Config());
+    EXPECT_EQ(again.ShowDue(start + 4h), 0) << "shown before the restart";
+    EXPECT_EQ(again.ShowDue(start + 49h), 1);
+    ASSERT_TRUE(engine::ChildProcess::WaitForAll(10.0));
+    const auto calls = Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], (std::vector<std::string>{"--app-name=Velkar", "--icon=com.example.velkar", "--", hostile,
+                                                 "Come back"}));
+    EXPECT_EQ(calls[1][3], "Later");
+    EXPECT_FALSE(fs::exists(dir.File("pwned")));
+}
+
+TEST_F(LocalNotificationsTest, WithoutANotificationProgramAReminderStaysDue) {
+    LocalNotifications::Config config = Config();
+    config.program = dir.File("no-such-program");
+    LocalNotifications plugin(config);
+    plugin.SendNotification(Reminder(plugin.GenerateNotificationId(), "Soon", "x"), 1s);
+    engine::Log::Capture log;
+    EXPECT_EQ(plugin.ShowDue(Clock::Now() + 1h), 0);
+    EXPECT_TRUE(log.ContainsPart("cannot be shown"));
+    EXPECT_FALSE(plugin.Reminders()[0].shown);
+}
+
+// A damaged file is kept aside and the game goes on with no reminders; one that cannot be written
+// makes scheduling fail with a reason, and nothing half-kept remains.
+TEST_F(LocalNotificationsTest, DamagedAndUnwritableFilesAreReportedAndLoseNothing) {
+    const char* damaged[] = {
+        "{not json",
+        R"({"format":"other","version":1,"nextId":1,"reminders":[]})",
+        R"({"format":"velkar-reminders","version":2,"nextId":1,"reminders":[]})",
+        R"({"format":"velkar-reminders","version":1,"nextId":1,"reminders":[{"id":1}]})",
+        R"({"format":"velkar-reminders","version":1,"nextId":0,"reminders":[]})",
+    };
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        fs::remove_all(dir.Path());
+        fs::create_directories(dir.Path());
+        std::ofstream(dir.File("reminders.json")) << text;
+        engine::Log::Capture log;
+        LocalNotifications plugin(Config());
+        EXPECT_TRUE(plugin.Reminders().empty());
+        EXPECT_TRUE(log.ContainsPart("no reminders are pending"));
+        EXPECT_TRUE(log.ContainsPart("kept as"));
+        int kept = 0;
+        for (const auto& entry : fs::directory_iterator(dir.Path())) {
+            if (entry.path().filename().string().starts_with("reminders.json.corrupt-")) {
+                std::ifstream in(entry.path());
+                std::stringstream content;
+                content << in.rdbuf();
+                EXPECT_EQ(content.str(), text);
+                ++kept;
+            }
+        }
+        EXPECT_EQ(kept, 1);
+        plugin.SendNotification(Reminder(plugin.GenerateNotificationId(), "Fresh", "x"), 1h);
+        EXPECT_EQ(LocalNotifications(Config()).Reminders().size(), 1u);
+    }
+
+    std::ofstream(dir.File("blocker")) << "a file where a folder should be";
+    LocalNotifications::Config config = Config();
+    config.file = dir.File("blocker/reminders.json");
+    LocalNotifications plugin(config);
+    try {
+        plugin.SendNotification(Reminder(1, "Nowhere", "x"), 1h);
+        ADD_FAILURE() << "scheduling into an unwritable folder succeeded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot be written"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(plugin.Reminders().empty());
+}
+
+TEST(LocalNotificationsCallback, OnlyShortPrintableTextIsAccepted) {
+    EXPECT_TRUE(LocalNotifications::IsAcceptableCallback("FiftyGemsNotificationCallback"));
+    EXPECT_TRUE(LocalNotifications::IsAcceptableCallback(""));
+    EXPECT_TRUE(LocalNotifications::IsAcceptableCallback("any text, even unknown"));
+    EXPECT_TRUE(LocalNotifications::IsAcceptableCallback(std::string(64, 'x')));
+    EXPECT_FALSE(LocalNotifications::IsAcceptableCallback(std::string(65, 'x')));
+    EXPECT_FALSE(LocalNotifications::IsAcceptableCallback("line\nbreak"));
+    EXPECT_FALSE(LocalNotifications::IsAcceptableCallback("escape\x1b[2J"));
+}
