@@ -24,6 +24,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
 #include "platform/sdk/LocalGamesService.h"
+#include "platform/sdk/LocalNotifications.h"
 #include "platform/sdk/LocalSdks.h"
 #include "platform/sdk/LocalStore.h"
 #include "platform/settings/Settings.h"
@@ -58,6 +59,8 @@ struct Options {
     std::string script;
     std::string record;
     std::string replay;
+    std::optional<std::string> fromNotification;
+    bool listNotifications = false;
 };
 
 // The screen contexts a script may wait for or expect.
@@ -132,6 +135,15 @@ int main(int argc, char** argv) {
     app.add_option("--record", o.record, "Write the seed and every input of this play to FILE, as a script that replays it")
         ->type_name("FILE");
     app.add_option("--replay", o.replay, "Play a recorded FILE back, frame for frame")->type_name("FILE");
+    app.add_option("--from-notification", o.fromNotification,
+                   "Start as if the player had opened the reminder that carries this callback data")
+        ->check([](const std::string& v) {
+            return engine::sdk::LocalNotifications::IsAcceptableCallback(v)
+                       ? std::string{}
+                       : "expected at most 64 characters and no control characters";
+        })
+        ->type_name("CALLBACK");
+    app.add_flag("--list-notifications", o.listNotifications, "List the scheduled reminders and exit");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -192,6 +204,14 @@ int main(int argc, char** argv) {
     if (o.headless) engine::AudioDevice::SetEnabled(false);
     engine::QuitSignals::Install();
     engine::AppPaths::Init(o.dataDir);
+    if (o.listNotifications) {
+        engine::sdk::LocalNotifications::Config config;
+        config.file = engine::AppPaths::RemindersFile();
+        config.readOnly = true;
+        const std::string listing = engine::sdk::LocalNotifications(config).Listing(engine::Clock::Now());
+        std::fputs(listing.empty() ? "No reminders are scheduled.\n" : listing.c_str(), stdout);
+        return 0;
+    }
     // Before anything is written: a second game on the same folder must change nothing.
     const engine::InstanceLock::Result lock = engine::InstanceLock::Take(engine::AppPaths::DataDir());
     if (lock.outcome == engine::InstanceLock::Outcome::Busy) {
@@ -244,6 +264,14 @@ int main(int argc, char** argv) {
     engine::sdk::LocalSdks sdks(sdkConfig);
     engine::sdk::LocalGamesService gamesService(engine::sdk::LocalGamesServiceConfig::FromSettings());
     engine::sdk::LocalStore store(engine, engine::sdk::LocalStoreConfig::FromSettings());
+    engine::sdk::LocalNotifications notifications({engine::AppPaths::RemindersFile(), o.fromNotification});
+    notifications.ShowDue(engine::Clock::Now());
+    // Reminders that fall due while the game runs show within half a minute.
+    engine.AddRealTimeListener([&notifications, next = 30.0](double realTime) mutable {
+        if (realTime < next) return;
+        next = realTime + 30.0;
+        notifications.ShowDue(engine::Clock::Now());
+    });
     engine::PlayerPrefs::Open(engine::AppPaths::PrefsFile());
     engine::PlayerPrefs::AttachTo(engine);
     engine::QuitSignals::AttachTo(engine);

@@ -119,5 +119,6 @@ std::string AssetsDir() {
 
 std::string PrefsFile() { return (fs::path(DataDir()) / "prefs.json").string(); }
 std::string LogFile() { return (fs::path(StateDir()) / "velkar.log").string(); }
+std::string RemindersFile() { return (fs::path(DataDir()) / "reminders.json").string(); }
 
 } // namespace engine::AppPaths

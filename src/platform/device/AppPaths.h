@@ -29,5 +29,6 @@ bool HoldsFiles(const std::string& dir, std::initializer_list<const char*> relat
 
 std::string PrefsFile();   // DataDir()/prefs.json
 std::string LogFile();     // StateDir()/velkar.log
+std::string RemindersFile(); // DataDir()/reminders.json
 
 } // namespace engine::AppPaths

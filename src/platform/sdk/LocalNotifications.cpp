@@ -128,7 +128,7 @@ void LocalNotifications::Load() {
         }
     }
     Log::Error("Reminders file " + config_.file + " " + fault + "; no reminders are pending");
-    if (read.state != JsonFile::JsonRead::State::Unreadable) {
+    if (!config_.readOnly && read.state != JsonFile::JsonRead::State::Unreadable) {
         if (const std::string aside = KeepDamagedFileAside(config_.file); !aside.empty()) {
             Log::Error("The damaged reminders file is kept as " + aside);
         }
@@ -136,7 +136,7 @@ void LocalNotifications::Load() {
 }
 
 void LocalNotifications::Save() {
-    if (config_.file.empty()) return;
+    if (config_.file.empty() || config_.readOnly) return;
     Json list = Json::array();
     for (const Reminder& r : reminders_) {
         list.push_back({{"id", r.notification.id},

@@ -18,6 +18,7 @@ public:
         std::string file;                       // empty: reminders are kept in memory only
         std::optional<std::string> openedWith;  // --from-notification
         std::string program = "notify-send";
+        bool readOnly = false;                  // only looks: a damaged file stays where it is
     };
     struct Reminder {
         Notification notification;
