@@ -4,7 +4,6 @@
 #include "script/ScriptParser.h"
 #include "script/ScriptRecorder.h"
 #include "script/ScriptRunner.h"
-#include "ui/UiController.h"
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/device/AppPaths.h"
@@ -62,13 +61,6 @@ struct Options {
     std::optional<std::string> fromNotification;
     bool listNotifications = false;
 };
-
-// The screen contexts a script may wait for or expect.
-std::vector<std::string> ScreenContextNames() {
-    std::vector<std::string> names;
-    for (int c = 0; c < velkar::ContextCount; ++c) names.emplace_back(velkar::ContextName(static_cast<velkar::Context>(c)));
-    return names;
-}
 
 // Digits only, as many as allowed; flag values never reach a pattern matcher.
 bool IsWholeNumber(std::string_view text, std::size_t minDigits, std::size_t maxDigits, bool leadingZero) {
@@ -180,7 +172,7 @@ int main(int argc, char** argv) {
     // The whole script is read before anything starts, so a bad line changes nothing.
     std::optional<velkar::script::Script> script;
     if (scripted) {
-        velkar::script::Parsed parsed = velkar::script::Load(o.script.empty() ? o.replay : o.script, ScreenContextNames());
+        velkar::script::Parsed parsed = velkar::script::Load(o.script.empty() ? o.replay : o.script, velkar::script::ScreenContextNames());
         if (!parsed.ok()) {
             std::fprintf(stderr, "%s\n", parsed.error.c_str());
             return 2;

@@ -83,27 +83,22 @@ void ScriptRecorder::AfterStep() { inStep_ = false; }
 
 void ScriptRecorder::Record(const Step& step) {
     if (finished_) return;
-    const int64_t at = inStep_ ? begun_ : begun_ + 1;
-    if (at > lastAt_) {
-        Step frames;
-        frames.kind = StepKind::Frames;
-        frames.count = at - lastAt_;
-        Line(Format(frames));
-        lastAt_ = at;
-    }
+    FramesUntil(inStep_ ? begun_ : begun_ + 1);
     Line(Format(step));
+}
+
+void ScriptRecorder::FramesUntil(int64_t at) {
+    if (at <= lastAt_) return;
+    Step frames;
+    frames.kind = StepKind::Frames;
+    frames.count = at - lastAt_;
+    Line(Format(frames));
+    lastAt_ = at;
 }
 
 void ScriptRecorder::Finish() {
     if (finished_) return;
-    const int64_t end = begun_ + 1;
-    if (end > lastAt_) {
-        Step frames;
-        frames.kind = StepKind::Frames;
-        frames.count = end - lastAt_;
-        Line(Format(frames));
-        lastAt_ = end;
-    }
+    FramesUntil(begun_ + 1);
     Line("# what the screen showed at the end");
     // Texts whose object's name is shared are left out: a replay could not tell them apart.
     std::map<std::string, int> names;

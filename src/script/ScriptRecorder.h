@@ -43,6 +43,8 @@ public:
 
 private:
     void Record(const Step& step);
+    // Writes the frames step that brings the replay to loop step `at`, if it is not there yet.
+    void FramesUntil(int64_t at);
     void Line(const std::string& text);
     void Clicked(const engine::Button& button);
 

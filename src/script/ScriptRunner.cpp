@@ -65,6 +65,12 @@ std::optional<std::string> PrefText(const std::string& key) {
 
 } // namespace
 
+std::vector<std::string> ScreenContextNames() {
+    std::vector<std::string> names;
+    for (int c = 0; c < ContextCount; ++c) names.emplace_back(ContextName(static_cast<Context>(c)));
+    return names;
+}
+
 ScriptRunner::ScriptRunner(engine::Engine& engine, Script script, Hooks hooks)
     : engine_(engine), script_(std::move(script)), hooks_(std::move(hooks)), unapplied_(std::make_shared<int>(0)) {
     for (const Step& step : script_.steps) {

@@ -16,6 +16,9 @@ class Engine;
 
 namespace velkar::script {
 
+// The screen contexts' names, as `until context` and `expect context` take them.
+std::vector<std::string> ScreenContextNames();
+
 // Plays a parsed script on the real game: the frame loop calls BeforeStep before every
 // Engine::Step and AfterStep after it. Steps run in order, each after the one before it is done.
 // Presses and clicks reach the game as a touch does (through the main-thread queue, so in the next

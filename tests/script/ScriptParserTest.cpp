@@ -1,6 +1,6 @@
 // Play scripts as text: what each kind of bad line says, and lines that read back as written.
 #include "script/ScriptParser.h"
-#include "ui/UiController.h"
+#include "script/ScriptRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,6 @@ using velkar::script::Parsed;
 using velkar::script::Side;
 using velkar::script::Step;
 using velkar::script::StepKind;
-
-std::vector<std::string> Contexts() {
-    std::vector<std::string> names;
-    for (int c = 0; c < velkar::ContextCount; ++c) names.emplace_back(velkar::ContextName(static_cast<velkar::Context>(c)));
-    return names;
-}
 
 } // namespace
 
@@ -75,7 +69,7 @@ TEST(ScriptParser, EachKindOfBadLineSaysWhereAndWhatIsWrong) {
         {"click " + std::string(1000, 'x'), "the line is longer than 1000 bytes"},
     };
     for (const Case& c : cases) {
-        const Parsed parsed = Parse("# a scenario\n\nframes 1\n" + c.line + "\nquit\n", "play.txt", Contexts());
+        const Parsed parsed = Parse("# a scenario\n\nframes 1\n" + c.line + "\nquit\n", "play.txt", velkar::script::ScreenContextNames());
         EXPECT_EQ(parsed.error, "play.txt:4: " + c.message) << c.line;
     }
 }
@@ -91,7 +85,7 @@ TEST(ScriptParser, ReadsEveryStepWithItsArgumentsAndLine) {
                                 "expect pref TutorialPassed 1\n"
                                 "expect event game_started\n"
                                 "expect event level_1_completed 0\n",
-                                "p", Contexts());
+                                "p", velkar::script::ScreenContextNames());
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     const std::vector<Step>& s = parsed.script.steps;
     ASSERT_EQ(s.size(), 10u);
@@ -161,7 +155,7 @@ TEST(ScriptParser, FormattedStepsReadBackAsThemselves) {
 
     std::string lines;
     for (const Step& s : steps) lines += velkar::script::Format(s) + "\n";
-    const Parsed parsed = Parse(lines, "rec", Contexts());
+    const Parsed parsed = Parse(lines, "rec", velkar::script::ScreenContextNames());
     ASSERT_TRUE(parsed.ok()) << parsed.error << "\n" << lines;
     ASSERT_EQ(parsed.script.steps.size(), steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i) {

@@ -1,7 +1,6 @@
 // Steps played on a small scene: clicks reach only what a player could press, waits count game
 // time, and each failed check says what it expected and what it found.
 #include "script/ScriptRunner.h"
-#include "ui/UiController.h"
 
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/ScratchDir.h"
@@ -19,12 +18,6 @@
 namespace {
 
 using velkar::script::ScriptRunner;
-
-std::vector<std::string> Contexts() {
-    std::vector<std::string> names;
-    for (int c = 0; c < velkar::ContextCount; ++c) names.emplace_back(velkar::ContextName(static_cast<velkar::Context>(c)));
-    return names;
-}
 
 // A dialog on screen that takes the answers a store dialog takes.
 class StoreDialog final : public engine::Overlay {
@@ -66,7 +59,7 @@ protected:
 
     // Plays the script for at most `limit` frames; the runner's failure, or "" when there was none.
     std::string Play(const std::string& text, int limit = 2000) {
-        velkar::script::Parsed parsed = velkar::script::Parse(text, "s.txt", Contexts());
+        velkar::script::Parsed parsed = velkar::script::Parse(text, "s.txt", velkar::script::ScreenContextNames());
         EXPECT_TRUE(parsed.ok()) << parsed.error;
         runner = std::make_unique<ScriptRunner>(*engine, std::move(parsed.script), ScriptRunner::Hooks{});
         const std::string unknown = runner->CheckNames();
