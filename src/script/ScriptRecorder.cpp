@@ -1,6 +1,7 @@
 #include "script/ScriptRecorder.h"
 
 #include "core/MainManager.h"
+#include "script/ScriptRunner.h"
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Graphic.h"
+#include "platform/runtime/Transform.h"
 
 #include <map>
 #include <set>
@@ -100,22 +102,28 @@ void ScriptRecorder::Finish() {
     if (finished_) return;
     FramesUntil(begun_ + 1);
     Line("# what the screen showed at the end");
-    // Texts whose object's name is shared are left out: a replay could not tell them apart.
+    // A label is checked under the nearest object of its own or above it whose name no other object
+    // bears and from which a replay's lookup reaches that same label (a score panel's number sits on
+    // a child called "Value", say); labels that none names so are left out.
     std::map<std::string, int> names;
     for (const auto& object : engine_.Objects()) {
         if (!object->IsDestroyed()) ++names[object->name];
     }
+    std::set<const engine::GameObject*> written;
     for (const auto& object : engine_.Objects()) {
-        const engine::Text* text = object->GetComponent<engine::Text>();
-        if (!text || text->text.empty() || !object->activeInHierarchy() || names[object->name] != 1 ||
-            !sceneNames_.contains(object->name)) {
-            continue;
+        engine::Text* text = object->GetComponent<engine::Text>();
+        if (!text || text->text.empty() || object->IsDestroyed() || !object->activeInHierarchy()) continue;
+        for (engine::Transform* at = &object->transform(); at; at = at->parent()) {
+            engine::GameObject& owner = at->gameObject();
+            if (names[owner.name] != 1 || !sceneNames_.contains(owner.name) || TextOn(owner) != text) continue;
+            if (!written.insert(&owner).second) break;
+            Step s;
+            s.kind = StepKind::ExpectText;
+            s.name = owner.name;
+            s.text = text->text;
+            Line(Format(s));
+            break;
         }
-        Step s;
-        s.kind = StepKind::ExpectText;
-        s.name = object->name;
-        s.text = text->text;
-        Line(Format(s));
     }
     Step quit;
     Line(Format(quit));

@@ -43,6 +43,25 @@ bool NeedsAppliedInputs(StepKind kind) {
     }
 }
 
+// Steps that reach the game as a player's input does, taken by the frame that follows.
+bool IsInput(StepKind kind) {
+    switch (kind) {
+    case StepKind::Press:
+    case StepKind::Release:
+    case StepKind::Hold:
+    case StepKind::Click:
+    case StepKind::Back:
+    case StepKind::Pause:
+    case StepKind::Resume:
+    case StepKind::Ad:
+    case StepKind::Store:
+    case StepKind::Autopilot:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool WaitsOnGameTime(StepKind kind) {
     return kind == StepKind::Wait || kind == StepKind::Hold || kind == StepKind::UntilContext;
 }
@@ -69,6 +88,11 @@ std::vector<std::string> ScreenContextNames() {
     std::vector<std::string> names;
     for (int c = 0; c < ContextCount; ++c) names.emplace_back(ContextName(static_cast<Context>(c)));
     return names;
+}
+
+engine::Text* TextOn(engine::GameObject& object) {
+    if (engine::Text* own = object.GetComponent<engine::Text>()) return own;
+    return object.GetComponentInChildren<engine::Text>(true);
 }
 
 ScriptRunner::ScriptRunner(engine::Engine& engine, Script script, Hooks hooks)
@@ -101,7 +125,8 @@ void ScriptRunner::BeforeStep() {
         }
         const Step& step = script_.steps[next_];
         if (!waiting_) {
-            if (NeedsAppliedInputs(step.kind) && *unapplied_ > 0) return;
+            // Checks look at the game as the player sees it: after a frame, and after the inputs before them.
+            if (NeedsAppliedInputs(step.kind) && (stepsRun_ <= lastInputAt_ || *unapplied_ > 0)) return;
             if (!Begin(step)) {
                 if (done_) return;
                 waiting_ = true;
@@ -128,6 +153,7 @@ void ScriptRunner::AfterStep() {
 }
 
 bool ScriptRunner::Begin(const Step& step) {
+    if (IsInput(step.kind)) lastInputAt_ = stepsRun_;
     switch (step.kind) {
     case StepKind::Seed: return true;
     case StepKind::Wait:
@@ -167,13 +193,14 @@ bool ScriptRunner::Waited(const Step& step) {
     const double limit = step.seconds;
     if (elapsed + TimeTolerance >= limit) {
         if (step.kind == StepKind::Hold) {
+            lastInputAt_ = stepsRun_;
             Steer(step.side, false);
             return true;
         }
         if (step.kind == StepKind::UntilContext) {
             const std::optional<std::string> context = Context();
             Fail(step, "context " + step.name + " within " + SecondsText(step.seconds) + " s",
-                 context ? "context " + *context + " still" : "no screen contexts in this game");
+                 context ? "context " + *context : "no screen contexts in this game");
             return false;
         }
         return true;
@@ -311,8 +338,7 @@ bool ScriptRunner::Check(const Step& step) {
     case StepKind::ExpectText: {
         engine::GameObject* object = engine_.Find(step.name, true);
         const std::string expected = "text " + Quote(step.text) + " on " + step.name;
-        engine::Text* text = object ? object->GetComponent<engine::Text>() : nullptr;
-        if (object && !text) text = object->GetComponentInChildren<engine::Text>(true);
+        engine::Text* text = object ? TextOn(*object) : nullptr;
         if (!object) {
             Fail(step, expected, "no object by that name");
         } else if (!text) {

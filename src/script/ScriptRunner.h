@@ -12,19 +12,25 @@
 
 namespace engine {
 class Engine;
-}
+class GameObject;
+class Text;
+} // namespace engine
 
 namespace velkar::script {
 
 // The screen contexts' names, as `until context` and `expect context` take them.
 std::vector<std::string> ScreenContextNames();
 
+// The label `expect text NAME` reads on the object: its own, else the first in its children
+// (a panel whose number sits on a child), shown or not; null when it has none.
+engine::Text* TextOn(engine::GameObject& object);
+
 // Plays a parsed script on the real game: the frame loop calls BeforeStep before every
 // Engine::Step and AfterStep after it. Steps run in order, each after the one before it is done.
 // Presses and clicks reach the game as a touch does (through the main-thread queue, so in the next
 // frame); the back key, pause and resume and the dialogs' answers as the keyboard and the window
-// do, before that frame. An expect that follows presses or clicks waits for the frame that
-// applies them. A failed until or expect prints "FILE:LINE: expected ..., found ..." and asks the
+// do, before that frame. An until or expect waits for the frame that takes the inputs before it
+// (the first one for the first frame). A failed until or expect prints "FILE:LINE: expected ..., found ..." and asks the
 // engine to quit; so does the last step. Main thread only.
 class ScriptRunner {
 public:
@@ -90,6 +96,9 @@ private:
     std::string failure_;
     // Where the waiting step began: loop steps and game time, and real time spent suspended.
     int64_t stepsRun_ = 0;
+    // The loop step in which the last input was given; checks wait for the frame after it, and
+    // the first check for the first frame.
+    int64_t lastInputAt_ = 0;
     int64_t beganAtStep_ = 0;
     double beganAtTime_ = 0.0;
     double suspendedSeconds_ = 0.0;
