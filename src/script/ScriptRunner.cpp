@@ -26,6 +26,7 @@ namespace {
 // Game time is summed from float steps, so a wait of whole frames may fall short by a hair.
 constexpr double TimeTolerance = 1e-6;
 
+// Steps that begin only once a frame has taken the inputs before them.
 bool NeedsAppliedInputs(StepKind kind) {
     switch (kind) {
     case StepKind::UntilContext:
@@ -37,6 +38,8 @@ bool NeedsAppliedInputs(StepKind kind) {
     case StepKind::ExpectEvent:
     case StepKind::ExpectLog:
     case StepKind::Quit:
+    // The game reads the key once a frame: two presses in one frame would be one.
+    case StepKind::Back:
         return true;
     default:
         return false;

@@ -4,6 +4,7 @@
 
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/ScratchDir.h"
+#include "platform/input/Input.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
@@ -33,6 +34,15 @@ public:
     std::vector<std::string> answers;
 };
 
+// Writes on its label how often the back key went down, as a screen that answers it would.
+class BackKeyLabel final : public engine::Component {
+public:
+    void Update() override {
+        if (engine::Input::Pressed(engine::Action::Back)) gameObject().GetComponent<engine::Text>()->text = std::to_string(++count);
+    }
+    int count = 0;
+};
+
 // A small scene: a hidden panel holding a button, a button that cannot be pressed and a label.
 class ScriptRunnerTest : public ::testing::Test {
 protected:
@@ -51,10 +61,16 @@ protected:
         engine::GameObject* panel = engine->CreateObject("Panel");
         engine::GameObject* ok = engine->CreateObject("OkButton");
         ok->transform().SetParent(&panel->transform(), false);
-        ok->AddComponent<engine::Button>()->AddListener([this] { clickedAtFrame.push_back(engine->FrameCount()); });
+        ok->AddComponent<engine::Button>()->AddListener([this] {
+            clickedAtFrame.push_back(engine->FrameCount());
+            engine->Find("Label")->GetComponent<engine::Text>()->text = "clicked";
+        });
         panel->SetActive(false);
         engine->CreateObject("Locked")->AddComponent<engine::Button>()->interactable = false;
-        engine->CreateObject("Label")->AddComponent<engine::Text>()->text = "12";
+        engine::GameObject* label = engine->CreateObject("Label");
+        label->AddComponent<engine::Text>()->text = "12";
+        engine->CreateObject("BackKeys")->AddComponent<engine::Text>();
+        engine->Find("BackKeys")->AddComponent<BackKeyLabel>();
     }
 
     // Plays the script for at most `limit` frames; the runner's failure, or "" when there was none.
@@ -112,23 +128,30 @@ TEST_F(ScriptRunnerTest, EachFailedStepSaysWhatItExpectedAndFound) {
     }
 }
 
-TEST_F(ScriptRunnerTest, StepsTakeTheirTimeAndClicksArriveInTheNextFrame) {
+// A check after an input sees what that input did: it waits for the frame that takes it.
+TEST_F(ScriptRunnerTest, StepsTakeTheirTimeAndChecksSeeTheInputsBeforeThem) {
     engine::PlayerPrefs::SetInt("TutorialPassed", 1);
     engine::PlayerPrefs::SetString("Language", "Brazilian Portuguese");
     engine->Find("Panel", true)->SetActive(true);
-    EXPECT_EQ(Play("frames 10\n"
+    EXPECT_EQ(Play("expect text Label \"12\"\n"
+                   "frames 10\n"
                    "wait 0.5\n"
                    "click OkButton\n"
+                   "expect text Label \"clicked\"\n"
+                   "back\n"
+                   "expect text BackKeys \"1\"\n"
+                   "back\n"
+                   "back\n"
+                   "expect text BackKeys \"3\"\n"
                    "expect pref TutorialPassed 1\n"
                    "expect pref Language \"Brazilian Portuguese\"\n"
-                   "expect shown OkButton\n"
-                   "expect text Label \"12\"\n"),
+                   "expect shown OkButton\n"),
               "");
     EXPECT_EQ(runner->ExitStatus(), 0);
-    // 10 frames, then 30 of half a second; the click is taken by the frame after.
+    // The first frame for the first check, 10 frames, 30 of half a second, and the frame that
+    // takes the click.
     ASSERT_EQ(clickedAtFrame.size(), 1u);
-    EXPECT_EQ(clickedAtFrame[0], 41);
-    EXPECT_NEAR(engine->Time(), 41.0 / 60.0, 1e-4);
+    EXPECT_EQ(clickedAtFrame[0], 42);
 }
 
 TEST_F(ScriptRunnerTest, DialogAnswersGoToTheDialogOnTop) {
