@@ -11,8 +11,20 @@ namespace engine {
 
 // Triangles in an object's own coordinates (x, y; the object's z gives the depth).
 struct Mesh {
+    // Meshes of at least LargeTriangles triangles are painted in runs of RunTriangles, and a run
+    // whose bounds land off the output is left out without projecting its vertices.
+    static constexpr std::size_t LargeTriangles = 128;
+    static constexpr std::size_t RunTriangles = 32;
+    struct Bounds {
+        glm::vec2 min{0.0f};
+        glm::vec2 max{0.0f};
+    };
+
     std::vector<glm::vec2> vertices;
     std::vector<uint32_t> indices; // three per triangle
+    // The bounds of each run's vertices, worked out once when the mesh is shared (Shapes::Share);
+    // empty for other meshes, whose runs are bounded as they are painted.
+    std::vector<Bounds> runBounds;
 };
 using MeshRef = std::shared_ptr<const Mesh>;
 

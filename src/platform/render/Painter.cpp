@@ -35,12 +35,6 @@ glm::vec2 Rotate(glm::vec2 p, glm::vec2 centre, float cosA, float sinA) {
     return {centre.x + d.x * cosA + d.y * sinA, centre.y - d.x * sinA + d.y * cosA};
 }
 
-// Meshes of at least this many triangles go in runs of RunTriangles; a run whose bounding box
-// lands off the output is left out without projecting its vertices. The background's star layers
-// are such meshes, most of each off screen.
-constexpr std::size_t LargeMeshTriangles = 128;
-constexpr std::size_t RunTriangles = 32;
-
 // Two triangles sharing the diagonal 0-2 of a quad whose corners go round in order (Shapes::Rect).
 const std::vector<uint32_t> QuadIndices{0, 1, 2, 0, 2, 3};
 
@@ -152,7 +146,7 @@ void Painter::PaintWorld(const DrawList& list, const Letterbox& box) {
         // Mesh points have z = 0, so two columns of the model matrix and its translation suffice.
         const Projection projection{toView * glm::vec3(item.model[0]), toView * glm::vec3(item.model[1]),
                                     toView * (glm::vec3(item.model[3]) - camera.position), centre, focal};
-        if (mesh.indices.size() >= LargeMeshTriangles * 3) {
+        if (mesh.indices.size() >= Mesh::LargeTriangles * 3) {
             PaintLargeMesh(mesh, projection, color, box);
             continue;
         }
@@ -197,14 +191,20 @@ void Painter::PaintLargeMesh(const Mesh& mesh, const Projection& projection, SDL
     const std::size_t start = vertices_.size();
     slots_.assign(mesh.vertices.size(), -1);
     runs_.clear();
-    const std::size_t runIndices = RunTriangles * 3;
+    const std::size_t runIndices = Mesh::RunTriangles * 3;
+    const bool bounded = mesh.runBounds.size() == (mesh.indices.size() + runIndices - 1) / runIndices;
     for (std::size_t first = 0; first < mesh.indices.size(); first += runIndices) {
         const std::size_t end = std::min(first + runIndices, mesh.indices.size());
         glm::vec2 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
-        for (std::size_t i = first; i < end; ++i) {
-            const glm::vec2 v = mesh.vertices[mesh.indices[i]];
-            low = glm::min(low, v);
-            high = glm::max(high, v);
+        if (bounded) {
+            low = mesh.runBounds[first / runIndices].min;
+            high = mesh.runBounds[first / runIndices].max;
+        } else {
+            for (std::size_t i = first; i < end; ++i) {
+                const glm::vec2 v = mesh.vertices[mesh.indices[i]];
+                low = glm::min(low, v);
+                high = glm::max(high, v);
+            }
         }
         // The run's box is flat and, with its corners in front of the camera, lands inside the
         // outline of their pixels.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -276,8 +277,10 @@ Mesh Transform(const Mesh& mesh, glm::vec2 offset, float degrees, glm::vec2 scal
 void Append(Mesh& into, const Mesh& part) {
     const auto base = static_cast<uint32_t>(into.vertices.size());
     into.vertices.insert(into.vertices.end(), part.vertices.begin(), part.vertices.end());
-    into.indices.reserve(into.indices.size() + part.indices.size());
+    // No reserve of the exact size: a mesh built from thousands of parts would be copied whole at
+    // every one of them instead of growing geometrically.
     for (uint32_t index : part.indices) into.indices.push_back(base + index);
+    into.runBounds.clear(); // they described the mesh before this part
 }
 
 Mesh Concat(std::initializer_list<Mesh> parts) {
@@ -286,7 +289,24 @@ Mesh Concat(std::initializer_list<Mesh> parts) {
     return out;
 }
 
-MeshRef Share(Mesh mesh) { return std::make_shared<const Mesh>(std::move(mesh)); }
+MeshRef Share(Mesh mesh) {
+    mesh.runBounds.clear();
+    const std::size_t runIndices = Mesh::RunTriangles * 3;
+    const bool indexed = std::all_of(mesh.indices.begin(), mesh.indices.end(),
+                                     [&](uint32_t i) { return i < mesh.vertices.size(); });
+    if (mesh.indices.size() >= Mesh::LargeTriangles * 3 && indexed) {
+        for (std::size_t first = 0; first < mesh.indices.size(); first += runIndices) {
+            const std::size_t end = std::min(first + runIndices, mesh.indices.size());
+            Mesh::Bounds bounds{glm::vec2(std::numeric_limits<float>::max()), glm::vec2(std::numeric_limits<float>::lowest())};
+            for (std::size_t i = first; i < end; ++i) {
+                bounds.min = glm::min(bounds.min, mesh.vertices[mesh.indices[i]]);
+                bounds.max = glm::max(bounds.max, mesh.vertices[mesh.indices[i]]);
+            }
+            mesh.runBounds.push_back(bounds);
+        }
+    }
+    return std::make_shared<const Mesh>(std::move(mesh));
+}
 
 float SignedArea(const std::vector<glm::vec2>& points) {
     float twice = 0.0f;

@@ -127,6 +127,40 @@ TEST_F(OffscreenRendererTest, FarDrawsBehindNearAndSortingOrderBreaksTies) {
     EXPECT_PIXEL(renderer, 45, 80 - offset, Green);
 }
 
+TEST_F(OffscreenRendererTest, LargeMeshesPaintTheSameWithOrWithoutTheirSharedBounds) {
+    // Enough squares for runs of triangles to be left out by their bounds: a band across the
+    // view and far beyond both its sides.
+    Mesh band;
+    for (int i = 0; i < 150; ++i) {
+        Shapes::Append(band, Shapes::Transform(Shapes::Rect(0.3f, 0.3f), {-30.0f + 0.4f * i, 0.25f * (i % 7) - 1.0f}));
+    }
+    ASSERT_GE(band.indices.size(), Mesh::LargeTriangles * 3);
+    auto render = [&](const Mesh& mesh) {
+        list.world.clear();
+        WorldItem item;
+        item.mesh = &mesh;
+        item.color = {1, 0, 0, 0.6f};
+        list.world.push_back(item);
+        renderer.Render(list);
+        std::vector<Pixel> pixels;
+        for (int y = 0; y < renderer.Height(); ++y) {
+            for (int x = 0; x < renderer.Width(); ++x) pixels.push_back(renderer.ReadPixel(x, y));
+        }
+        return pixels;
+    };
+    const MeshRef shared = Shapes::Share(band);
+    ASSERT_FALSE(shared->runBounds.empty());
+    EXPECT_TRUE(render(*shared) == render(band));
+
+    // A part appended to a copy of a shared mesh lands in a run whose old bounds lay off screen.
+    Mesh far;
+    for (int i = 0; i < 130; ++i) Shapes::Append(far, Shapes::Transform(Shapes::Rect(0.3f, 0.3f), {50.0f + i, 0.0f}));
+    Mesh grown = *Shapes::Share(std::move(far));
+    Shapes::Append(grown, Shapes::Rect(1.0f, 1.0f));
+    render(grown);
+    EXPECT_EQ(Show(renderer.ReadPixel(45, 80)), Show(Pixel{163, 20, 31, 255}));
+}
+
 TEST_F(OffscreenRendererTest, CameraPlacementAndTurnMoveTheView) {
     AddSquare(2.0f, {-3, 0, 0}, {1, 0, 0, 1});
     AddSquare(2.0f, {0, 0, -15}, {0, 1, 0, 1}); // behind the camera: not drawn
@@ -262,7 +296,7 @@ TEST_F(OffscreenRendererTest, TranslucentMeshesShadeWithoutSeams) {
 
 TEST_F(OffscreenRendererTest, BrokenMeshIsSkippedWithOneLogLine) {
     Log::Capture log;
-    auto broken = std::make_shared<Mesh>(Mesh{{{0, 0}, {1, 0}}, {0, 1, 7}});
+    auto broken = std::make_shared<Mesh>(Mesh{{{0, 0}, {1, 0}}, {0, 1, 7}, {}});
     meshes.push_back(broken);
     WorldItem item;
     item.mesh = broken.get();
