@@ -175,10 +175,9 @@ struct Edge {
     float x, y, dx, invDy;
     Channels color{}, dColor{};
 
-    Edge(const SDL_Vertex& top, const SDL_Vertex& bottom, bool colored)
+    Edge(const SDL_Vertex& top, const SDL_Vertex& bottom)
         : x(top.position.x), y(top.position.y), dx(bottom.position.x - top.position.x),
           invDy(bottom.position.y > top.position.y ? 1.0f / (bottom.position.y - top.position.y) : 0.0f) {
-        if (!colored) return;
         color = ToChannels(top.color);
         const Channels end = ToChannels(bottom.color);
         for (int k = 0; k < 4; ++k) dColor.v[k] = end.v[k] - color.v[k];
@@ -233,6 +232,8 @@ void ShadedSpan(uint32_t* row, int rowWidth, int x0, int x1, float xLeft, float 
     }
 }
 
+uint32_t Pack(SDL_Color c) { return (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a; }
+
 bool SameColor(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 // The first pixel whose centre lies past `edge` (to its right, or below it), kept within
@@ -258,6 +259,10 @@ void LayImagePixel(uint32_t& dst, uint32_t src, uint32_t alpha) {
 }
 
 } // namespace
+
+SoftwareRaster::Line::Line(const SDL_Vertex& top, const SDL_Vertex& bottom)
+    : x(top.position.x), y(top.position.y), dx(bottom.position.x - top.position.x),
+      invDy(bottom.position.y > top.position.y ? 1.0f / (bottom.position.y - top.position.y) : 0.0f) {}
 
 bool SoftwareRaster::Accepts(const SDL_Surface* surface) {
     const SDL_PixelFormat* f = surface ? surface->format : nullptr;
@@ -322,21 +327,6 @@ void SoftwareRaster::Triangles(const SDL_Vertex* vertices, int vertexCount, cons
     FlushSpans();
 }
 
-inline void SoftwareRaster::HoldSpan(int y, int x0, int x1, const SDL_Color& color) {
-    const uint32_t rgba = (uint32_t{color.r} << 24) | (uint32_t{color.g} << 16) | (uint32_t{color.b} << 8) | color.a;
-    Held& held = held_[static_cast<std::size_t>(y)];
-    // Opaque spans of one colour that touch or overlap become one, as the order of such fills
-    // makes no difference; translucent ones only when they meet end to end, since a pixel laid
-    // over twice comes out darker.
-    if (held.x0 < held.x1 && held.rgba == rgba &&
-        ((color.a == 255 && x0 <= held.x1 && held.x0 <= x1) || x0 == held.x1 || x1 == held.x0)) {
-        held.x0 = std::min(held.x0, x0);
-        held.x1 = std::max(held.x1, x1);
-        return;
-    }
-    ReplaceHeld(y, {x0, x1, rgba});
-}
-
 void SoftwareRaster::ReplaceHeld(int y, const Held& next) {
     Held& held = held_[static_cast<std::size_t>(y)];
     if (held.x0 < held.x1) {
@@ -385,14 +375,24 @@ void SoftwareRaster::Triangle(const SDL_Vertex& v0, const SDL_Vertex& v1, const 
 
     const int yStart = PixelFrom(ay, clipY0_, clipY1_), yEnd = PixelFrom(cy, clipY0_, clipY1_);
     if (yStart >= yEnd) return;
-    const bool uniform = SameColor(a->color, b->color) && SameColor(b->color, c->color);
-    const Ink ink(a->color, width_);
-    if (uniform && !ink.Visible()) return;
-
-    // Rows down to the middle corner, then below it; the long edge a-c stays on one side, the
-    // left one when the middle corner lies right of it.
-    const Edge full(*a, *c, !uniform), upper(*a, *b, !uniform), lower(*b, *c, !uniform);
+    const int yMiddle = PixelFrom(by, yStart, yEnd);
+    // The long edge a-c stays on one side, the left one when the middle corner lies right of it.
     const bool fullOnLeft = area > 0.0f;
+    if (SameColor(a->color, b->color) && SameColor(b->color, c->color)) {
+        if (a->color.a == 0) return;
+        const Line full(*a, *c), upper(*a, *b), lower(*b, *c);
+        const Line& upperLeft = fullOnLeft ? full : upper;
+        const Line& upperRight = fullOnLeft ? upper : full;
+        const Line& lowerLeft = fullOnLeft ? full : lower;
+        const Line& lowerRight = fullOnLeft ? lower : full;
+        const uint32_t rgba = Pack(a->color);
+        HoldRows(yStart, yMiddle, upperLeft, upperRight, rgba);
+        HoldRows(yMiddle, yEnd, lowerLeft, lowerRight, rgba);
+        return;
+    }
+
+    // Rows down to the middle corner, then below it.
+    const Edge full(*a, *c), upper(*a, *b), lower(*b, *c);
     auto rows = [&](int from, int to, const Edge& side) {
         const Edge& left = fullOnLeft ? full : side;
         const Edge& right = fullOnLeft ? side : full;
@@ -402,17 +402,35 @@ void SoftwareRaster::Triangle(const SDL_Vertex& v0, const SDL_Vertex& v1, const 
             const float xLeft = left.X(tLeft), xRight = right.X(tRight);
             const int x0 = PixelFrom(xLeft, clipX0_, clipX1_), x1 = PixelFrom(xRight, clipX0_, clipX1_);
             if (x0 >= x1) continue;
-            if (uniform) {
-                HoldSpan(y, x0, x1, a->color);
-            } else {
-                FlushRow(y);
-                ShadedSpan(Row(y), width_, x0, x1, xLeft, xRight, left.ColorAt(tLeft), right.ColorAt(tRight));
-            }
+            FlushRow(y);
+            ShadedSpan(Row(y), width_, x0, x1, xLeft, xRight, left.ColorAt(tLeft), right.ColorAt(tRight));
         }
     };
-    const int yMiddle = PixelFrom(by, yStart, yEnd);
     rows(yStart, yMiddle, upper);
     rows(yMiddle, yEnd, lower);
+}
+
+void SoftwareRaster::HoldRows(int from, int to, const Line& leftLine, const Line& rightLine, uint32_t rgba) {
+    // Locals, so that the stores into the held spans do not make the compiler read them again.
+    const Line left = leftLine, right = rightLine;
+    const int clipX0 = clipX0_, clipX1 = clipX1_;
+    const bool opaque = (rgba & 0xFFu) == 255;
+    Held* const held = held_.data();
+    for (int y = from; y < to; ++y) {
+        const float centreY = static_cast<float>(y) + 0.5f;
+        const int x0 = PixelFrom(left.X(centreY), clipX0, clipX1), x1 = PixelFrom(right.X(centreY), clipX0, clipX1);
+        if (x0 >= x1) continue;
+        // Opaque spans of one colour that touch or overlap become one, as the order of such fills
+        // makes no difference; translucent ones only when they meet end to end, since a pixel laid
+        // over twice comes out darker.
+        Held& h = held[y];
+        if (h.x0 < h.x1 && h.rgba == rgba && ((opaque && x0 <= h.x1 && h.x0 <= x1) || x0 == h.x1 || x1 == h.x0)) {
+            h.x0 = std::min(h.x0, x0);
+            h.x1 = std::max(h.x1, x1);
+            continue;
+        }
+        ReplaceHeld(y, {x0, x1, rgba});
+    }
 }
 
 void SoftwareRaster::Image(const SDL_Surface* image, int x, int y, uint8_t alpha) {

@@ -48,11 +48,19 @@ public:
 
 private:
     uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_); }
+    // An edge of a triangle from its upper end down, as far as where it runs: each row works its
+    // crossing out afresh from these numbers, so the two triangles sharing an edge agree exactly.
+    struct Line {
+        float x, y, dx, invDy;
+        Line(const SDL_Vertex& top, const SDL_Vertex& bottom);
+        float X(float centreY) const { return x + dx * ((centreY - y) * invDy); }
+    };
     void Triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
-    // Spans of one colour within one Triangles call wait here, one a row, so that the spans of a
-    // strip's or a fan's thin triangles along a row are filled as one; anything else drawn on a
-    // row paints what waits there first.
-    void HoldSpan(int y, int x0, int x1, const SDL_Color& color);
+    // The spans of one colour (red in the high byte, alpha in the low) between two edges on rows
+    // from..to-1. Spans of one colour within one Triangles call wait, one a row, so that the spans
+    // of a strip's or a fan's thin triangles along a row are filled as one; anything else drawn on
+    // a row paints what waits there first.
+    void HoldRows(int from, int to, const Line& left, const Line& right, uint32_t rgba);
     void FlushRow(int y);
     void FlushSpans();
 
