@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Overlay.h"
 #include "platform/runtime/Transform.h"
 
 #include <map>
@@ -30,6 +31,7 @@ ScriptRecorder::ScriptRecorder(engine::Engine& engine, std::string path, uint64_
 ScriptRecorder::~ScriptRecorder() {
     *alive_ = false;
     engine::Button::ObserveClicks({});
+    engine::Overlays::ObserveAnswers({});
 }
 
 void ScriptRecorder::Attach() {
@@ -51,6 +53,7 @@ void ScriptRecorder::Attach() {
         }
     }
     engine::Button::ObserveClicks([this](const engine::Button& button) { Clicked(button); });
+    engine::Overlays::ObserveAnswers([this](const engine::Overlay& dialog, std::string_view answer) { Answered(dialog, answer); });
     // Only these can be checked at the end: a replay refuses names that its scene does not bear.
     for (const auto& object : engine_.Objects()) sceneNames_.insert(object->name);
 }
@@ -59,6 +62,21 @@ void ScriptRecorder::Clicked(const engine::Button& button) {
     Step s;
     s.kind = StepKind::Click;
     s.name = button.gameObject().name;
+    Record(s);
+}
+
+void ScriptRecorder::Answered(const engine::Overlay& dialog, std::string_view answer) {
+    Step s;
+    s.name = std::string(answer);
+    if (answer == "confirm" || answer == "cancel") {
+        s.kind = StepKind::Store;
+    } else if (answer == "watch" || answer == "close" || answer == "leave") {
+        s.kind = StepKind::Ad;
+    } else {
+        engine::Log::Warning("Recording: " + std::string(dialog.Name()) + " was answered \"" + s.name +
+                             "\", which a script cannot give; a replay will not");
+        return;
+    }
     Record(s);
 }
 

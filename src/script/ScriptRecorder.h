@@ -6,10 +6,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace engine {
 class Button;
 class Engine;
+class Overlay;
 } // namespace engine
 
 namespace velkar::script {
@@ -18,7 +20,8 @@ namespace velkar::script {
 // between them, counted in loop steps as ScriptRunner counts them. An input counts for the loop step
 // it came in or, between two steps, for the next one: that is where a replay applies it. Recorded:
 // the steering buttons' presses and releases (from keys, touches or the autopilot), every button
-// click, the back key the game got, and the window's focus lost and regained. At the end come the
+// click, the back key the game got, the answers given to dialogs over the game (the store sheet,
+// the leaderboard), and the window's focus lost and regained. At the end come the
 // texts on screen as expect steps, so a replay that goes another way fails, and quit. Each line is
 // flushed as written. Main thread only.
 class ScriptRecorder {
@@ -47,6 +50,7 @@ private:
     void FramesUntil(int64_t at);
     void Line(const std::string& text);
     void Clicked(const engine::Button& button);
+    void Answered(const engine::Overlay& dialog, std::string_view answer);
 
     engine::Engine& engine_;
     std::string path_;

@@ -188,6 +188,7 @@ bool LeaderboardOverlay::Answer(std::string_view answer) {
 void LeaderboardOverlay::Close() {
     if (closed_) return;
     closed_ = true;
+    Overlays::Answered(*this, "close");
     Overlays::Close(this);
     if (onClosed_) onClosed_();
 }

@@ -133,6 +133,7 @@ bool StoreSheet::Answer(std::string_view answer) {
 void StoreSheet::Finish(bool confirmed) {
     if (finished_) return;
     finished_ = true;
+    Overlays::Answered(*this, confirmed ? "confirm" : "cancel");
     const Decision decision = std::move(decision_);
     Overlays::Close(this);
     if (decision) decision(confirmed);

@@ -13,7 +13,20 @@ std::vector<std::shared_ptr<Overlay>>& Stack() {
     return stack;
 }
 
+std::function<void(const Overlay&, std::string_view)>& AnswerObserver() {
+    static std::function<void(const Overlay&, std::string_view)> observer;
+    return observer;
+}
+
 } // namespace
+
+void Answered(const Overlay& overlay, std::string_view answer) {
+    if (AnswerObserver()) AnswerObserver()(overlay, answer);
+}
+
+void ObserveAnswers(std::function<void(const Overlay&, std::string_view answer)> observer) {
+    AnswerObserver() = std::move(observer);
+}
 
 void AttachTo(Engine& engine) {
     engine.AddRealTimeListener([](double realTime) { Tick(realTime); });

@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -50,6 +51,12 @@ bool RoutePointer(glm::vec2 canvasPoint, bool down);
 bool RouteKey(Action action, bool down);
 // Takes every overlay off (a fresh engine in tests).
 void Reset();
+// An overlay calls this once the player has decided it (by a tap, a key or a script's answer),
+// with the word Answer takes for that decision ("confirm", "close", ...); not when it closes by
+// itself. The observer, if any, is told (a recording writes it down). Main thread only.
+void Answered(const Overlay& overlay, std::string_view answer);
+// Replaces the observer of Answered; an empty function removes it.
+void ObserveAnswers(std::function<void(const Overlay&, std::string_view answer)> observer);
 
 } // namespace Overlays
 

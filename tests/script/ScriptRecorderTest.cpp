@@ -1,0 +1,85 @@
+// A dialog answered during a recorded play is written down, and the replay answers it at the same
+// point of the same frame.
+#include "script/ScriptRecorder.h"
+#include "script/ScriptRunner.h"
+
+#include "platform/prefs/ScratchDir.h"
+#include "platform/runtime/Engine.h"
+#include "platform/sdk/StoreSheet.h"
+#include "platform/ui/Overlay.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using velkar::script::ScriptRecorder;
+using velkar::script::ScriptRunner;
+
+struct Decision {
+    bool made = false;
+    bool confirmed = false;
+    int64_t frame = -1;
+};
+
+// 100 loop steps; the store sheet comes up before step 30 and `between(i)` runs before step i, where
+// the event pump hands over a player's taps and keys.
+void Loop(engine::Engine& engine, Decision& decision, const std::function<void(int)>& between,
+          const std::function<void()>& before, const std::function<void()>& after) {
+    for (int i = 1; i <= 100; ++i) {
+        if (i == 30) {
+            engine::Overlays::Show(std::make_shared<engine::sdk::StoreSheet>(
+                engine::sdk::StoreSheet::Offer{"Store", "1000 gems", "$1.99"}, [&engine, &decision](bool confirmed) {
+                    decision = {true, confirmed, engine.FrameCount()};
+                }));
+        }
+        between(i);
+        before();
+        engine.Step(1.0f / 60.0f);
+        after();
+    }
+}
+
+} // namespace
+
+TEST(ScriptRecorder, AStoreSheetAnsweredByAKeyReplaysAsTheSameAnswerAtTheSameFrame) {
+    velkar_test::ScratchDir dir;
+    const std::string path = dir.File("play.txt");
+    Decision played;
+    {
+        engine::Engine engine;
+        ScriptRecorder recorder(engine, path, 9);
+        ASSERT_TRUE(recorder.Opened());
+        recorder.Attach();
+        Loop(
+            engine, played,
+            [](int i) {
+                if (i == 50) engine::Overlays::RouteKey(engine::Action::Back, true);
+            },
+            [&] { recorder.BeforeStep(); }, [&] { recorder.AfterStep(); });
+        recorder.Finish();
+    }
+    engine::Overlays::Reset();
+    ASSERT_TRUE(played.made);
+    EXPECT_FALSE(played.confirmed) << "the back key cancels";
+    const std::string text = velkar_test::ReadBytes(path);
+    EXPECT_NE(text.find("seed 9\nframes 49\nstore cancel\nframes 51\n"), std::string::npos) << text;
+
+    velkar::script::Parsed parsed = velkar::script::Load(path, velkar::script::ScreenContextNames());
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    Decision replayed;
+    {
+        engine::Engine engine;
+        ScriptRunner runner(engine, std::move(parsed.script), ScriptRunner::Hooks{});
+        Loop(
+            engine, replayed, [](int) {}, [&] { runner.BeforeStep(); }, [&] { runner.AfterStep(); });
+        EXPECT_FALSE(runner.Failed()) << runner.Failure();
+    }
+    engine::Overlays::Reset();
+    ASSERT_TRUE(replayed.made);
+    EXPECT_FALSE(replayed.confirmed);
+    EXPECT_EQ(replayed.frame, played.frame);
+}
