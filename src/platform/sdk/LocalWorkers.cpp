@@ -52,6 +52,11 @@ void LocalWorkers::Stop() {
     for (Worker& worker : workers) worker.thread.join();
 }
 
+std::size_t LocalWorkers::ThreadCount() {
+    std::lock_guard lock(mutex_);
+    return workers_.size();
+}
+
 // Called with the lock held.
 void LocalWorkers::Finished(Worker& worker) {
     worker.done = true;

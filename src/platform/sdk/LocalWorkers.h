@@ -21,6 +21,8 @@ public:
     // Waits at most `limit` for every piece started so far to finish; false when some still run.
     bool WaitIdle(std::chrono::milliseconds limit);
     void Stop();
+    // Threads started and not yet joined.
+    std::size_t ThreadCount();
 
 private:
     struct Worker {
