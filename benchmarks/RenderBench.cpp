@@ -50,24 +50,7 @@ private:
 double emptyFrameMean = 0.0;
 
 ScreenItem Text(std::string text, glm::vec2 position, glm::vec2 size, float fontSize, bool bold = false) {
-    ScreenItem item;
-    item.kind = ScreenItem::Kind::Text;
-    item.text = std::move(text);
-    item.position = position;
-    item.size = size;
-    item.fontSize = fontSize;
-    item.bold = bold;
-    return item;
-}
-
-ScreenItem Shape(ScreenItem::Kind kind, glm::vec2 position, glm::vec2 size, glm::vec4 color, float radius = 0.0f) {
-    ScreenItem item;
-    item.kind = kind;
-    item.position = position;
-    item.size = size;
-    item.color = color;
-    item.cornerRadius = radius;
-    return item;
+    return ScreenItem::Label(std::move(text), position, size, fontSize, glm::vec4{1.0f}, TextAlign::Center, bold);
 }
 
 DrawList EmptyFrame() {
@@ -120,26 +103,26 @@ struct GameFrame {
         for (int i = 0; i < 3; ++i) add(backdrop, {-6.0f + 6.0f * i, 8.0f, 15.0f}, 0.0f, {0.2f, 0.25f, 0.45f, 1.0f});
 
         const glm::vec4 white(1.0f), dark(0.0f, 0.0f, 0.0f, 0.45f), accent(0.95f, 0.7f, 0.2f, 1.0f);
-        list.screen.push_back(Shape(ScreenItem::Kind::RoundedRect, {40, 40}, {1000, 60}, dark, 30));
-        list.screen.push_back(Shape(ScreenItem::Kind::RoundedRect, {40, 40}, {620, 60}, accent, 30));
-        list.screen.push_back(Shape(ScreenItem::Kind::Circle, {60, 70}, {40, 0}, white));
-        list.screen.push_back(Shape(ScreenItem::Kind::Circle, {1020, 70}, {40, 0}, white));
+        list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, {40, 40}, {1000, 60}, dark, 30));
+        list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, {40, 40}, {620, 60}, accent, 30));
+        list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Circle, {60, 70}, {40, 0}, white));
+        list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Circle, {1020, 70}, {40, 0}, white));
         list.screen.push_back(Text("3", {0, 40}, {120, 60}, 40.0f, true));
         list.screen.push_back(Text("4", {960, 40}, {120, 60}, 40.0f, true));
         list.screen.push_back(Text("Score 0", {0, 130}, {1080, 120}, 72.0f, true));
-        list.screen.push_back(Shape(ScreenItem::Kind::RoundedRect, {780, 260}, {260, 80}, dark, 40));
+        list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, {780, 260}, {260, 80}, dark, 40));
         list.screen.push_back(Text("128", {780, 260}, {200, 80}, 44.0f));
-        list.screen.push_back(Shape(ScreenItem::Kind::Circle, {1000, 300}, {24, 0}, accent));
-        list.screen.push_back(Shape(ScreenItem::Kind::Rect, {0, 1560}, {540, 360}, {1, 1, 1, 0.05f}));
-        list.screen.push_back(Shape(ScreenItem::Kind::Rect, {540, 1560}, {540, 360}, {1, 1, 1, 0.05f}));
-        list.screen.push_back(Shape(ScreenItem::Kind::Circle, {270, 1740}, {70, 0}, dark));
-        list.screen.push_back(Shape(ScreenItem::Kind::Circle, {810, 1740}, {70, 0}, dark));
+        list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Circle, {1000, 300}, {24, 0}, accent));
+        list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Rect, {0, 1560}, {540, 360}, {1, 1, 1, 0.05f}));
+        list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Rect, {540, 1560}, {540, 360}, {1, 1, 1, 0.05f}));
+        list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Circle, {270, 1740}, {70, 0}, dark));
+        list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Circle, {810, 1740}, {70, 0}, dark));
         list.screen.push_back(Text("<", {200, 1690}, {140, 100}, 64.0f, true));
         list.screen.push_back(Text(">", {740, 1690}, {140, 100}, 64.0f, true));
         list.screen.push_back(Text("Level 4", {0, 360}, {1080, 80}, 40.0f));
         list.screen.push_back(Text("Best 5120", {0, 430}, {1080, 80}, 36.0f));
-        list.screen.push_back(Shape(ScreenItem::Kind::RoundedRect, {40, 1480}, {200, 60}, dark, 20));
-        list.screen.push_back(Shape(ScreenItem::Kind::Rect, {0, 0}, {1080, 24}, {0, 0, 0, 0.2f}));
+        list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, {40, 1480}, {200, 60}, dark, 20));
+        list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Rect, {0, 0}, {1080, 24}, {0, 0, 0, 0.2f}));
     }
 
     std::size_t Triangles() const {

@@ -69,6 +69,31 @@ struct ScreenItem {
     // Optional, one per vertex, each times `color`, blended smoothly across every triangle; a
     // list of another length is ignored.
     std::vector<glm::vec4> vertexColors;
+
+    // A filled rectangle, rounded rectangle or circle.
+    static ScreenItem Shape(Kind kind, glm::vec2 position, glm::vec2 size, glm::vec4 color, float cornerRadius = 0.0f) {
+        ScreenItem item;
+        item.kind = kind;
+        item.position = position;
+        item.size = size;
+        item.color = color;
+        item.cornerRadius = cornerRadius;
+        return item;
+    }
+    // Text laid out in the rectangle at `position` of `size`.
+    static ScreenItem Label(std::string text, glm::vec2 position, glm::vec2 size, float fontSize, glm::vec4 color,
+                            TextAlign align = TextAlign::Center, bool bold = false) {
+        ScreenItem item;
+        item.kind = Kind::Text;
+        item.text = std::move(text);
+        item.position = position;
+        item.size = size;
+        item.fontSize = fontSize;
+        item.color = color;
+        item.align = align;
+        item.bold = bold;
+        return item;
+    }
 };
 
 struct DrawList {

@@ -10,30 +10,6 @@ namespace {
 // Layout is drawn for a 1080 x 1920 canvas and scaled to the one in use.
 float Unit(glm::vec2 canvas) { return std::min(canvas.x / 1080.0f, canvas.y / 1920.0f); }
 
-ScreenItem Filled(ScreenItem::Kind kind, glm::vec2 position, glm::vec2 size, glm::vec4 color, float radius = 0.0f) {
-    ScreenItem item;
-    item.kind = kind;
-    item.position = position;
-    item.size = size;
-    item.color = color;
-    item.cornerRadius = radius;
-    return item;
-}
-
-ScreenItem Label(std::string text, glm::vec2 position, glm::vec2 size, float fontSize, glm::vec4 color,
-                 TextAlign align = TextAlign::Center, bool bold = false) {
-    ScreenItem item;
-    item.kind = ScreenItem::Kind::Text;
-    item.text = std::move(text);
-    item.position = position;
-    item.size = size;
-    item.fontSize = fontSize;
-    item.color = color;
-    item.align = align;
-    item.bold = bold;
-    return item;
-}
-
 constexpr glm::vec4 Backdrop{0.06f, 0.07f, 0.10f, 1.0f};
 constexpr glm::vec4 Bar{0.13f, 0.14f, 0.19f, 1.0f};
 constexpr glm::vec4 Light{0.93f, 0.94f, 0.97f, 1.0f};
@@ -131,14 +107,14 @@ void AdOverlay::Draw(DrawList& list, double realTime) {
     const float shown = seconds_ > 0.0 ? static_cast<float>(1.0 - left / seconds_) : 1.0f;
     auto& out = list.screen;
 
-    out.push_back(Filled(ScreenItem::Kind::Rect, {0.0f, 0.0f}, canvas, Backdrop));
-    out.push_back(Filled(ScreenItem::Kind::Rect, {0.0f, 0.0f}, {canvas.x, 150.0f * u}, Bar));
-    out.push_back(Label("Advertisement", {40.0f * u, 30.0f * u}, {560.0f * u, 90.0f * u}, 50.0f * u, Light,
+    out.push_back(ScreenItem::Shape(ScreenItem::Kind::Rect, {0.0f, 0.0f}, canvas, Backdrop));
+    out.push_back(ScreenItem::Shape(ScreenItem::Kind::Rect, {0.0f, 0.0f}, {canvas.x, 150.0f * u}, Bar));
+    out.push_back(ScreenItem::Label("Advertisement", {40.0f * u, 30.0f * u}, {560.0f * u, 90.0f * u}, 50.0f * u, Light,
                         TextAlign::Left, true));
 
     const Box close = CloseControl(canvas);
-    out.push_back(Filled(ScreenItem::Kind::RoundedRect, close.position, close.size, Light, close.size.y * 0.5f));
-    out.push_back(Label("\xC3\x97  Close", close.position, close.size, 46.0f * u, Dark, TextAlign::Center, true));
+    out.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, close.position, close.size, Light, close.size.y * 0.5f));
+    out.push_back(ScreenItem::Label("\xC3\x97  Close", close.position, close.size, 46.0f * u, Dark, TextAlign::Center, true));
 
     std::string countdown;
     const int seconds = static_cast<int>(std::ceil(left));
@@ -148,36 +124,36 @@ void AdOverlay::Draw(DrawList& list, double realTime) {
     } else {
         countdown = countdownDone_ ? "Ad finished" : "Ad ends in " + std::to_string(seconds) + " s";
     }
-    out.push_back(Label(countdown, {40.0f * u, 175.0f * u}, {canvas.x - 80.0f * u, 70.0f * u}, 44.0f * u, Light,
+    out.push_back(ScreenItem::Label(countdown, {40.0f * u, 175.0f * u}, {canvas.x - 80.0f * u, 70.0f * u}, 44.0f * u, Light,
                         TextAlign::Left));
     const glm::vec2 track{canvas.x - 80.0f * u, 14.0f * u};
-    out.push_back(Filled(ScreenItem::Kind::RoundedRect, {40.0f * u, 262.0f * u}, track, Bar, 7.0f * u));
+    out.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, {40.0f * u, 262.0f * u}, track, Bar, 7.0f * u));
     if (shown > 0.0f) {
-        out.push_back(Filled(ScreenItem::Kind::RoundedRect, {40.0f * u, 262.0f * u}, {track.x * shown, track.y},
+        out.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, {40.0f * u, 262.0f * u}, {track.x * shown, track.y},
                              Accent, 7.0f * u));
     }
 
     const glm::vec2 cardPosition{80.0f * u, 340.0f * u};
     const glm::vec2 cardSize{canvas.x - 160.0f * u, std::max(canvas.y - 340.0f * u - 600.0f * u, 300.0f * u)};
-    out.push_back(Filled(ScreenItem::Kind::RoundedRect, cardPosition, cardSize, Card, 40.0f * u));
-    ScreenItem glow = Filled(ScreenItem::Kind::Circle, cardPosition + glm::vec2{cardSize.x * 0.5f, cardSize.y * 0.34f},
+    out.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, cardPosition, cardSize, Card, 40.0f * u));
+    ScreenItem glow = ScreenItem::Shape(ScreenItem::Kind::Circle, cardPosition + glm::vec2{cardSize.x * 0.5f, cardSize.y * 0.34f},
                              {std::min(cardSize.x, cardSize.y) * 0.2f, 0.0f}, CardGlow);
     out.push_back(std::move(glow));
-    out.push_back(Label(rewarded ? "A local test video" : "A local test ad",
+    out.push_back(ScreenItem::Label(rewarded ? "A local test video" : "A local test ad",
                         cardPosition + glm::vec2{0.0f, cardSize.y * 0.58f}, {cardSize.x, 100.0f * u}, 66.0f * u, Light,
                         TextAlign::Center, true));
-    out.push_back(Label("Shown on this machine;\nnothing is sent anywhere.",
+    out.push_back(ScreenItem::Label("Shown on this machine;\nnothing is sent anywhere.",
                         cardPosition + glm::vec2{0.0f, cardSize.y * 0.58f + 110.0f * u}, {cardSize.x, 130.0f * u},
                         40.0f * u, Light));
 
     const Box leave = LeaveControl(canvas);
-    out.push_back(Filled(ScreenItem::Kind::RoundedRect, leave.position, leave.size, Accent, leave.size.y * 0.5f));
-    out.push_back(Label(left_ ? "Visit the advertiser again" : "Visit the advertiser", leave.position, leave.size,
+    out.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, leave.position, leave.size, Accent, leave.size.y * 0.5f));
+    out.push_back(ScreenItem::Label(left_ ? "Visit the advertiser again" : "Visit the advertiser", leave.position, leave.size,
                         54.0f * u, Dark, TextAlign::Center, true));
 
     std::string hint = "Esc or \xC3\x97 Close goes back to the game";
     if (rewarded && !countdownDone_) hint = "Closing now loses the reward";
-    out.push_back(Label(hint, {40.0f * u, canvas.y - 300.0f * u}, {canvas.x - 80.0f * u, 70.0f * u}, 40.0f * u, Muted));
+    out.push_back(ScreenItem::Label(hint, {40.0f * u, canvas.y - 300.0f * u}, {canvas.x - 80.0f * u, 70.0f * u}, 40.0f * u, Muted));
 }
 
 } // namespace engine::sdk
