@@ -22,6 +22,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
+#include "platform/sdk/LocalAds.h"
 #include "platform/sdk/LocalGamesService.h"
 #include "platform/sdk/LocalNotifications.h"
 #include "platform/sdk/LocalSdks.h"
@@ -38,6 +39,8 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -256,6 +259,7 @@ int main(int argc, char** argv) {
     engine::sdk::LocalSdks sdks(sdkConfig);
     engine::sdk::LocalGamesService gamesService(engine::sdk::LocalGamesServiceConfig::FromSettings());
     engine::sdk::LocalStore store(engine, engine::sdk::LocalStoreConfig::FromSettings());
+    engine::sdk::LocalAds ads(engine::sdk::LocalAdsConfig::FromSettings());
     engine::sdk::LocalNotifications notifications({engine::AppPaths::RemindersFile(), o.fromNotification});
     notifications.ShowDue(engine::Clock::Now());
     // Reminders that fall due while the game runs show within half a minute.

@@ -16,10 +16,13 @@
 #include "scenes/TrackModuleData.h"
 #include "scenes/TrackTemplates.h"
 #include "scenes/UiBuild.h"
+#include "services/AdmobManager.h"
 #include "services/FacebookManager.h"
 #include "services/FirebaseManager.h"
 #include "services/FlurryManager.h"
 #include "services/GooglePlayGamesManager.h"
+#include "services/NativeAdsManager.h"
+#include "services/NativeFullsreenlAdController.h"
 #include "services/SoomlaManager.h"
 #include "services/TenjinManager.h"
 #include "shop/ShopAssets.h"
@@ -328,6 +331,9 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     services->AddComponent<FlurryManager>();
     services->AddComponent<TenjinManager>();
     services->AddComponent<SoomlaManager>();
+    services->AddComponent<AdmobManager>();
+    services->AddComponent<NativeAdsManager>();
+    services->AddComponent<NativeFullsreenlAdController>();
     StartEventServices(*engine.CreateObject("InitManager")->AddComponent<InitManager>());
 }
 
