@@ -12,6 +12,7 @@
 #include "track/Player.h"
 #include "track/TrackDestoyer.h"
 #include "track/TrackGenerator.h"
+#include "services/AdmobManager.h"
 #include "services/FirebaseManager.h"
 #include "ui/UiController.h"
 
@@ -183,12 +184,13 @@ void MainManager::ResetGame(bool continueLastGame, bool showInterstitial, bool r
             p->Speed(lastSpeed);
             p->isAccelerating = true;
         }
-        // The rewarded-video flag joins here with the ad services.
+        AdmobManager::RewardedVideoShown = true;
         if (UiController* ui = uiController.get()) ui->ResetAfterRewardedVideo();
     } else {
         if (showInterstitial) RestartRule(resetScore);
         GemsInCurrentGame = 0;
         if (p) p->Speed(GameValues::InitialPlayerSpeed);
+        AdmobManager::RewardedVideoShown = false;
         if (levels) levels->ResetLevels();
         if (generator) generator->GenerateNewTrack(false);
     }
@@ -213,15 +215,13 @@ void MainManager::RestartRule(bool resetScore) {
     }
     const int level = levels ? levels->CurrentLevel() : 1;
     if (level > 2) {
-        // AdmobManager::ShowIntertitial joins here with the ad services.
+        AdmobManager::ShowIntertitial();
     } else if (resetScore) {
         numberOfDeaths += 1;
-        if (numberOfDeaths % 5 == 0) {
-            // AdmobManager::ShowIntertitialFiveDeaths joins here with the ad services.
-        }
+        if (numberOfDeaths % 5 == 0) AdmobManager::ShowIntertitialFiveDeaths();
     } else {
         numberOfDeaths = 0;
-        // AdmobManager::ShowIntertitial joins here with the ad services.
+        AdmobManager::ShowIntertitial();
     }
 }
 
@@ -240,8 +240,7 @@ void MainManager::EndGame(float speed) {
 void MainManager::ShowGameOverPanel() {
     SetCameraFollow(false);
     const bool highscore = ScoreManager::CheckNewScore(score);
-    // Whether a rewarded video can be shown comes with the ad services; until then none can.
-    const bool canShowVideo = false;
+    const bool canShowVideo = AdmobManager::CanShowRewardedVideo();
     if (UiController* ui = uiController.get()) ui->ShowGameOverPanel(highscore, canShowVideo && score > 10);
     GooglePlayGamesManager::PostScore(score);
     GooglePlayGamesManager::AchievementPointsInMultipleGames(score);

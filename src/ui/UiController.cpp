@@ -3,8 +3,10 @@
 #include "core/GameValues.h"
 #include "core/MainManager.h"
 #include "core/ScoreManager.h"
+#include "services/AdmobManager.h"
 #include "services/FirebaseManager.h"
 #include "services/GooglePlayGamesManager.h"
+#include "services/OwnNativeAdPanel.h"
 #include "shop/BallOwnership.h"
 #include "shop/Shop.h"
 #include "shop/ShopType.h"
@@ -41,8 +43,6 @@ constexpr std::array<std::string_view, UiElementCount> UiElementNames{
     "RestartButton",  "StartFromLastPointPopup", "RateUsPanel", "ShopPanel",    "BuyItemPanel",
     "NotEnoughGems",  "GemsButton",      "NotificationReward", "ProgressBarBackground", "IngameHighscoreText",
     "TutorialPanel",  "NativeAd"};
-
-constexpr std::array<std::string_view, 4> RewardAdTypeNames{"None", "ContinueGame", "Gems", "DoubleLevelGems"};
 
 constexpr std::string_view SoundSettingKey = "VelkarSoundSetting";
 
@@ -122,8 +122,13 @@ void UiController::BuildElementTable() {
     scoreText = label(UiElement::ScoreText);
     ingameHighscoreText = label(UiElement::IngameHighscoreText);
     gemsAmountText = label(UiElement::GemsCountText);
-    // The native-ad panel's continue control is to close it; its own OwnNativeAdPanel binding joins
-    // here with the ad services.
+    if (engine::GameObject* nativeAd = Element(UiElement::NativeAd)) {
+        auto* panel = nativeAd->GetComponent<OwnNativeAdPanel>();
+        if (engine::Button* proceed = panel ? panel->continueButton.get() : nullptr) {
+            proceed->RemoveAllListeners();
+            proceed->AddListener([this] { SetShown(UiElement::NativeAd, false); });
+        }
+    }
 }
 
 engine::GameObject* UiController::Element(UiElement element) const {
@@ -263,9 +268,7 @@ void UiController::Restart(bool fromTutorial) {
     m->ResetGame(false, true, remembered != Context::LevelPassed);
 }
 
-void UiController::TutorialEndAds() {
-    // The end-of-tutorial interstitial joins here with the ad services.
-}
+void UiController::TutorialEndAds() { AdmobManager::ShowIntertitialTutorial(); }
 
 void UiController::Update() {
     if (engine::Input::Pressed(engine::Action::Back)) BackKey();
@@ -308,9 +311,7 @@ void UiController::ShowLevelPassedPanel(int passedLevel, int gems) {
         if (doubleButton) doubleButton->SetActive(false);
         return;
     }
-    // Whether a rewarded video can be shown comes with the ad services; until then none can.
-    const bool canShowVideo = false;
-    if (doubleButton) doubleButton->SetActive(gems > 0 && canShowVideo);
+    if (doubleButton) doubleButton->SetActive(gems > 0 && AdmobManager::CanShowRewardedVideo());
     SwitchContext(Context::LevelPassed);
     if (engine::PlayerPrefs::GetInt(OwnedKey(BallName::Cat), 0) == 0 && passedLevel == 5) ShowRewardForLevelPassedPanel();
 }
@@ -327,12 +328,13 @@ void UiController::RewardForLevelsOkButton() {
 }
 
 void UiController::ShowRewardedVideo(int adIndex) {
-    const std::string_view name =
-        adIndex >= 0 && adIndex < static_cast<int>(RewardAdTypeNames.size()) ? RewardAdTypeNames[static_cast<std::size_t>(adIndex)]
-                                                                              : std::string_view{};
-    engine::Log::Info("ShowRewardedVideo: " + (name.empty() ? std::to_string(adIndex) : std::string(name)));
+    using RewardAdType = AdmobManager::RewardAdType;
+    // The offer controls are ours, so a number outside the reward types is a fault of the scene.
+    const bool known = adIndex >= static_cast<int>(RewardAdType::None) && adIndex <= static_cast<int>(RewardAdType::DoubleLevelGems);
+    const auto type = static_cast<RewardAdType>(adIndex);
+    engine::Log::Info("ShowRewardedVideo: " + (known ? std::string(ToString(type)) : std::to_string(adIndex)));
     Tap();
-    // The rewarded video itself joins here with the ad services.
+    if (known) AdmobManager::ShowRewardedVideo(type);
 }
 
 void UiController::ResetAfterRewardedVideo() { SwitchContext(Context::AfterRewardedVideo); }
@@ -402,16 +404,14 @@ void UiController::CancelQuit() {
 
 void UiController::Quit() {
     Tap();
-    // Unloading the ads joins here with the ad services.
+    AdmobManager::UnloadAds();
     gameObject().engine().Quit();
 }
 
 void UiController::ShowBuyItemPanel(BallAsset ballAsset) {
     Tap();
     if (MainManager::GemsAmount() < ballAsset.Prize) {
-        // Whether a rewarded video can be shown comes with the ad services; until then none can.
-        const bool canShowVideo = false;
-        if (canShowVideo) {
+        if (AdmobManager::CanShowRewardedVideo()) {
             SwitchContext(Context::NotEnoughGems);
         } else {
             AndroidToast::ShowToast("No internet connection!", 0);
@@ -449,8 +449,7 @@ void UiController::ShowShop() {
     Tap();
     if (MainManager* m = mainManager.get()) m->ResetGame(false, false, currentContext != Context::LevelPassed);
     SwitchContext(Context::Shop);
-    // Whether a rewarded video can be shown comes with the ad services; until then none can.
-    SetShown(UiElement::GemsButton, false);
+    SetShown(UiElement::GemsButton, AdmobManager::CanShowRewardedVideo());
 }
 
 void UiController::CloseShop() {
