@@ -128,15 +128,7 @@ void Image::DrawArc(DrawList& list, glm::vec2 centre, float radius) const {
 
 void Text::Draw(DrawList& list, glm::vec2 min, glm::vec2 size) const {
     if (text.empty() || color.a <= 0.0f) return;
-    ScreenItem item;
-    item.kind = ScreenItem::Kind::Text;
-    item.position = min;
-    item.size = size;
-    item.color = color;
-    item.text = text;
-    item.fontSize = fontSize;
-    item.align = alignment;
-    item.bold = bold;
+    ScreenItem item = ScreenItem::Label(text, min, size, fontSize, color, alignment, bold);
     item.wrap = wrap;
     list.screen.push_back(std::move(item));
 }
