@@ -41,8 +41,7 @@ void Call(std::mutex& mutex, const Handler& handler, Args&&... args) {
 LocalAdsConfig LocalAdsConfig::FromSettings() {
     LocalAdsConfig config;
     if (Settings::Has("ads.enabled")) config.enabled = Settings::GetBool("ads.enabled");
-    config.loadDelay = std::chrono::milliseconds(
-        IntSetting("ads.loadDelayMs", 0, 600'000, static_cast<int>(config.loadDelay.count()), "milliseconds"));
+    config.loadDelay = DelaySetting("ads.loadDelayMs", config.loadDelay);
     config.fillPercent = IntSetting("ads.fillPercent", 0, 100, config.fillPercent, "percent");
     config.fillSeed = static_cast<uint64_t>(
         IntSetting("ads.fillSeed", 0, 2'147'483'647, static_cast<int>(config.fillSeed), "(a seed)"));
