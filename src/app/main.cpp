@@ -259,7 +259,14 @@ int main(int argc, char** argv) {
     engine::sdk::LocalSdks sdks(sdkConfig);
     engine::sdk::LocalGamesService gamesService(engine::sdk::LocalGamesServiceConfig::FromSettings());
     engine::sdk::LocalStore store(engine, engine::sdk::LocalStoreConfig::FromSettings());
-    engine::sdk::LocalAds ads(engine::sdk::LocalAdsConfig::FromSettings());
+    engine::sdk::LocalAdsConfig adsConfig = engine::sdk::LocalAdsConfig::FromSettings();
+    if (!o.record.empty() || !o.replay.empty()) {
+        // An ad comes when a load has finished on the stand-in's own thread, a moment no recording
+        // can hold, so a play meant to replay frame for frame runs without ads.
+        adsConfig.enabled = false;
+        engine::Log::Info("Ads are off in a recorded or replayed play");
+    }
+    engine::sdk::LocalAds ads(adsConfig);
     engine::sdk::LocalNotifications notifications({engine::AppPaths::RemindersFile(), o.fromNotification});
     notifications.ShowDue(engine::Clock::Now());
     // Reminders that fall due while the game runs show within half a minute.
