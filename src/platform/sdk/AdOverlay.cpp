@@ -56,12 +56,14 @@ void AdOverlay::RunCountdownOut() {
 
 void AdOverlay::Leave() {
     if (closed_) return;
+    Overlays::Answered(*this, "leave");
     left_ = true;
     if (notices_.leaving) notices_.leaving();
 }
 
-void AdOverlay::CloseAd() {
+void AdOverlay::CloseAd(std::string_view answer) {
     if (closed_) return;
+    Overlays::Answered(*this, answer);
     closed_ = true;
     // The stack may hold the last reference; this call must outlive its own removal.
     const std::shared_ptr<AdOverlay> self = shared_from_this();
@@ -72,22 +74,22 @@ void AdOverlay::CloseAd() {
 void AdOverlay::Pointer(glm::vec2 canvasPoint, bool down) {
     if (!down) return;
     if (CloseControl(canvas_).Contains(canvasPoint)) {
-        CloseAd();
+        CloseAd("close");
     } else if (LeaveControl(canvas_).Contains(canvasPoint)) {
         Leave();
     }
 }
 
 void AdOverlay::Key(Action action, bool down) {
-    if (down && action == Action::Back) CloseAd();
+    if (down && action == Action::Back) CloseAd("close");
 }
 
 bool AdOverlay::Answer(std::string_view answer) {
     if (answer == "watch") {
         RunCountdownOut();
-        CloseAd();
+        CloseAd("watch");
     } else if (answer == "close") {
-        CloseAd();
+        CloseAd("close");
     } else if (answer == "leave") {
         Leave();
     } else {

@@ -46,7 +46,8 @@ public:
 private:
     void RunCountdownOut();
     void Leave();
-    void CloseAd();
+    // `answer` is how a script would have given the same decision.
+    void CloseAd(std::string_view answer);
 
     Kind kind_;
     double seconds_;

@@ -237,6 +237,25 @@ protected:
 
 } // namespace
 
+// A recording writes down the player's decisions on an ad as the answers a script gives.
+TEST_F(AdOverlayTest, ThePlayersDecisionsAreToldAsScriptAnswers) {
+    std::vector<std::string> answers;
+    engine::Overlays::ObserveAnswers([&answers](const engine::Overlay&, std::string_view a) { answers.emplace_back(a); });
+    const glm::vec2 canvas{1080.0f, 1920.0f};
+    Show(AdOverlay::Kind::RewardedVideo, 3.0);
+    Frame(0.0);
+    Click(Centre(AdOverlay::LeaveControl(canvas)));
+    EXPECT_TRUE(engine::Overlays::RouteKey(engine::Action::Back, true));
+    Show(AdOverlay::Kind::Interstitial, 3.0);
+    Frame(1.0);
+    Click(Centre(AdOverlay::CloseControl(canvas)));
+    Show(AdOverlay::Kind::RewardedVideo, 3.0);
+    ASSERT_TRUE(engine::Overlays::Top()->Answer("watch"));
+    Frame(2.0); // a countdown that runs out is no decision
+    engine::Overlays::ObserveAnswers({});
+    EXPECT_EQ(answers, (std::vector<std::string>{"leave", "close", "close", "watch"}));
+}
+
 // The close control answers the mouse and Escape answers the back key, on a tall canvas and a
 // wide one; the leave control tells of leaving and keeps the ad up.
 TEST_F(AdOverlayTest, TheCloseControlAndTheBackKeyCloseTheAdAndLeavingKeepsItUp) {
