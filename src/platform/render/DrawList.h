@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/render/FontFamily.h"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -63,6 +65,7 @@ struct ScreenItem {
     TextAlign align = TextAlign::Center;
     bool bold = false;
     bool wrap = false;          // break lines between words to fit `size.x`
+    FontFamily font = FontFamily::Regular;
     // Mesh (canvas coordinates, already placed)
     std::vector<glm::vec2> vertices;
     std::vector<uint32_t> indices;

@@ -14,47 +14,82 @@ namespace {
 // Resizing the window asks for new sizes; beyond this many open fonts the unused ones go.
 constexpr std::size_t MaxOpenFonts = 24;
 
+const char* FamilyName(FontFamily family) {
+    switch (family) {
+    case FontFamily::Regular: return "regular";
+    case FontFamily::Extended: return "extended";
+    case FontFamily::Thai: return "Thai";
+    }
+    return "regular";
+}
+
 } // namespace
 
 FontSet::FontSet(std::string directory) : directory_(std::move(directory)) {}
 
 FontSet::~FontSet() {
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
-    SDL_free(regularData_);
-    SDL_free(boldData_);
-}
-
-void FontSet::Load() {
-    loaded_ = true;
-    if (!SdlSystem::RequireTtf()) {
-        Log::Error("Text is not drawn: SDL_ttf did not start");
-        return;
-    }
-    const std::string regularPath = directory_ + "/" + RegularFile;
-    const std::string boldPath = directory_ + "/" + BoldFile;
-    regularData_ = SDL_LoadFile(regularPath.c_str(), &regularSize_);
-    boldData_ = SDL_LoadFile(boldPath.c_str(), &boldSize_);
-    if (!regularData_ && !boldData_) {
-        Log::Error("Fonts not found (" + regularPath + ", " + boldPath + "): text is not drawn");
-    } else if (!regularData_ || !boldData_) {
-        Log::Error("Font not found: " + (regularData_ ? boldPath : regularPath) + "; using the other face");
+    for (Family& family : families_) {
+        SDL_free(family.regular.data);
+        SDL_free(family.bold.data);
     }
 }
 
-TTF_Font* FontSet::Get(int pixelSize, bool bold) {
-    if (!loaded_) Load();
-    void* data = bold && boldData_ ? boldData_ : (regularData_ ? regularData_ : boldData_);
-    const std::size_t size = data == boldData_ ? boldSize_ : regularSize_;
-    if (!data) return nullptr;
+std::pair<std::string, std::string> FontSet::FilesOf(FontFamily family) const {
+    switch (family) {
+    case FontFamily::Regular: return {directory_ + "/" + RegularFile, directory_ + "/" + BoldFile};
+    case FontFamily::Extended: return {ExtendedRegularPath, ""};
+    case FontFamily::Thai: return {ThaiRegularPath, ThaiBoldPath};
+    }
+    return {};
+}
+
+const FontSet::Family& FontSet::Load(FontFamily which) {
+    const auto index = static_cast<std::size_t>(which);
+    if (index >= FamilyCount) return Load(FontFamily::Regular);
+    Family& family = families_[index];
+    if (!family.loaded) {
+        family.loaded = true;
+        const auto [regularPath, boldPath] = FilesOf(which);
+        family.regular.data = SDL_LoadFile(regularPath.c_str(), &family.regular.size);
+        if (!boldPath.empty()) family.bold.data = SDL_LoadFile(boldPath.c_str(), &family.bold.size);
+        const bool hasBold = !boldPath.empty();
+        if (!family.regular.data && !family.bold.data) {
+            if (which == FontFamily::Regular) {
+                Log::Error("Fonts not found (" + regularPath + ", " + boldPath + "): text is not drawn");
+            } else {
+                Log::Error(std::string("Fonts of the ") + FamilyName(which) + " family not found (" + regularPath +
+                           (hasBold ? ", " + boldPath : std::string()) + "): its text is drawn in the regular family");
+            }
+        } else if (hasBold && (!family.regular.data || !family.bold.data)) {
+            Log::Error("Font not found: " + (family.regular.data ? boldPath : regularPath) + "; using the other face");
+        }
+    }
+    if (which != FontFamily::Regular && !family.regular.data && !family.bold.data) return Load(FontFamily::Regular);
+    return family;
+}
+
+TTF_Font* FontSet::Get(int pixelSize, bool bold, FontFamily familyWanted) {
+    if (!ttfStarted_) {
+        ttfStarted_ = true;
+        if (!SdlSystem::RequireTtf()) {
+            ttfFailed_ = true;
+            Log::Error("Text is not drawn: SDL_ttf did not start");
+        }
+    }
+    if (ttfFailed_) return nullptr;
+    const Family& family = Load(familyWanted);
+    const Face& face = bold && family.bold.data ? family.bold : (family.regular.data ? family.regular : family.bold);
+    if (!face.data) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, 1024);
-    const auto key = std::make_pair(pixelSize, data == boldData_);
+    const auto key = std::make_pair(pixelSize, static_cast<const void*>(face.data));
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     if (fonts_.size() >= MaxOpenFonts) {
         // Rendered text textures do not need their font any more, so closing every font is safe.
         for (auto& [k, font] : fonts_) TTF_CloseFont(font);
         fonts_.clear();
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    SDL_RWops* rw = SDL_RWFromConstMem(face.data, static_cast<int>(face.size));
     TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (!font) {
         Log::Error("Font could not be opened at size " + std::to_string(pixelSize) + ": " + TTF_GetError());

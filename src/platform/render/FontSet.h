@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/render/FontFamily.h"
+
+#include <array>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -8,33 +11,52 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
-// The game's two faces (regular and bold) at whatever pixel sizes are asked for. The files are
-// read once; sized fonts are opened from memory as needed.
+// The game's faces, regular and bold, of each family, at whatever pixel sizes are asked for. A
+// family's files are read once, when it is first asked for; sized fonts are opened from memory as
+// needed.
 class FontSet {
 public:
     static constexpr const char* DefaultDirectory = "/usr/share/fonts/truetype/dejavu";
     static constexpr const char* RegularFile = "DejaVuSans.ttf";
     static constexpr const char* BoldFile = "DejaVuSans-Bold.ttf";
+    // The other families, from Debian's font packages; the extended family has no bold face.
+    static constexpr const char* ExtendedRegularPath = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+    static constexpr const char* ThaiRegularPath = "/usr/share/fonts/truetype/tlwg/Loma.ttf";
+    static constexpr const char* ThaiBoldPath = "/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf";
 
+    // The regular family comes from `directory`.
     explicit FontSet(std::string directory = DefaultDirectory);
     ~FontSet();
     FontSet(const FontSet&) = delete;
     FontSet& operator=(const FontSet&) = delete;
 
     // Null when no font could be loaded; that is logged once, and text is then not drawn. A missing
-    // bold face falls back to the regular one.
-    TTF_Font* Get(int pixelSize, bool bold);
+    // bold face falls back to the regular one, and a family whose files are missing to the regular
+    // family.
+    TTF_Font* Get(int pixelSize, bool bold, FontFamily family = FontFamily::Regular);
+
+    // The files a family is read from: regular face, then bold ("" when it has none).
+    std::pair<std::string, std::string> FilesOf(FontFamily family) const;
 
 private:
-    void Load();
+    struct Face {
+        void* data = nullptr;
+        std::size_t size = 0;
+    };
+    struct Family {
+        bool loaded = false;
+        Face regular, bold;
+    };
+    static constexpr std::size_t FamilyCount = 3;
+
+    // The family's faces, read on first use; the regular family's when its own are missing.
+    const Family& Load(FontFamily family);
 
     std::string directory_;
-    bool loaded_ = false;
-    void* regularData_ = nullptr;
-    std::size_t regularSize_ = 0;
-    void* boldData_ = nullptr;
-    std::size_t boldSize_ = 0;
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    bool ttfStarted_ = false;
+    bool ttfFailed_ = false;
+    std::array<Family, FamilyCount> families_;
+    std::map<std::pair<int, const void*>, TTF_Font*> fonts_;
 };
 
 } // namespace engine

@@ -353,7 +353,8 @@ void Painter::PaintText(const ScreenItem& item, const Letterbox& box) {
     const glm::vec2 extent = item.size * box.scale;
     const float wrapPixels = extent.x > 1.0f ? std::min(extent.x, 8192.0f) : 1.0f; // NaN too
     const int wrapWidth = item.wrap ? static_cast<int>(std::lround(wrapPixels)) : 0;
-    const TextCache::Entry* entry = texts_.Get(item.text, pixelSize, item.bold, rgba, item.align, wrapWidth);
+    const TextCache::Entry* entry =
+        texts_.Get(item.text, pixelSize, item.bold, rgba, item.align, wrapWidth, item.font);
     if (!entry) return;
     Flush(); // the text must cover what came before it in the list
     const glm::vec2 topLeft = box.ToPixel(item.position);

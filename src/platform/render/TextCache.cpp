@@ -15,7 +15,7 @@ std::size_t TextCache::KeyHash::operator()(const Key& key) const {
     std::size_t h = std::hash<std::string>{}(key.text);
     const uint64_t rest = (static_cast<uint64_t>(key.rgba) << 32) ^ (static_cast<uint64_t>(key.pixelSize) << 3) ^
                           (static_cast<uint64_t>(key.bold) << 2) ^ static_cast<uint64_t>(key.align) ^
-                          (static_cast<uint64_t>(key.wrapWidth) << 13);
+                          (static_cast<uint64_t>(key.wrapWidth) << 13) ^ (static_cast<uint64_t>(key.family) << 40);
     return h ^ (std::hash<uint64_t>{}(rest) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
 }
 
@@ -33,7 +33,7 @@ void TextCache::Free(Entry& entry) {
 }
 
 const TextCache::Entry* TextCache::Get(std::string_view text, int pixelSize, bool bold, uint32_t rgba,
-                                       TextAlign align, int wrapWidth) {
+                                       TextAlign align, int wrapWidth, FontFamily family) {
     if (text.empty() || pixelSize <= 0 || (rgba & 0xffu) == 0) return nullptr;
     probe_.text.assign(text);
     probe_.pixelSize = pixelSize;
@@ -41,6 +41,7 @@ const TextCache::Entry* TextCache::Get(std::string_view text, int pixelSize, boo
     probe_.rgba = rgba;
     probe_.align = align;
     probe_.wrapWidth = std::max(wrapWidth, 0);
+    probe_.family = family;
     auto it = entries_.find(probe_);
     if (it == entries_.end()) it = entries_.emplace(probe_, Render(probe_)).first;
     it->second.lastUsedFrame = frame_;
@@ -49,7 +50,7 @@ const TextCache::Entry* TextCache::Get(std::string_view text, int pixelSize, boo
 
 TextCache::Entry TextCache::Render(const Key& key) {
     Entry entry;
-    TTF_Font* font = fonts_.Get(key.pixelSize, key.bold);
+    TTF_Font* font = fonts_.Get(key.pixelSize, key.bold, key.family);
     if (!font) return entry;
     const SDL_Color color{static_cast<Uint8>(key.rgba >> 24), static_cast<Uint8>(key.rgba >> 16),
                           static_cast<Uint8>(key.rgba >> 8), 255};

@@ -14,7 +14,7 @@ namespace engine {
 
 class FontSet;
 
-// Rendered texts, keyed by what changes their pixels: text, pixel size, weight, colour and (for
+// Rendered texts, keyed by what changes their pixels: text, pixel size, weight, family, colour and (for
 // several lines) alignment. An entry not used for `evictAfterFrames` frames is freed, so a score
 // that changes every frame does not pile up textures.
 class TextCache {
@@ -38,7 +38,7 @@ public:
     // `rgba` is 0xRRGGBBAA. Lines are split at '\n', and between words to fit `wrapWidth` pixels
     // when that is above 0; the text is UTF-8.
     const Entry* Get(std::string_view text, int pixelSize, bool bold, uint32_t rgba, TextAlign align,
-                     int wrapWidth = 0);
+                     int wrapWidth = 0, FontFamily family = FontFamily::Regular);
     // Ends a frame: frees what has gone unused for too long.
     void EndFrame();
     std::size_t Size() const { return entries_.size(); }
@@ -53,6 +53,7 @@ private:
         bool bold = false;
         TextAlign align = TextAlign::Center;
         int wrapWidth = 0;
+        FontFamily family = FontFamily::Regular;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {

@@ -130,6 +130,7 @@ void Text::Draw(DrawList& list, glm::vec2 min, glm::vec2 size) const {
     if (text.empty() || color.a <= 0.0f) return;
     ScreenItem item = ScreenItem::Label(text, min, size, fontSize, color, alignment, bold);
     item.wrap = wrap;
+    item.font = font;
     list.screen.push_back(std::move(item));
 }
 

@@ -60,6 +60,7 @@ public:
     bool bold = false;
     // Breaks lines between words to fit the rectangle's width; "\n" always breaks a line.
     bool wrap = false;
+    FontFamily font = FontFamily::Regular;
     Text() { raycastTarget = false; }
     void Draw(DrawList& list, glm::vec2 min, glm::vec2 size) const override;
 };
