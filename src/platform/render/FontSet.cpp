@@ -14,6 +14,25 @@ namespace {
 // Resizing the window asks for new sizes; beyond this many open fonts the unused ones go.
 constexpr std::size_t MaxOpenFonts = 24;
 
+// The code points of UTF-8 text; a broken sequence reads as U+FFFD and one byte is passed over.
+std::u32string CodePoints(std::string_view text) {
+    std::u32string points;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool whole = length > 0 && i + length <= text.size();
+        char32_t point = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+        for (std::size_t k = 1; whole && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            point = (point << 6) | (next & 0x3F);
+        }
+        points.push_back(whole ? point : U'\uFFFD');
+        i += whole ? length : 1;
+    }
+    return points;
+}
+
 const char* FamilyName(FontFamily family) {
     switch (family) {
     case FontFamily::Regular: return "regular";
@@ -97,6 +116,16 @@ TTF_Font* FontSet::Get(int pixelSize, bool bold, FontFamily familyWanted) {
     // A failure is remembered too, so it is logged once and not retried every frame.
     fonts_.emplace(key, font);
     return font;
+}
+
+std::u32string FontSet::MissingGlyphs(std::string_view text, FontFamily family) {
+    TTF_Font* font = Get(32, false, family);
+    std::u32string missing;
+    for (const char32_t point : CodePoints(text)) {
+        if (point == U'\n' || point == U'\r' || missing.find(point) != std::u32string::npos) continue;
+        if (!font || !TTF_GlyphIsProvided32(font, point)) missing.push_back(point);
+    }
+    return missing;
 }
 
 } // namespace engine

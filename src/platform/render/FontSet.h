@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 typedef struct _TTF_Font TTF_Font;
@@ -20,7 +21,7 @@ public:
     static constexpr const char* RegularFile = "DejaVuSans.ttf";
     static constexpr const char* BoldFile = "DejaVuSans-Bold.ttf";
     // The other families, from Debian's font packages; the extended family has no bold face.
-    static constexpr const char* ExtendedRegularPath = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+    static constexpr const char* ExtendedRegularPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     static constexpr const char* ThaiRegularPath = "/usr/share/fonts/truetype/tlwg/Loma.ttf";
     static constexpr const char* ThaiBoldPath = "/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf";
 
@@ -37,6 +38,11 @@ public:
 
     // The files a family is read from: regular face, then bold ("" when it has none).
     std::pair<std::string, std::string> FilesOf(FontFamily family) const;
+
+    // The characters of the UTF-8 `text` that the family's regular face has no glyph for, each once,
+    // in the order they first come; line breaks are not drawn and never missing. All of them when no
+    // font could be loaded.
+    std::u32string MissingGlyphs(std::string_view text, FontFamily family);
 
 private:
     struct Face {
