@@ -1,5 +1,6 @@
 #include "app/BenchRun.h"
 #include "scenes/FrameDrawing.h"
+#include "scenes/InterfaceTexts.h"
 #include "scenes/MainScene.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptRecorder.h"
@@ -63,6 +64,7 @@ struct Options {
     std::string replay;
     std::optional<std::string> fromNotification;
     bool listNotifications = false;
+    std::string language;
 };
 
 // Digits only, as many as allowed; flag values never reach a pattern matcher.
@@ -139,6 +141,16 @@ int main(int argc, char** argv) {
         })
         ->type_name("CALLBACK");
     app.add_flag("--list-notifications", o.listNotifications, "List the scheduled reminders and exit");
+    const std::vector<std::string> languages = velkar::LanguageIds();
+    std::string languageList;
+    for (const std::string& id : languages) languageList += (languageList.empty() ? "" : ", ") + id;
+    app.add_option("--language", o.language, "Play in this language: " + languageList)
+        ->check([languages, languageList](const std::string& v) {
+            return std::find(languages.begin(), languages.end(), v) != languages.end()
+                       ? std::string{}
+                       : "no such language; the game offers " + languageList;
+        })
+        ->type_name("ID");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -305,6 +317,7 @@ int main(int argc, char** argv) {
 
     velkar::MainSceneOptions sceneOptions;
     sceneOptions.autopilot = o.autopilot || o.bench;
+    sceneOptions.language = o.language;
     velkar::RegisterMainScene(engine, sceneOptions);
     engine.LoadScene(velkar::MainSceneIndex);
     if (runner) {

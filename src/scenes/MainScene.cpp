@@ -3,9 +3,13 @@
 #include "core/DateTimeCode.h"
 #include "core/InitManager.h"
 #include "core/MainManager.h"
+#include "localisation/LocalisedTextsController.h"
+#include "localisation/LocalizeMe.h"
 #include "scenes/AutopilotDriver.h"
 #include "scenes/BallTemplates.h"
 #include "scenes/CameraDepth.h"
+#include "scenes/InterfaceTexts.h"
+#include "scenes/LanguageOnStart.h"
 #include "scenes/RunDirector.h"
 #include "scenes/RunHud.h"
 #include "scenes/SoundEffects.h"
@@ -34,6 +38,7 @@
 #include "ui/AudioManager.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/log/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Shapes.h"
@@ -160,6 +165,9 @@ GameObject* SteeringButton(GameObject& canvas, const std::string& name, bool lef
 
 void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     MainManager::ResetClassState();
+    const std::shared_ptr<ScriptableTextContainer> texts = MakeInterfaceTexts();
+    // Set before any label is made, so that each one registers with its text when it is enabled.
+    LocalizeMe::localizationEnabled = !options.language.empty();
     const Themes themes = MakeThemes();
     TrackMaterials materials;
     materials.track = MakeMaterial("Track", themes.track[0]);
@@ -255,8 +263,8 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
         image->color = HudBacking;
         image->cornerRadius = 42.0f;
         image->raycastTarget = false;
-        Label(*hint, "HintText", {0.5f, 0.5f}, {0, 0}, {1000, 80}, 44, {1.0f, 1.0f, 1.0f, 0.9f}, false)->text =
-            "Hold left or right to steer";
+        BindText(*Label(*hint, "HintText", {0.5f, 0.5f}, {0, 0}, {1000, 80}, 44, {1.0f, 1.0f, 1.0f, 0.9f}, false),
+                 *texts, InterfaceText::HoldToSteer);
     }
 
     GameObject* loader = Stretch(*canvasObject, "Loader");
@@ -271,6 +279,25 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     audio->AddComponent<engine::AudioSource>();
     {
         SoundEffects::Make().AssignTo(*audio->AddComponent<AudioManager>());
+    }
+
+    GameObject* localised = engine.CreateObject("LocalisedTextsController");
+    {
+        auto* controller = localised->AddComponent<LocalisedTextsController>();
+        controller->allLanguages = texts->languagesSos;
+        controller->currentLanguage = controller->allLanguages.front();
+        controller->sTextContainer = texts;
+        if (!options.language.empty()) {
+            const auto& offered = controller->allLanguages;
+            const auto chosen = std::find_if(offered.begin(), offered.end(), [&](const std::shared_ptr<LanguagesSO>& l) {
+                return l->languageID == options.language;
+            });
+            if (chosen != offered.end()) {
+                localised->AddComponent<LanguageOnStart>()->language = *chosen;
+            } else {
+                engine::Log::Error("No language " + options.language + " is offered; the texts stay in English");
+            }
+        }
     }
 
     GameObject* shopAssets = engine.CreateObject("ShopAssets");

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -12,6 +13,9 @@ struct MainSceneOptions {
     bool directed = true;
     // Steer with the autopilot instead of the player's keys.
     bool autopilot = false;
+    // The languageID of an offered language to play in; labels then follow their texts. Empty:
+    // the labels keep the English texts they are built with.
+    std::string language;
 };
 
 inline constexpr int BootSceneIndex = 0;

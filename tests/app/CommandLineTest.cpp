@@ -80,7 +80,7 @@ TEST_F(CommandLineTest, VersionAndHelp) {
     const Result help = Run("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* flag : {"--version", "--data-dir", "--headless", "--frames", "--seed", "--screenshot", "--autopilot",
-                             "--window", "--fullscreen", "--no-vsync", "--renderer", "--bench", "--verbose", "--now"}) {
+                             "--window", "--fullscreen", "--no-vsync", "--renderer", "--bench", "--verbose", "--now", "--language"}) {
         EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
     }
 }
@@ -110,6 +110,9 @@ TEST_F(CommandLineTest, BadFlagsAndValuesAreRefusedClearly) {
         {"--now 2027-02-30T10:00:00", "expected a local date and time"},
         {"--now 2027-01-05T10:00:00Z", "expected a local date and time"},
         {"--now " + huge, "expected a local date and time"},
+        {"--language fr", "no such language; the game offers en, de, es, ja, ko, th"},
+        {"--language ../en", "no such language"},
+        {"--language ''", "no such language"},
         {"stray", "stray"},
     };
     for (const Case& c : cases) {

@@ -30,7 +30,7 @@ class MainScene {
 public:
     explicit MainScene(const std::function<void()>& stored = {}) {
         if (stored) stored();
-        scene_.emplace(MainSceneOptions{false, false});
+        scene_.emplace(MainSceneOptions{false, false, {}});
         scene_->Frames(1);
     }
     MainManager& Manager() { return scene_->Manager(); }

@@ -48,7 +48,7 @@ namespace {
 // A prepared run started by hand, steering with the right button held down.
 struct SteeredRun {
     FreshInstall install;
-    GameScene scene{MainSceneOptions{false, false}};
+    GameScene scene{MainSceneOptions{false, false, {}}};
     SteeredRun() {
         scene.Frames(2);
         scene.Manager().StartGame();

@@ -1,0 +1,106 @@
+#include "scenes/InterfaceTexts.h"
+
+#include "localisation/LocalisedTextsController.h"
+#include "localisation/LocalizeMe.h"
+
+#include "platform/runtime/GameObject.h"
+#include "platform/ui/Graphic.h"
+
+namespace velkar {
+namespace {
+
+// The starting texts, the same as the English file's entries.
+constexpr std::array<const char*, static_cast<std::size_t>(InterfaceText::Count)> EnglishTexts{
+    "TAP TO PLAY",
+    "Hold left or right to steer",
+    "Tap left and right\nto change direction",
+    "Good!",
+    "GAME OVER",
+    "NEW HIGH SCORE!",
+    "BEST",
+    "SCORE",
+    "RESTART",
+    "CONTINUE?",
+    "WATCH A VIDEO",
+    "No, thanks",
+    "LEVEL PASSED",
+    "DOUBLE GEMS",
+    "NEXT LEVEL",
+    "Do you like the game?",
+    "Yes, I love it!",
+    "Not really",
+    "Later",
+    "Do you want to quit?",
+    "YES",
+    "NO",
+    "SHOP",
+    "BALLS",
+    "GEMS",
+    "UNLOCK",
+    "Not enough gems!",
+    "GET GEMS",
+    "FREE GEMS",
+    "BACK",
+    "Welcome back!\nHere are your gems",
+    "CLAIM",
+    "No internet connection!",
+    "LEVEL",
+    "LEADERBOARD",
+    "SOUND",
+    "MORE GAMES",
+};
+
+std::shared_ptr<LanguagesSO> Language(std::string name, std::string id, std::string country, std::string nativeName,
+                                      CustomFontType type) {
+    auto language = std::make_shared<LanguagesSO>();
+    language->name = std::move(name);
+    language->languageID = std::move(id);
+    language->countryCode = std::move(country);
+    language->nativeName = std::move(nativeName);
+    language->languageType = type;
+    return language;
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<LanguagesSO>> MakeLanguages() {
+    return {Language("English", "en", "US", "English", CustomFontType::regualar),
+            Language("German", "de", "DE", "Deutsch", CustomFontType::regualar),
+            Language("Spanish", "es", "ES", "Espa\u00f1ol", CustomFontType::regualar),
+            Language("Japanese", "ja", "JP", "\u65e5\u672c\u8a9e", CustomFontType::regularExtended),
+            Language("Korean", "ko", "KR", "\ud55c\uad6d\uc5b4", CustomFontType::regularExtended),
+            Language("Thai", "th", "TH", "\u0e44\u0e17\u0e22", CustomFontType::thai)};
+}
+
+std::vector<std::string> LanguageIds() {
+    std::vector<std::string> ids;
+    for (const std::shared_ptr<LanguagesSO>& language : MakeLanguages()) ids.push_back(language->languageID);
+    return ids;
+}
+
+std::shared_ptr<ScriptableTextContainer> MakeInterfaceTexts() {
+    auto texts = std::make_shared<ScriptableTextContainer>();
+    for (std::size_t i = 0; i < EnglishTexts.size(); ++i) {
+        auto text = std::make_shared<ScriptableText>();
+        text->SetData(static_cast<int>(i), EnglishTexts[i]);
+        text->SaveOriginal();
+        texts->scriptableTexts.push_back(std::move(text));
+    }
+    texts->languagesSos = MakeLanguages();
+    return texts;
+}
+
+LocalizeMe* BindText(engine::Text& label, const ScriptableTextContainer& texts, InterfaceText which) {
+    const std::shared_ptr<ScriptableText>& text = texts.scriptableTexts.at(static_cast<std::size_t>(which));
+    label.text = text->textData;
+    auto* localize = label.gameObject().AddComponent<LocalizeMe>();
+    localize->textKontainer = text;
+    localize->DidFinishLocalization.push_back([target = engine::Ref<engine::Text>(&label)] {
+        engine::Text* shown = target.get();
+        LocalisedTextsController* controller = LocalisedTextsController::instance.get();
+        if (shown && controller) shown->font = controller->GetCurrentFont();
+    });
+    return localize;
+}
+
+} // namespace velkar

@@ -1,0 +1,74 @@
+#pragma once
+#include "localisation/LanguagesSO.h"
+#include "localisation/ScriptableTextContainer.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Text;
+}
+
+namespace velkar {
+
+class LocalizeMe;
+
+// Every text the screens show, by its entry number in the language files.
+enum class InterfaceText {
+    TapToPlay,
+    HoldToSteer,
+    TutorialTapToTurn,
+    TutorialGood,
+    GameOver,
+    NewHighScore,
+    Best,
+    Score,
+    Restart,
+    ContinueQuestion,
+    WatchVideo,
+    NoThanks,
+    LevelPassed,
+    DoubleGems,
+    NextLevel,
+    RateQuestion,
+    RateYes,
+    RateNo,
+    RateLater,
+    QuitQuestion,
+    Yes,
+    No,
+    Shop,
+    Balls,
+    Gems,
+    Unlock,
+    NotEnoughGems,
+    GetGems,
+    FreeGems,
+    Back,
+    WelcomeBack,
+    Claim,
+    NoInternet,
+    Level,
+    Leaderboard,
+    Sound,
+    MoreGames,
+    Count
+};
+
+// The languages offered, English first: it is the default, and the texts start in it.
+std::vector<std::shared_ptr<LanguagesSO>> MakeLanguages();
+// The identifiers of the offered languages, in order.
+std::vector<std::string> LanguageIds();
+
+// A new catalogue: one text per InterfaceText, in its order and with its English text, and the
+// offered languages. Each scene build makes its own, so one run's language does not leak into the next.
+std::shared_ptr<ScriptableTextContainer> MakeInterfaceTexts();
+
+// Binds a label to a catalogue text: the label shows the text at once and, while labels follow
+// their texts, every later change of it, set in the current language's font family.
+LocalizeMe* BindText(engine::Text& label, const ScriptableTextContainer& texts, InterfaceText which);
+
+} // namespace velkar

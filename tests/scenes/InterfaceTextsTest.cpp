@@ -1,0 +1,133 @@
+#include "scenes/InterfaceTexts.h"
+
+#include "support/GameFixture.h"
+
+#include "localisation/LocalisedTextsController.h"
+#include "localisation/LocalizeMe.h"
+
+#include "platform/device/AssetFiles.h"
+#include "platform/files/XmlFile.h"
+#include "platform/log/Log.h"
+#include "platform/render/FontSet.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/ui/Graphic.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace velkar;
+
+namespace {
+
+constexpr std::size_t TextCount = static_cast<std::size_t>(InterfaceText::Count);
+
+engine::FontFamily FamilyOf(CustomFontType type) {
+    switch (type) {
+    case CustomFontType::regualar: return engine::FontFamily::Regular;
+    case CustomFontType::regularExtended: return engine::FontFamily::Extended;
+    case CustomFontType::thai: return engine::FontFamily::Thai;
+    }
+    return engine::FontFamily::Regular;
+}
+
+std::string Hex(const std::u32string& points) {
+    std::string out;
+    for (const char32_t p : points) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "U+%04X ", static_cast<unsigned>(p));
+        out += buffer;
+    }
+    return out;
+}
+
+// Every shipped language file has one entry per interface text, none of them empty, and every
+// character of it is drawn by the language's own font family rather than as a box.
+TEST(ShippedLanguages, EachFileHasEveryTextAndItsFontDrawsEveryCharacter) {
+    engine::FontSet fonts;
+    std::set<std::string> ids;
+    for (const std::shared_ptr<LanguagesSO>& language : MakeLanguages()) {
+        SCOPED_TRACE(language->languageID);
+        EXPECT_TRUE(ids.insert(language->languageID).second) << "offered twice";
+        const engine::XmlFile::EntriesRead read = engine::XmlFile::ReadEntries(
+            engine::Assets::Root() + "/" + ScriptableTextContainer::FileOf(language->languageID));
+        ASSERT_TRUE(read.Good()) << read.reason;
+        EXPECT_EQ(read.entries.size(), TextCount);
+        for (std::size_t i = 0; i < read.entries.size(); ++i) {
+            EXPECT_FALSE(read.entries[i].empty()) << "entry " << i;
+            EXPECT_EQ(fonts.MissingGlyphs(read.entries[i], FamilyOf(language->languageType)), U"")
+                << "entry " << i << " misses " << Hex(fonts.MissingGlyphs(read.entries[i], FamilyOf(language->languageType)));
+        }
+    }
+}
+
+// The texts start in English: loading the English file changes none of them, and every other
+// language changes most of them (a file copied from another language would not).
+TEST(ShippedLanguages, TheCatalogueStartsInEnglishAndEveryLanguageTranslatesIt) {
+    for (const std::shared_ptr<LanguagesSO>& language : MakeLanguages()) {
+        SCOPED_TRACE(language->languageID);
+        const std::shared_ptr<ScriptableTextContainer> texts = MakeInterfaceTexts();
+        ASSERT_EQ(texts->scriptableTexts.size(), TextCount);
+        engine::Log::Capture log;
+        texts->LoadTextFromXML(*language);
+        EXPECT_FALSE(log.ContainsPart("not loaded"));
+        EXPECT_EQ(texts->currentLanguage, language->languageID);
+        std::size_t changed = 0;
+        for (const std::shared_ptr<ScriptableText>& text : texts->scriptableTexts) {
+            changed += text->textData != text->originalTextData ? 1 : 0;
+        }
+        if (language->languageID == "en") {
+            EXPECT_EQ(changed, 0u);
+        } else {
+            EXPECT_GT(changed, TextCount * 3 / 4);
+        }
+    }
+}
+
+std::string ShippedEntry(const std::string& id, InterfaceText which) {
+    const engine::XmlFile::EntriesRead read =
+        engine::XmlFile::ReadEntries(engine::Assets::Root() + "/" + ScriptableTextContainer::FileOf(id));
+    return read.entries.at(static_cast<std::size_t>(which));
+}
+
+engine::Text& HintText(velkar::testing::GameScene& scene) {
+    engine::GameObject* hint = scene.Engine().Find("HintText");
+    EXPECT_NE(hint, nullptr);
+    return *hint->GetComponent<engine::Text>();
+}
+
+TEST(SceneLanguage, WithoutAChosenLanguageLabelsKeepTheirEnglishTexts) {
+    velkar::testing::FreshInstall install;
+    velkar::testing::GameScene scene;
+    scene.Frames(2);
+    engine::Text& hint = HintText(scene);
+    EXPECT_EQ(hint.text, "Hold left or right to steer");
+    EXPECT_FALSE(LocalizeMe::localizationEnabled);
+    // Labels do not follow, so even a language switch leaves them be.
+    LocalisedTextsController& controller = *LocalisedTextsController::instance.get();
+    controller.ChangeLanguage(controller.allLanguages.at(3));
+    EXPECT_EQ(hint.text, "Hold left or right to steer");
+}
+
+TEST(SceneLanguage, AChosenLanguageRelabelsTheScreenInItsFontAndFollowsLaterSwitches) {
+    velkar::testing::FreshInstall install;
+    MainSceneOptions options;
+    options.language = "th";
+    velkar::testing::GameScene scene(options);
+    scene.Frames(2);
+    engine::Text& hint = HintText(scene);
+    LocalisedTextsController& controller = *LocalisedTextsController::instance.get();
+    EXPECT_EQ(controller.currentLanguage->languageID, "th");
+    EXPECT_EQ(hint.text, ShippedEntry("th", InterfaceText::HoldToSteer));
+    EXPECT_EQ(hint.font, engine::FontFamily::Thai);
+
+    controller.ChangeLanguage(controller.allLanguages.at(3));  // Japanese
+    EXPECT_EQ(hint.text, ShippedEntry("ja", InterfaceText::HoldToSteer));
+    EXPECT_EQ(hint.font, engine::FontFamily::Extended);
+    controller.ChangeLanguage(controller.allLanguages.at(0));
+    EXPECT_EQ(hint.text, "Hold left or right to steer");
+    EXPECT_EQ(hint.font, engine::FontFamily::Regular);
+    LocalizeMe::localizationEnabled = false;
+}
+
+} // namespace
