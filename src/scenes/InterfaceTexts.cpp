@@ -21,7 +21,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(InterfaceText::Count)
     "SCORE",
     "RESTART",
     "CONTINUE?",
-    "WATCH A VIDEO",
+    "WATCH VIDEO",
     "No, thanks",
     "LEVEL PASSED",
     "DOUBLE GEMS",
@@ -37,7 +37,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(InterfaceText::Count)
     "BALLS",
     "GEMS",
     "UNLOCK",
-    "Not enough gems!",
+    "NOT ENOUGH GEMS",
     "GET GEMS",
     "FREE GEMS",
     "BACK",
@@ -48,6 +48,11 @@ constexpr std::array<const char*, static_cast<std::size_t>(InterfaceText::Count)
     "LEADERBOARD",
     "SOUND",
     "MORE GAMES",
+    "UNLOCK THIS BALL?",
+    "SELECT",
+    "SELECTED",
+    "Watch a short video\nand get 15 gems",
+    "FREE GEMS  +15",
 };
 
 std::shared_ptr<LanguagesSO> Language(std::string name, std::string id, std::string country, std::string nativeName,
@@ -90,8 +95,22 @@ std::shared_ptr<ScriptableTextContainer> MakeInterfaceTexts() {
     return texts;
 }
 
-LocalizeMe* BindText(engine::Text& label, const ScriptableTextContainer& texts, InterfaceText which) {
-    const std::shared_ptr<ScriptableText>& text = texts.scriptableTexts.at(static_cast<std::size_t>(which));
+const std::shared_ptr<ScriptableTextContainer>& InterfaceCatalogue() {
+    static const std::shared_ptr<ScriptableTextContainer> catalogue = MakeInterfaceTexts();
+    return catalogue;
+}
+
+void ResetInterfaceCatalogue() {
+    ScriptableTextContainer& catalogue = *InterfaceCatalogue();
+    for (const std::shared_ptr<ScriptableText>& text : catalogue.scriptableTexts) {
+        text->Unload();
+        text->ResetData();
+    }
+    catalogue.currentLanguage.clear();
+}
+
+LocalizeMe* BindText(engine::Text& label, InterfaceText which) {
+    const std::shared_ptr<ScriptableText>& text = InterfaceCatalogue()->scriptableTexts.at(static_cast<std::size_t>(which));
     label.text = text->textData;
     auto* localize = label.gameObject().AddComponent<LocalizeMe>();
     localize->textKontainer = text;

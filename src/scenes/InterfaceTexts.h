@@ -55,6 +55,11 @@ enum class InterfaceText {
     Leaderboard,
     Sound,
     MoreGames,
+    UnlockThisBall,
+    Select,
+    Selected,
+    VideoForGems,
+    FreeGemsForVideo,
     Count
 };
 
@@ -64,11 +69,18 @@ std::vector<std::shared_ptr<LanguagesSO>> MakeLanguages();
 std::vector<std::string> LanguageIds();
 
 // A new catalogue: one text per InterfaceText, in its order and with its English text, and the
-// offered languages. Each scene build makes its own, so one run's language does not leak into the next.
+// offered languages.
 std::shared_ptr<ScriptableTextContainer> MakeInterfaceTexts();
 
-// Binds a label to a catalogue text: the label shows the text at once and, while labels follow
-// their texts, every later change of it, set in the current language's font family.
-LocalizeMe* BindText(engine::Text& label, const ScriptableTextContainer& texts, InterfaceText which);
+// The game's catalogue, one for the whole process as a data asset is, made on first use.
+const std::shared_ptr<ScriptableTextContainer>& InterfaceCatalogue();
+// Puts the game's catalogue back as it was made: English texts, no language loaded, no label
+// listed. Each build of the main scene starts from it, so one run's language does not leak into
+// the next scene.
+void ResetInterfaceCatalogue();
+
+// Binds a label to a text of the game's catalogue: the label shows the text at once and, while
+// labels follow their texts, every later change of it, set in the current language's font family.
+LocalizeMe* BindText(engine::Text& label, InterfaceText which);
 
 } // namespace velkar

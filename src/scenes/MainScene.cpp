@@ -165,7 +165,8 @@ GameObject* SteeringButton(GameObject& canvas, const std::string& name, bool lef
 
 void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     MainManager::ResetClassState();
-    const std::shared_ptr<ScriptableTextContainer> texts = MakeInterfaceTexts();
+    ResetInterfaceCatalogue();
+    const std::shared_ptr<ScriptableTextContainer>& texts = InterfaceCatalogue();
     // Set before any label is made, so that each one registers with its text when it is enabled.
     LocalizeMe::localizationEnabled = !options.language.empty();
     const Themes themes = MakeThemes();
@@ -264,7 +265,7 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
         image->cornerRadius = 42.0f;
         image->raycastTarget = false;
         BindText(*Label(*hint, "HintText", {0.5f, 0.5f}, {0, 0}, {1000, 80}, 44, {1.0f, 1.0f, 1.0f, 0.9f}, false),
-                 *texts, InterfaceText::HoldToSteer);
+                 InterfaceText::HoldToSteer);
     }
 
     GameObject* loader = Stretch(*canvasObject, "Loader");

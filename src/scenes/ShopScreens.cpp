@@ -1,5 +1,6 @@
 #include "scenes/ShopScreens.h"
 
+#include "scenes/InterfaceTexts.h"
 #include "scenes/SpriteArt.h"
 #include "scenes/UiBuild.h"
 #include "shop/Shop.h"
@@ -99,17 +100,17 @@ engine::Image* Panel(GameObject& o, glm::vec4 color, float cornerRadius = 0.0f) 
 
 // A rounded button with a label; the label is its first text.
 engine::Button* LabelButton(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 position,
-                            glm::vec2 size, glm::vec4 color, const std::string& label, float fontSize,
+                            glm::vec2 size, glm::vec4 color, InterfaceText label, float fontSize,
                             glm::vec4 labelColor = White, float labelShift = 0.0f) {
     GameObject* o = UiObject(parent, name, anchor, anchor, {0.5f, 0.5f}, position, size);
     Panel(*o, color, size.y * 0.5f);
-    Label(*o, name + "Label", {0.5f, 0.5f}, {labelShift, 0.0f}, size, fontSize, labelColor)->text = label;
+    BindText(*Label(*o, name + "Label", {0.5f, 0.5f}, {labelShift, 0.0f}, size, fontSize, labelColor), label);
     return o->AddComponent<engine::Button>();
 }
 
 // A video offer: the play mark at the left, the label beside it.
 engine::Button* VideoButton(GameObject& parent, const std::string& name, glm::vec2 position, glm::vec2 size,
-                            const std::string& label, float fontSize, const BallSprite& play) {
+                            InterfaceText label, float fontSize, const BallSprite& play) {
     engine::Button* button =
         LabelButton(parent, name, {0.5f, 0.0f}, position, size, VideoOrange, label, fontSize, White, 36.0f);
     Picture(button->gameObject(), "Play", {0.0f, 0.5f}, {size.y * 0.6f, 0.0f}, glm::vec2(size.y * 0.45f), play);
@@ -148,7 +149,7 @@ engine::PrefabRef PrizeButtonTemplate(BallSpriteRef gem) {
 engine::PrefabRef OwnedButtonTemplate() {
     return engine::MakePrefab("OwnedButton", [](GameObject& root) {
         GridButtonRoot(root, Accent);
-        Label(root, "Select", {0.5f, 0.5f}, {0.0f, 0.0f}, GridButtonSize, 40, White)->text = "SELECT";
+        BindText(*Label(root, "Select", {0.5f, 0.5f}, {0.0f, 0.0f}, GridButtonSize, 40, White), InterfaceText::Select);
     });
 }
 
@@ -157,7 +158,7 @@ engine::PrefabRef SelectedButtonTemplate() {
         GridButtonRoot(root, SelectedCyan);
         // Its tap does nothing, so it does not light up under the pointer either.
         root.GetComponent<engine::Button>()->transition = engine::Button::Transition::None;
-        Label(root, "Selected", {0.5f, 0.5f}, {0.0f, 0.0f}, GridButtonSize, 36, Ink)->text = "SELECTED";
+        BindText(*Label(root, "Selected", {0.5f, 0.5f}, {0.0f, 0.0f}, GridButtonSize, 36, Ink), InterfaceText::Selected);
     });
 }
 
@@ -175,7 +176,7 @@ void BuildShopPanel(GameObject& canvas, UiController& ui, Shop& shop, const Ball
                     const BallSprite& cross, const BallSprite& play) {
     GameObject* panel = Stretch(canvas, "ShopPanel");
     Panel(*panel, ShopBackdrop);
-    Label(*panel, "ShopTitle", {0.5f, 0.0f}, {0.0f, 150.0f}, {600.0f, 120.0f}, 92, White)->text = "SHOP";
+    BindText(*Label(*panel, "ShopTitle", {0.5f, 0.0f}, {0.0f, 150.0f}, {600.0f, 120.0f}, 92, White), InterfaceText::Shop);
     engine::Ref<UiController> self(&ui);
     CloseButton(*panel, {0.0f, 0.0f}, {110.0f, 150.0f}, cross)->AddListener([self] {
         if (UiController* u = self.get()) u->CloseShop();
@@ -186,16 +187,16 @@ void BuildShopPanel(GameObject& canvas, UiController& ui, Shop& shop, const Ball
     ui.charactersShopSection = balls;
     ui.diamondsShopSection = gems;
 
-    auto tab = [&](const std::string& name, const std::string& label, float x, void (UiController::*open)()) {
+    auto tab = [&](const std::string& name, InterfaceText label, float x, void (UiController::*open)()) {
         GameObject* o = UiObject(*panel, name, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {x, 430.0f}, {420.0f, 110.0f});
         Panel(*o, TabIdle, 55.0f);
-        Label(*o, name + "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, {420.0f, 110.0f}, 50, White)->text = label;
+        BindText(*Label(*o, name + "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, {420.0f, 110.0f}, 50, White), label);
         o->AddComponent<engine::Button>()->AddListener([self, open] {
             if (UiController* u = self.get()) (u->*open)();
         });
     };
-    tab("BallsTab", "BALLS", -225.0f, &UiController::ShowShopCharacters);
-    tab("GemsTab", "GEMS", 225.0f, &UiController::ShowShopDiamonds);
+    tab("BallsTab", InterfaceText::Balls, -225.0f, &UiController::ShowShopCharacters);
+    tab("GemsTab", InterfaceText::Gems, 225.0f, &UiController::ShowShopDiamonds);
 
     auto grid = [&](const std::string& name, float top) {
         GameObject* o = UiObject(*balls, name, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, top},
@@ -220,7 +221,8 @@ void BuildShopPanel(GameObject& canvas, UiController& ui, Shop& shop, const Ball
     shop.OwnedButtonPrefab = OwnedButtonTemplate();
     shop.SelectedButtonPrefab = SelectedButtonTemplate();
 
-    engine::Button* video = VideoButton(*balls, "GemsButton", {0.0f, 1815.0f}, {680.0f, 120.0f}, "FREE GEMS  +15", 50, play);
+    engine::Button* video = VideoButton(*balls, "GemsButton", {0.0f, 1815.0f}, {680.0f, 120.0f},
+                                        InterfaceText::FreeGemsForVideo, 50, play);
     video->AddListener([self] {
         if (UiController* u = self.get()) u->ShowRewardedVideo(GemsVideo);
     });
@@ -237,7 +239,8 @@ GameObject* DialogCardOn(GameObject& canvas, const std::string& name, glm::vec2 
 void BuildBuyPanel(GameObject& canvas, UiController& ui, const std::vector<BallAsset>& catalogue,
                    const BallSpriteRef& gem, const BallSprite& cross) {
     GameObject* card = DialogCardOn(canvas, "BuyItemPanel", {860.0f, 1040.0f});
-    Label(*card, "BuyTitle", {0.5f, 0.0f}, {0.0f, 160.0f}, {760.0f, 90.0f}, 62, White)->text = "UNLOCK THIS BALL?";
+    BindText(*Label(*card, "BuyTitle", {0.5f, 0.0f}, {0.0f, 160.0f}, {760.0f, 90.0f}, 62, White),
+             InterfaceText::UnlockThisBall);
     engine::Ref<UiController> self(&ui);
     CloseButton(*card, {1.0f, 0.0f}, {-66.0f, 66.0f}, cross, 100.0f)->AddListener([self] {
         if (UiController* u = self.get()) u->ShowShop();
@@ -264,21 +267,23 @@ void BuildBuyPanel(GameObject& canvas, UiController& ui, const std::vector<BallA
     price->alignment = engine::TextAlign::Left;
     ui.BuyPanelPrizeText = price;
     ui.BuyPanelUnlockButton = LabelButton(*card, "BuyPanelUnlockButton", {0.5f, 0.0f}, {0.0f, 900.0f},
-                                          {560.0f, 136.0f}, BuyGreen, "UNLOCK", 60);
+                                          {560.0f, 136.0f}, BuyGreen, InterfaceText::Unlock, 60);
 }
 
 void BuildNotEnoughGemsPanel(GameObject& canvas, UiController& ui, const BallSpriteRef& gem, const BallSprite& cross,
                              const BallSprite& play) {
     GameObject* card = DialogCardOn(canvas, "NotEnoughGems", {860.0f, 900.0f});
-    Label(*card, "NotEnoughTitle", {0.5f, 0.0f}, {0.0f, 160.0f}, {760.0f, 90.0f}, 62, White)->text = "NOT ENOUGH GEMS";
+    BindText(*Label(*card, "NotEnoughTitle", {0.5f, 0.0f}, {0.0f, 160.0f}, {760.0f, 90.0f}, 62, White),
+             InterfaceText::NotEnoughGems);
     engine::Ref<UiController> self(&ui);
     CloseButton(*card, {1.0f, 0.0f}, {-66.0f, 66.0f}, cross, 100.0f)->AddListener([self] {
         if (UiController* u = self.get()) u->ShowShop();
     });
     Picture(*card, "Gem", {0.5f, 0.0f}, {0.0f, 340.0f}, {230.0f, 230.0f}, *gem);
     engine::Text* offer = Label(*card, "Offer", {0.5f, 0.0f}, {0.0f, 560.0f}, {760.0f, 150.0f}, 48, Muted, false);
-    offer->text = "Watch a short video\nand get 15 gems";
-    engine::Button* watch = VideoButton(*card, "WatchVideoButton", {0.0f, 760.0f}, {640.0f, 136.0f}, "WATCH VIDEO", 56, play);
+    BindText(*offer, InterfaceText::VideoForGems);
+    engine::Button* watch = VideoButton(*card, "WatchVideoButton", {0.0f, 760.0f}, {640.0f, 136.0f},
+                                          InterfaceText::WatchVideo, 56, play);
     watch->AddListener([self] {
         if (UiController* u = self.get()) u->ShowRewardedVideo(GemsVideo);
     });

@@ -2,12 +2,20 @@
 
 #include "support/GameFixture.h"
 
+#include "scenes/ShopScreens.h"
+#include "shop/BallOwnership.h"
+#include "shop/Shop.h"
+#include "shop/ShopAssets.h"
+#include "ui/UiController.h"
+
 #include "localisation/LocalisedTextsController.h"
 #include "localisation/LocalizeMe.h"
 
 #include "platform/device/AssetFiles.h"
 #include "platform/files/XmlFile.h"
 #include "platform/log/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/FontSet.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/ui/Graphic.h"
@@ -127,6 +135,57 @@ TEST(SceneLanguage, AChosenLanguageRelabelsTheScreenInItsFontAndFollowsLaterSwit
     controller.ChangeLanguage(controller.allLanguages.at(0));
     EXPECT_EQ(hint.text, "Hold left or right to steer");
     EXPECT_EQ(hint.font, engine::FontFamily::Regular);
+    LocalizeMe::localizationEnabled = false;
+}
+
+} // namespace
+
+namespace {
+
+// The main scene with the shop's screens on its canvas, as the game joins them.
+void BuildSceneWithShop(engine::Engine& e, const MainSceneOptions& options) {
+    BuildMainScene(e, options);
+    engine::GameObject* central = e.Find("GameManager", true);
+    engine::GameObject* canvas = e.Find("Canvas", true);
+    auto* ui = central->AddComponent<UiController>();
+    ui->MainCanvas = &canvas->transform();
+    auto* shop = central->AddComponent<Shop>();
+    BuildShopScreens(*canvas, *ui, *shop, e.Find("ShopAssets", true)->GetComponent<ShopAssets>()->BallAssets);
+}
+
+std::string LabelText(engine::Engine& e, const std::string& name) {
+    engine::GameObject* o = e.Find(name, true);
+    if (!o) return "<no " + name + ">";
+    return o->GetComponent<engine::Text>()->text;
+}
+
+// The shop's labels, those of its button templates among them, are bound to their texts.
+TEST(SceneLanguage, TheShopsLabelsFollowTheLanguageToo) {
+    velkar::testing::FreshInstall install;
+    engine::PlayerPrefs::SetInt(OwnedKey(BallName::Default), 1);
+    MainSceneOptions options;
+    options.language = "de";
+    engine::Engine e;
+    engine::PhysicsWorld physics(e);
+    e.RegisterScene(MainSceneIndex, "Main", [options](engine::Engine& engine) { BuildSceneWithShop(engine, options); });
+    e.LoadScene(MainSceneIndex);
+    for (int i = 0; i < 2; ++i) e.Step(1.0f / 60.0f);
+    const std::vector<std::pair<std::string, InterfaceText>> labels = {
+        {"ShopTitle", InterfaceText::Shop},         {"BallsTabLabel", InterfaceText::Balls},
+        {"BuyTitle", InterfaceText::UnlockThisBall}, {"BuyPanelUnlockButtonLabel", InterfaceText::Unlock},
+        {"Offer", InterfaceText::VideoForGems},      {"WatchVideoButtonLabel", InterfaceText::WatchVideo},
+        {"Selected", InterfaceText::Selected}};
+    for (const auto& [name, which] : labels) EXPECT_EQ(LabelText(e, name), ShippedEntry("de", which)) << name;
+    // A hidden label stops following and catches up when it shows again.
+    LocalisedTextsController::instance->ChangeLanguage(LocalisedTextsController::instance->allLanguages.at(4));
+    EXPECT_EQ(LabelText(e, "ShopTitle"), ShippedEntry("de", InterfaceText::Shop));
+    MainManager::uiController->ShowShop();
+    e.Step(1.0f / 60.0f);
+    for (const auto& [name, which] : std::vector<std::pair<std::string, InterfaceText>>{
+             {"ShopTitle", InterfaceText::Shop}, {"BallsTabLabel", InterfaceText::Balls}, {"Selected", InterfaceText::Selected}}) {
+        EXPECT_EQ(LabelText(e, name), ShippedEntry("ko", which)) << name;
+    }
+    EXPECT_EQ(e.Find("ShopTitle", true)->GetComponent<engine::Text>()->font, engine::FontFamily::Extended);
     LocalizeMe::localizationEnabled = false;
 }
 

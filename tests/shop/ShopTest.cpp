@@ -36,7 +36,7 @@ namespace {
 // The main scene with the shop joined to the game manager's object as the game has it: the
 // controller, the shop and the shop's screens on the scene's canvas.
 void BuildSceneWithShop(engine::Engine& e) {
-    BuildMainScene(e, MainSceneOptions{false, false});
+    BuildMainScene(e, MainSceneOptions{false, false, {}});
     GameObject* central = e.Find("GameManager", true);
     GameObject* canvas = e.Find("Canvas", true);
     auto* ui = central->AddComponent<UiController>();
