@@ -3,7 +3,7 @@
 #include "localisation/LocalisedTextsController.h"
 
 #include "platform/log/Log.h"
-#include "platform/render/TextMesh.h"
+#include "platform/ui/TextMesh.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/ui/Graphic.h"

@@ -5,7 +5,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
-#include "platform/render/TextMesh.h"
+#include "platform/ui/TextMesh.h"
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/ui/Graphic.h"

@@ -88,6 +88,7 @@ void TextMesh::AppendAll(Engine& engine, DrawList& list) {
         item.color = mesh->color;
         item.align = mesh->alignment;
         item.bold = mesh->bold;
+        item.font = mesh->font;
         // A rectangle of no size at the anchor: the back end centres the text on it, or starts or
         // ends it there by the alignment, and turns it about it.
         item.position = centre;

@@ -20,6 +20,7 @@ public:
     glm::vec4 color{1.0f};
     TextAlign alignment = TextAlign::Center; // of several lines among themselves
     bool bold = false;
+    FontFamily font = FontFamily::Regular;
 
     // Appends the screen items of every active, enabled TextMesh of the engine, seen through the
     // list's camera (BuildWorld sets it) onto the primary canvas. Call after BuildWorld and before
