@@ -258,7 +258,7 @@ TEST(GamesServiceInPlay, RunsAndScoresOfTheMainSceneReachTheService) {
     config.appId = "000000000001";
     config.signInDelay = 0ms;
     config.reportDelay = 0ms;
-    velkar::testing::GameScene scene(velkar::MainSceneOptions{false, false});
+    velkar::testing::GameScene scene(velkar::MainSceneOptions{false, false, {}});
     engine::sdk::LocalGamesService service(config);
     scene.Frames(1);
     const auto settle = [&] {
