@@ -92,7 +92,7 @@ protected:
     }
 
     velkar::testing::FreshInstall install;
-    velkar::testing::GameScene scene{velkar::MainSceneOptions{false, false}};
+    velkar::testing::GameScene scene{velkar::MainSceneOptions{false, false, {}}};
     engine::sdk::LocalAds ads{Config()};
     glm::vec2 canvas{0.0f};
 };

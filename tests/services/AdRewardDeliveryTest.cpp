@@ -57,7 +57,7 @@ protected:
     AdOverlay* ShownAd() const { return dynamic_cast<AdOverlay*>(engine::Overlays::Top()); }
 
     velkar::testing::FreshInstall install;
-    velkar::testing::GameScene scene{velkar::MainSceneOptions{false, false}};
+    velkar::testing::GameScene scene{velkar::MainSceneOptions{false, false, {}}};
     engine::sdk::LocalAds ads{Config()}; // after the scene, so its workers stop first
 };
 
