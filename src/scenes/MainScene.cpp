@@ -264,7 +264,7 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
         image->color = HudBacking;
         image->cornerRadius = 42.0f;
         image->raycastTarget = false;
-        BindText(*Label(*hint, "HintText", {0.5f, 0.5f}, {0, 0}, {1000, 80}, 44, {1.0f, 1.0f, 1.0f, 0.9f}, false),
+        BindText(*Label(*hint, "HintText", {0.5f, 0.5f}, {0, 0}, {660, 80}, 44, {1.0f, 1.0f, 1.0f, 0.9f}, false),
                  InterfaceText::HoldToSteer);
     }
 

@@ -19,9 +19,11 @@
 #include "platform/render/FontSet.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 using namespace velkar;
@@ -187,6 +189,46 @@ TEST(SceneLanguage, TheShopsLabelsFollowTheLanguageToo) {
     }
     EXPECT_EQ(e.Find("ShopTitle", true)->GetComponent<engine::Text>()->font, engine::FontFamily::Extended);
     LocalizeMe::localizationEnabled = false;
+}
+
+} // namespace
+
+namespace {
+
+// In every language each bound label's text, line by line, fits the width of its label, so no
+// translation runs past its button or backing.
+TEST(ShippedLanguages, EveryBoundLabelsTextFitsItsLabelInEveryLanguage) {
+    velkar::testing::FreshInstall install;
+    engine::Engine e;
+    engine::PhysicsWorld physics(e);
+    e.RegisterScene(MainSceneIndex, "Main", [](engine::Engine& engine) { BuildSceneWithShop(engine, {}); });
+    e.LoadScene(MainSceneIndex);
+    e.Step(1.0f / 60.0f);
+    struct Bound {
+        std::string name;
+        const engine::Text* text;
+        float width;
+        int number;
+    };
+    std::vector<Bound> bound;
+    for (const std::unique_ptr<engine::GameObject>& object : e.Objects()) {
+        const auto* localize = object->GetComponent<LocalizeMe>();
+        const auto* text = object->GetComponent<engine::Text>();
+        const auto* rect = object->GetComponent<engine::RectTransform>();
+        if (!localize || !text || !rect || !localize->textKontainer) continue;
+        bound.push_back({object->name, text, rect->sizeDelta.x, localize->textKontainer->numberInXML});
+    }
+    ASSERT_GE(bound.size(), 10u) << "the hint and the shop's labels";
+    engine::FontSet fonts;
+    for (const std::shared_ptr<LanguagesSO>& language : MakeLanguages()) {
+        for (const Bound& label : bound) {
+            const std::string shown = ShippedEntry(language->languageID, static_cast<InterfaceText>(label.number));
+            const int width = fonts.LineWidth(shown, static_cast<int>(std::lround(label.text->fontSize)), label.text->bold,
+                                              FamilyOf(language->languageType));
+            EXPECT_LE(static_cast<float>(width), label.width)
+                << language->languageID << " " << label.name << ": \"" << shown << "\"";
+        }
+    }
 }
 
 } // namespace

@@ -128,4 +128,19 @@ std::u32string FontSet::MissingGlyphs(std::string_view text, FontFamily family) 
     return missing;
 }
 
+int FontSet::LineWidth(std::string_view text, int pixelSize, bool bold, FontFamily family) {
+    TTF_Font* font = Get(pixelSize, bold, family);
+    if (!font) return 0;
+    int widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line(text.substr(start, end - start));
+        int width = 0, height = 0;
+        if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &width, &height) == 0) widest = std::max(widest, width);
+        start = end + 1;
+    }
+    return widest;
+}
+
 } // namespace engine

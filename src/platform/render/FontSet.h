@@ -43,6 +43,9 @@ public:
     // in the order they first come; line breaks are not drawn and never missing. All of them when no
     // font could be loaded.
     std::u32string MissingGlyphs(std::string_view text, FontFamily family);
+    // The width in pixels of the widest line of the UTF-8 `text` at that size; 0 when no font could
+    // be loaded.
+    int LineWidth(std::string_view text, int pixelSize, bool bold, FontFamily family);
 
 private:
     struct Face {
