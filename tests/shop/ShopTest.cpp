@@ -5,6 +5,7 @@
 #include "shop/BallOwnership.h"
 #include "shop/Shop.h"
 #include "shop/ShopAssets.h"
+#include "services/AdmobManager.h"
 #include "shop/ShopType.h"
 #include "track/Levels.h"
 #include "ui/AndroidToast.h"
@@ -15,13 +16,17 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/runtime/Engine.h"
+#include "platform/sdk/LocalAds.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Overlay.h"
 #include "platform/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,12 +60,34 @@ protected:
         PlayerPrefs::SetInt(OwnedKey(BallName::Default), 1);
     }
     ~ShopTest() override {
+        // The stand-in's workers go before the engine their notices post to.
+        ads_.reset();
         game_.reset();
+        engine::Overlays::Reset();
+        AdmobManager::ResetClassState();
         engine::Toast::Clear();
     }
 
+    // The desktop's ads stand-in, loading at once, so that a rewarded video is ready once the
+    // ad manager has asked for one.
+    void InstallAds() {
+        engine::Settings::Load(std::string(VELKAR_SOURCE_ASSETS) + "/settings.json", {});
+        engine::sdk::LocalAdsConfig config;
+        config.loadDelay = std::chrono::milliseconds(0);
+        ads_ = std::make_unique<engine::sdk::LocalAds>(config);
+    }
+    // Frames until the ad manager has started (a second after the scene) and its loads reported.
+    void SettleAds() {
+        Frames(70);
+        ASSERT_TRUE(ads_->WaitForLoads(std::chrono::seconds(2)));
+        Frames(1);
+    }
+
     void Launch() {
+        engine::Overlays::Reset();
+        AdmobManager::ResetClassState();
         game_ = std::make_unique<Game>();
+        engine::Overlays::AttachTo(game_->engine);
         game_->engine.RegisterScene(MainSceneIndex, "Main", BuildSceneWithShop);
         game_->engine.LoadScene(MainSceneIndex);
         Frames(1);
@@ -145,6 +172,7 @@ private:
     };
     velkar::testing::FreshInstall install_;
     std::unique_ptr<Game> game_;
+    std::unique_ptr<engine::sdk::LocalAds> ads_;
 };
 
 TEST_F(ShopTest, GridListsTheNineBallsEachWithTheButtonItsOwnershipCalls) {
@@ -228,7 +256,7 @@ TEST_F(ShopTest, BuyingWithExactlyEnoughGemsAndWithOneGemShort) {
         TapPrice(BallName::Rocket);
 
         if (c.gemsShort > 0) {
-            // No rewarded video can be shown here: the toast, and the shop stays as it was.
+            // No ads SDK here, so no rewarded video: the toast, and the shop stays as it was.
             EXPECT_EQ(UiController::CurrentContext(), Context::Shop);
             EXPECT_TRUE(Shown("ShopPanel"));
             EXPECT_FALSE(Shown("NotEnoughGems"));
@@ -259,6 +287,38 @@ TEST_F(ShopTest, BuyingWithExactlyEnoughGemsAndWithOneGemShort) {
         EXPECT_EQ(ButtonKind(BallName::Rocket), "SelectedButton");
         EXPECT_EQ(ButtonKind(BallName::Default), "OwnedButton");
     }
+}
+
+TEST_F(ShopTest, OneGemShortWithAVideoReadyOffersGemsForTheVideo) {
+    InstallAds();
+    Launch();
+    SettleAds();
+    ASSERT_TRUE(AdmobManager::CanShowRewardedVideo());
+    const int price = Price(BallName::Rocket);
+    MainManager::GemsAmount(price - 1);
+    Ui().ShowShop();
+    EXPECT_TRUE(Shown("GemsButton")) << "the shop offers gems for a video while one is ready";
+
+    TapPrice(BallName::Rocket);
+    EXPECT_EQ(UiController::CurrentContext(), Context::NotEnoughGems);
+    EXPECT_TRUE(Shown("NotEnoughGems"));
+    EXPECT_FALSE(Shown("ShopPanel"));
+    EXPECT_FALSE(Shown("BuyItemPanel"));
+    EXPECT_EQ(ToastShowing(), "");
+    EXPECT_EQ(MainManager::GemsAmount(), price - 1);
+
+    Tap(Under("NotEnoughGems", "WatchVideoButton"));
+    EXPECT_EQ(AdmobManager::CurrentAdType(), AdmobManager::RewardAdType::Gems);
+    engine::Overlay* video = engine::Overlays::Top();
+    ASSERT_NE(video, nullptr) << "the video is on screen";
+    ASSERT_TRUE(video->Answer("watch"));
+    Frames(2);
+    EXPECT_EQ(MainManager::GemsAmount(), price - 1 + 15) << "the watched video paid its gems";
+
+    Tap(Under("NotEnoughGems", "CloseButton"));
+    EXPECT_EQ(UiController::CurrentContext(), Context::Shop);
+    TapPrice(BallName::Rocket);
+    EXPECT_EQ(UiController::CurrentContext(), Context::BuyItem) << "now the gems suffice";
 }
 
 TEST_F(ShopTest, ReopeningTheBuyPanelForAnotherBallConfirmsOnlyThatBall) {
@@ -303,7 +363,7 @@ TEST_F(ShopTest, ShopAlwaysOpensOnTheBallSectionAndItsTabsSwitchSections) {
     Ui().ShowShop();
     EXPECT_TRUE(Shown("CharactersSection"));
     EXPECT_FALSE(Shown("DiamondsSection"));
-    EXPECT_FALSE(Shown("GemsButton")) << "no rewarded video can be shown";
+    EXPECT_FALSE(Shown("GemsButton")) << "no rewarded video is ready";
 
     Tap(Named("GemsTab"));
     EXPECT_FALSE(Shown("CharactersSection"));
