@@ -77,7 +77,9 @@ void ScriptRecorder::Answered(const engine::Overlay& dialog, std::string_view an
                              "\", which a script cannot give; a replay will not");
         return;
     }
-    Record(s);
+    // An answer given inside a frame (by the autopilot, from the real-time step) reaches the game
+    // as one given before the next frame does: the resume it brings is taken by that next frame.
+    Record(s, true);
 }
 
 void ScriptRecorder::FocusChanged(bool paused) {
@@ -101,9 +103,9 @@ void ScriptRecorder::BeforeStep() {
 
 void ScriptRecorder::AfterStep() { inStep_ = false; }
 
-void ScriptRecorder::Record(const Step& step) {
+void ScriptRecorder::Record(const Step& step, bool forNextStep) {
     if (finished_) return;
-    FramesUntil(inStep_ ? begun_ : begun_ + 1);
+    FramesUntil(inStep_ && !forNextStep ? begun_ : begun_ + 1);
     Line(Format(step));
 }
 

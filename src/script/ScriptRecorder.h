@@ -45,7 +45,9 @@ public:
     void Finish();
 
 private:
-    void Record(const Step& step);
+    // Writes the step for the loop step it counts for: this one when it came inside a step,
+    // unless `forNextStep`, else the next.
+    void Record(const Step& step, bool forNextStep = false);
     // Writes the frames step that brings the replay to loop step `at`, if it is not there yet.
     void FramesUntil(int64_t at);
     void Line(const std::string& text);

@@ -45,41 +45,59 @@ void Loop(engine::Engine& engine, Decision& decision, const std::function<void(i
 
 } // namespace
 
+// The back key cancels the sheet, once as the event pump hands it over between frames, once from
+// inside a frame (the autopilot answers dialogs from the real-time step).
 TEST(ScriptRecorder, AStoreSheetAnsweredByAKeyReplaysAsTheSameAnswerAtTheSameFrame) {
-    velkar_test::ScratchDir dir;
-    const std::string path = dir.File("play.txt");
-    Decision played;
-    {
-        engine::Engine engine;
-        ScriptRecorder recorder(engine, path, 9);
-        ASSERT_TRUE(recorder.Opened());
-        recorder.Attach();
-        Loop(
-            engine, played,
-            [](int i) {
-                if (i == 50) engine::Overlays::RouteKey(engine::Action::Back, true);
-            },
-            [&] { recorder.BeforeStep(); }, [&] { recorder.AfterStep(); });
-        recorder.Finish();
-    }
-    engine::Overlays::Reset();
-    ASSERT_TRUE(played.made);
-    EXPECT_FALSE(played.confirmed) << "the back key cancels";
-    const std::string text = velkar_test::ReadBytes(path);
-    EXPECT_NE(text.find("seed 9\nframes 49\nstore cancel\nframes 51\n"), std::string::npos) << text;
+    struct Case {
+        const char* name;
+        bool insideAFrame;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"between frames", false, "seed 9\nframes 49\nstore cancel\nframes 51\n"},
+        {"inside a frame", true, "seed 9\nframes 50\nstore cancel\nframes 50\n"},
+    };
+    for (const Case& c : cases) {
+        velkar_test::ScratchDir dir;
+        const std::string path = dir.File("play.txt");
+        Decision played;
+        {
+            engine::Engine engine;
+            ScriptRecorder recorder(engine, path, 9);
+            ASSERT_TRUE(recorder.Opened());
+            recorder.Attach();
+            if (c.insideAFrame) {
+                engine.AddRealTimeListener([&engine](double) {
+                    if (engine.FrameCount() == 50) engine::Overlays::RouteKey(engine::Action::Back, true);
+                });
+            }
+            Loop(
+                engine, played,
+                [&c](int i) {
+                    if (!c.insideAFrame && i == 50) engine::Overlays::RouteKey(engine::Action::Back, true);
+                },
+                [&] { recorder.BeforeStep(); }, [&] { recorder.AfterStep(); });
+            recorder.Finish();
+        }
+        engine::Overlays::Reset();
+        ASSERT_TRUE(played.made) << c.name;
+        EXPECT_FALSE(played.confirmed) << c.name << ": the back key cancels";
+        const std::string text = velkar_test::ReadBytes(path);
+        EXPECT_NE(text.find(c.written), std::string::npos) << c.name << "\n" << text;
 
-    velkar::script::Parsed parsed = velkar::script::Load(path, velkar::script::ScreenContextNames());
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
-    Decision replayed;
-    {
-        engine::Engine engine;
-        ScriptRunner runner(engine, std::move(parsed.script), ScriptRunner::Hooks{});
-        Loop(
-            engine, replayed, [](int) {}, [&] { runner.BeforeStep(); }, [&] { runner.AfterStep(); });
-        EXPECT_FALSE(runner.Failed()) << runner.Failure();
+        velkar::script::Parsed parsed = velkar::script::Load(path, velkar::script::ScreenContextNames());
+        ASSERT_TRUE(parsed.ok()) << parsed.error;
+        Decision replayed;
+        {
+            engine::Engine engine;
+            ScriptRunner runner(engine, std::move(parsed.script), ScriptRunner::Hooks{});
+            Loop(
+                engine, replayed, [](int) {}, [&] { runner.BeforeStep(); }, [&] { runner.AfterStep(); });
+            EXPECT_FALSE(runner.Failed()) << c.name << ": " << runner.Failure();
+        }
+        engine::Overlays::Reset();
+        ASSERT_TRUE(replayed.made) << c.name;
+        EXPECT_FALSE(replayed.confirmed) << c.name;
+        EXPECT_EQ(replayed.frame, played.frame) << c.name;
     }
-    engine::Overlays::Reset();
-    ASSERT_TRUE(replayed.made);
-    EXPECT_FALSE(replayed.confirmed);
-    EXPECT_EQ(replayed.frame, played.frame);
 }
