@@ -176,7 +176,7 @@ bool ScriptRunner::Begin(const Step& step) {
         }
         return true;
     case StepKind::Pause:
-    case StepKind::Resume: engine_.NotifyPause(step.kind == StepKind::Pause); return true;
+    case StepKind::Resume: engine_.NotifyPause(step.kind == StepKind::Pause, engine::Engine::PauseSource::Focus); return true;
     case StepKind::Ad: return AnswerDialog(step, "an ad");
     case StepKind::Store: return AnswerDialog(step, "a store dialog");
     case StepKind::Autopilot: return SetAutopilot(step);

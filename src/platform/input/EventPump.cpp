@@ -91,7 +91,7 @@ struct EventPump::Handler {
     void SetPaused(bool paused) {
         if (pump.windowPaused_ == paused) return;
         pump.windowPaused_ = paused;
-        pump.engine_.NotifyPause(paused);
+        pump.engine_.NotifyPause(paused, Engine::PauseSource::Focus);
         if (pump.focusListener_) pump.focusListener_(paused);
         if (paused) {
             // Releases that happen while another window has the focus never arrive here.

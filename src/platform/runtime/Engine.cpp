@@ -586,9 +586,13 @@ void Engine::FreeObjects(const std::function<bool(GameObject&)>& which) {
     StructureChanged();
 }
 
-void Engine::NotifyPause(bool paused) {
+void Engine::NotifyPause(bool paused, PauseSource source) {
     std::lock_guard lock(pauseMutex_);
-    pendingPauses_.push_back(paused);
+    const auto bit = static_cast<uint8_t>(source);
+    const bool wasPaused = pauseHolders_ != 0;
+    pauseHolders_ = paused ? pauseHolders_ | bit : pauseHolders_ & ~bit;
+    const bool isPaused = pauseHolders_ != 0;
+    if (isPaused != wasPaused) pendingPauses_.push_back(isPaused);
 }
 
 void Engine::AddPauseListener(std::function<void(bool)> listener) { pauseListeners_.push_back(std::move(listener)); }

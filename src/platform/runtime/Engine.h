@@ -139,8 +139,13 @@ public:
 
     // ---- application
     // Reported by the platform (focus lost, minimised, an ad shown); delivered at a fixed point of
-    // the next frame, after the main-thread work that was posted before it. Any thread.
-    void NotifyPause(bool paused);
+    // the next frame, after the main-thread work that was posted before it. Any thread. Each source
+    // holds the application paused on its own: the game is told of a pause when the first source
+    // pauses it and of the resume when the last one lets it go, so that regaining the focus under
+    // an ad or a store sheet does not resume the game beneath it. A source's repeated notice of the
+    // state it already holds changes nothing.
+    enum class PauseSource : uint8_t { Focus = 1, Overlay = 2, Other = 4 };
+    void NotifyPause(bool paused, PauseSource source = PauseSource::Other);
     bool IsPaused() const { return paused_; }
     void AddPauseListener(std::function<void(bool)> listener);
     // Called every frame with the real time, suspended or not, after the pause notices: what lives
@@ -222,6 +227,7 @@ private:
     std::vector<std::function<void()>> quitListeners_;
     std::mutex pauseMutex_;
     std::vector<bool> pendingPauses_;
+    uint8_t pauseHolders_ = 0; // the sources holding the application paused, under pauseMutex_
     std::vector<std::pair<TaskId, TaskState>> finishedTasks_; // a ring of recent outcomes
     std::size_t finishedNext_ = 0;
     std::map<int, std::pair<std::string, SceneBuilder>> sceneBuilders_;

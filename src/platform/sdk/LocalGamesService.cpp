@@ -263,11 +263,11 @@ void LocalGamesService::ShowLeaderboardUI() {
         for (const auto& [id, entries] : leaderboards_) boards.push_back({entries});
     }
     auto overlay = std::make_shared<LeaderboardOverlay>(config_.playerName, std::move(boards), [] {
-        if (Engine* engine = Engine::CurrentOrNull()) engine->NotifyPause(false);
+        if (Engine* engine = Engine::CurrentOrNull()) engine->NotifyPause(false, Engine::PauseSource::Overlay);
     });
     shown_ = overlay;
     Overlays::Show(std::move(overlay));
-    if (Engine* engine = Engine::CurrentOrNull()) engine->NotifyPause(true);
+    if (Engine* engine = Engine::CurrentOrNull()) engine->NotifyPause(true, Engine::PauseSource::Overlay);
 }
 
 bool LocalGamesService::WaitForWorkers(std::chrono::milliseconds limit) { return workers_->WaitIdle(limit); }

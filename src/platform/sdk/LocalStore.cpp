@@ -343,12 +343,12 @@ struct LocalStore::Core : std::enable_shared_from_this<Core> {
             });
         Overlays::Show(sheet);
         // The game stands still beneath the sheet, as under a phone's store sheet.
-        engine.NotifyPause(true);
+        engine.NotifyPause(true, Engine::PauseSource::Overlay);
     }
 
     void Decided(const std::string& id, bool confirmed) {
         sheet.reset();
-        engine.NotifyPause(false);
+        engine.NotifyPause(false, Engine::PauseSource::Overlay);
         const Product* found = Find(id);
         if (!found) return;
         const Product product = *found;
@@ -396,7 +396,7 @@ LocalStore::~LocalStore() {
     if (installed == this) installed = nullptr;
     if (core_->sheet) {
         Overlays::Close(core_->sheet.get());
-        core_->engine.NotifyPause(false);
+        core_->engine.NotifyPause(false, Engine::PauseSource::Overlay);
     }
 }
 

@@ -332,6 +332,46 @@ TEST(EngineLifecycle, PauseNoticesDecideByTheLastOne) {
     EXPECT_TRUE(engine.IsPaused());
 }
 
+// Each source holds the pause on its own: the focus coming back under a store sheet does not resume
+// the game, the sheet closing does, and the game hears one pause and one resume in all.
+TEST(EngineLifecycle, APauseLastsUntilEverySourceLetsGo) {
+    using Source = Engine::PauseSource;
+    std::vector<std::string> log;
+    Engine engine;
+    engine.CreateObject("a")->AddComponent<rt::Recorder>(&log, "a");
+    engine.Step(1.0f / 60);
+    const auto pauses = [&log] {
+        std::vector<std::string> notices;
+        for (const std::string& line : log) {
+            if (line == "a.Pause" || line == "a.Resume") notices.push_back(line);
+        }
+        return notices;
+    };
+    log.clear();
+    engine.NotifyPause(true, Source::Overlay);
+    engine.Step(1.0f / 60);
+    engine.NotifyPause(true, Source::Focus);
+    engine.Step(1.0f / 60);
+    engine.NotifyPause(false, Source::Focus);
+    engine.Step(1.0f / 60);
+    EXPECT_TRUE(engine.IsPaused()) << "the sheet is still up";
+    const int64_t frame = engine.FrameCount();
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(engine.FrameCount(), frame);
+    engine.NotifyPause(false, Source::Overlay);
+    engine.Step(1.0f / 60);
+    EXPECT_FALSE(engine.IsPaused());
+    EXPECT_EQ(engine.FrameCount(), frame + 1);
+    // A source letting go of a pause it does not hold, or pausing twice, changes nothing.
+    engine.NotifyPause(false, Source::Focus);
+    engine.NotifyPause(true, Source::Focus);
+    engine.NotifyPause(true, Source::Focus);
+    engine.Step(1.0f / 60);
+    engine.NotifyPause(false, Source::Focus);
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(pauses(), (std::vector<std::string>{"a.Pause", "a.Resume", "a.Pause", "a.Resume"}));
+}
+
 TEST(EngineLifecycle, ExceptionInAStepIsLoggedAndTheFrameGoesOn) {
     std::vector<std::string> log;
     Engine engine;

@@ -75,6 +75,8 @@ TEST(MainThreadQueue, RewardPostedBeforeAResumeIsAppliedFirst) {
     const auto giveUp = [&] { return stop.load(std::memory_order_acquire) || std::chrono::steady_clock::now() > deadline; };
     std::thread adThread([&] {
         for (int i = 0; i < kRounds; ++i) {
+            // The ad pauses the application while it shows, then rewards and resumes it.
+            engine.NotifyPause(true);
             engine.MainThread().Post([&] { ++rewardsApplied; });
             engine.NotifyPause(false);
             while (rounds.load(std::memory_order_acquire) <= i) {
