@@ -69,7 +69,7 @@ struct LocalAds::Parts {
         // earned just before) are applied by the time the game sees the resume.
         notices.closed = [engine, closed = std::move(closed)] {
             if (closed) closed();
-            if (engine) engine->NotifyPause(false);
+            if (engine) engine->NotifyPause(false, Engine::PauseSource::Overlay);
         };
         const double seconds = kind == AdOverlay::Kind::RewardedVideo ? config.rewardedSeconds : config.interstitialSeconds;
         auto overlay = std::make_shared<AdOverlay>(kind, seconds, std::move(notices));
@@ -78,7 +78,7 @@ struct LocalAds::Parts {
             std::erase_if(shown, [](const std::weak_ptr<AdOverlay>& o) { return o.expired(); });
             shown.push_back(overlay);
         }
-        if (engine) engine->NotifyPause(true);
+        if (engine) engine->NotifyPause(true, Engine::PauseSource::Overlay);
         Overlays::Show(overlay);
         if (opening) opening();
     }
