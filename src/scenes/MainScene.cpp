@@ -29,6 +29,7 @@
 #include "services/NativeFullsreenlAdController.h"
 #include "services/SoomlaManager.h"
 #include "services/TenjinManager.h"
+#include "shop/MyIAPManager.h"
 #include "shop/ShopAssets.h"
 #include "track/Background.h"
 #include "track/CameraFollow.h"
@@ -46,6 +47,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Engine.h"
 #include "platform/sdk/LocalSdks.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Graphic.h"
@@ -363,6 +365,11 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     services->AddComponent<NativeAdsManager>();
     services->AddComponent<NativeFullsreenlAdController>();
     StartEventServices(*engine.CreateObject("InitManager")->AddComponent<InitManager>());
+    // The purchase manager outlives the scene; a later load of the scene finds it in place.
+    if (!MyIAPManager::instance) {
+        GameObject* purchases = engine.CreateObject("IAPManager");
+        purchases->AddComponent<MyIAPManager>()->purchaseIds = engine::Settings::GetStringList("purchases.productIds");
+    }
 }
 
 void RegisterMainScene(engine::Engine& engine, const MainSceneOptions& options) {

@@ -4,6 +4,7 @@
 #include "scenes/SpriteArt.h"
 #include "scenes/UiBuild.h"
 #include "shop/Shop.h"
+#include "shop/ShopDiamondsSection.h"
 #include "shop/ShopType.h"
 #include "ui/UiController.h"
 
@@ -14,6 +15,7 @@
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/RectTransform.h"
 
+#include <array>
 #include <string>
 
 namespace velkar {
@@ -34,6 +36,7 @@ constexpr glm::vec4 SelectedCyan{0.35f, 0.95f, 1.0f, 1.0f};
 constexpr glm::vec4 VideoOrange{1.0f, 0.58f, 0.16f, 1.0f};
 constexpr glm::vec4 GemColor{0.35f, 0.95f, 1.0f, 1.0f};
 constexpr glm::vec4 Muted{1.0f, 1.0f, 1.0f, 0.75f};
+constexpr glm::vec4 VideoIdle{1.0f, 1.0f, 1.0f, 0.14f};
 
 // The reward type of a rewarded video that pays gems.
 constexpr int GemsVideo = 2;
@@ -172,6 +175,53 @@ GameObject* Section(GameObject& panel, const std::string& name, float tabX) {
     return section;
 }
 
+// The gem section: the five packs, one card each (more gems pictured for a bigger pack, the store's
+// price on its button), and below them the gems-for-a-video button or its inactive stand-in.
+void BuildGemSection(GameObject& section, UiController& ui, Shop& shop, const BallSpriteRef& gem, const BallSprite& play) {
+    constexpr std::array<int, 5> packGems = {100, 250, 550, 900, 1620};
+    constexpr glm::vec2 packSize{900.0f, 200.0f};
+    constexpr float firstPackY = 620.0f;
+    constexpr float packStep = 230.0f;
+    auto* keeper = section.AddComponent<ShopDiamondsSection>();
+    engine::Ref<Shop> shopRef(&shop);
+    for (std::size_t i = 0; i < packGems.size(); ++i) {
+        const float y = firstPackY + packStep * static_cast<float>(i);
+        GameObject* card = UiObject(section, "GemPack" + std::to_string(i), {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f},
+                                    {0.0f, y}, packSize);
+        Panel(*card, CardColor, 40.0f);
+        const int pictured = static_cast<int>(i) + 1;
+        for (int g = 0; g < pictured; ++g) {
+            const float x = 110.0f + 34.0f * static_cast<float>(g) - 17.0f * static_cast<float>(pictured - 1);
+            Picture(*card, "Gem", {0.0f, 0.5f}, {x + 40.0f, (g % 2 == 0 ? 8.0f : -14.0f)}, {96.0f, 96.0f}, *gem);
+        }
+        engine::Text* count = Label(*card, "Gems", {0.0f, 0.5f}, {420.0f, -18.0f}, {330.0f, 100.0f}, 84, White);
+        count->text = std::to_string(packGems[i]);
+        engine::Text* unit = Label(*card, "GemsUnit", {0.0f, 0.5f}, {420.0f, 54.0f}, {330.0f, 50.0f}, 36, Muted, false);
+        unit->text = "GEMS";
+        GameObject* pill = UiObject(*card, "PriceButton", {1.0f, 0.5f}, {1.0f, 0.5f}, {0.5f, 0.5f}, {-170.0f, 0.0f},
+                                    {260.0f, 110.0f});
+        Panel(*pill, BuyGreen, 55.0f)->raycastTarget = false;
+        keeper->priceTexts.emplace_back(Label(*pill, "Price", {0.5f, 0.5f}, {0.0f, 0.0f}, {250.0f, 100.0f}, 44, White));
+        // The whole card is the pack's button: a finger on the picture buys as well as one on the price.
+        card->AddComponent<engine::Button>()->AddListener([shopRef, index = static_cast<int>(i)] {
+            if (Shop* s = shopRef.get()) s->StartPurchase(index);
+        });
+    }
+    engine::Ref<UiController> self(&ui);
+    engine::Button* video = VideoButton(section, "GemsVideoButton", {0.0f, 1815.0f}, {680.0f, 120.0f}, "FREE GEMS  +15", 50, play);
+    video->AddListener([self] {
+        if (UiController* u = self.get()) u->ShowRewardedVideo(GemsVideo);
+    });
+    // In its place while no video can be shown: it looks like the offer, greyed, and does nothing.
+    GameObject* idle = UiObject(section, "GemsVideoButtonInactive", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f},
+                                {0.0f, 1815.0f}, {680.0f, 120.0f});
+    Panel(*idle, VideoIdle, 60.0f)->raycastTarget = false;
+    Label(*idle, "GemsVideoButtonInactiveLabel", {0.5f, 0.5f}, {0.0f, 0.0f}, {680.0f, 120.0f}, 44, Muted)->text =
+        "NO VIDEO RIGHT NOW";
+    keeper->videoActiveButton = &video->gameObject();
+    keeper->videoInactiveButton = idle;
+}
+
 void BuildShopPanel(GameObject& canvas, UiController& ui, Shop& shop, const BallSpriteRef& gem,
                     const BallSprite& cross, const BallSprite& play) {
     GameObject* panel = Stretch(canvas, "ShopPanel");
@@ -186,6 +236,7 @@ void BuildShopPanel(GameObject& canvas, UiController& ui, Shop& shop, const Ball
     GameObject* gems = Section(*panel, "DiamondsSection", 225.0f);
     ui.charactersShopSection = balls;
     ui.diamondsShopSection = gems;
+    BuildGemSection(*gems, ui, shop, gem, play);
 
     auto tab = [&](const std::string& name, InterfaceText label, float x, void (UiController::*open)()) {
         GameObject* o = UiObject(*panel, name, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {x, 430.0f}, {420.0f, 110.0f});

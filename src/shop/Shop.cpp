@@ -1,17 +1,22 @@
 #include "shop/Shop.h"
 
 #include "core/MainManager.h"
+#include "services/FirebaseManager.h"
 #include "shop/BallOwnership.h"
+#include "shop/MyIAPManager.h"
 #include "shop/ShopAssets.h"
 #include "ui/UiController.h"
 
+#include "platform/log/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velkar {
@@ -29,11 +34,48 @@ engine::Text* FirstLabel(engine::GameObject& object) {
     return nullptr;
 }
 
+// The gem packs by index: gems credited, the tap event and the success event.
+struct GemPack {
+    int gems;
+    std::string_view tapEvent;
+    std::string_view successEvent;
+};
+constexpr std::array<GemPack, 5> GemPacks = {{
+    {100, "Inapp_100_diamonds_0_99_click", "Inapp_100_diamonds_0_99_purchased"},
+    {250, "Inapp_250_diamonds_1_99_click", "Inapp_250_diamonds_1_99_purchased"},
+    {550, "Inapp_550_diamonds_3_99_click", "Inapp_550_diamonds_3_99_purchased"},
+    {900, "Inapp_900_diamonds_5_99_click", "Inapp_900_diamonds_5_99_purchased"},
+    {1620, "Inapp_1620_diamonds_8_99_click", "Inapp_1620_diamonds_8_99_purchased"},
+}};
+
+const GemPack* PackAt(int index) {
+    return index >= 0 && index < static_cast<int>(GemPacks.size()) ? &GemPacks[static_cast<std::size_t>(index)] : nullptr;
+}
+
 } // namespace
 
 void Shop::Initialize() {
-    // The purchase manager's GetPrices joins here, before the grid, with the gem packs.
+    if (MyIAPManager* purchases = MyIAPManager::instance.get()) purchases->GetPrices();
     UpdateShop();
+}
+
+void Shop::StartPurchase(int purchaseIndex) {
+    if (const GemPack* pack = PackAt(purchaseIndex)) FirebaseManager::CustomEvent(std::string(pack->tapEvent));
+    MyIAPManager* purchases = MyIAPManager::instance.get();
+    if (!purchases) {
+        engine::Log::Error("StartPurchase: there is no purchase manager; nothing is bought");
+        return;
+    }
+    purchases->BuyConsumable(purchaseIndex);
+}
+
+void Shop::PurchaseSuccesfull(int index) {
+    engine::Log::Info("PurchaseSuccesfull: " + std::to_string(index));
+    const GemPack* pack = PackAt(index);
+    MainManager* manager = MainManager::Instance.get();
+    if (!pack || !manager) return;
+    manager->IncreaseGems(pack->gems);
+    FirebaseManager::CustomEvent(std::string(pack->successEvent));
 }
 
 void Shop::UpdateShop() {

@@ -30,6 +30,11 @@ public:
     // Flushes the preferences, then builds the grid again from the stored ownership and the
     // current selection; the old entries go at the end of the frame.
     void UpdateShop();
+
+    // A gem pack's button: sends its tap event and asks the store for the pack (index 0 to 4).
+    void StartPurchase(int purchaseIndex);
+    // The store delivered pack `index`: its gems are credited and its success event sent.
+    void PurchaseSuccesfull(int index);
 };
 
 } // namespace velkar

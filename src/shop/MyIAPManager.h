@@ -1,0 +1,86 @@
+#pragma once
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Object.h"
+#include "platform/sdk/PurchasingSdk.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velkar {
+
+class Shop;
+
+// The gem packs on the app store: registers them, starts their purchases and credits what the
+// store delivers. Its object outlives scene changes; there is one, published in `instance`.
+//
+// A paid pack is never lost and never paid twice: a delivery is answered Complete only once the
+// credited balance and the delivery's transaction identifier have reached storage in one save. A
+// delivery that cannot be credited yet (no game manager with its shop) or whose save failed is
+// answered Pending and completed once it is credited and saved. A transaction already credited
+// (the store delivers it again after a crash) is completed without a second credit.
+class MyIAPManager final : public engine::Component {
+public:
+    static engine::Ref<MyIAPManager> instance;
+
+    // The identifiers of the five gem packs, in pack order; scene values.
+    std::vector<std::string> purchaseIds;
+
+    engine::sdk::StoreController* controller = nullptr;
+    engine::sdk::ExtensionProvider* extensions = nullptr;
+
+    // The preferences entry that keeps the transactions already credited, newest last.
+    static constexpr std::string_view CreditedPurchasesKey = "VelkarCreditedPurchases";
+    // How many credited transactions are remembered; a store delivers again only what it still owes.
+    static constexpr std::size_t CreditedPurchasesKept = 64;
+
+    void InitializePurchasing();
+    bool IsInitialized() const { return controller && extensions; }
+    // Logs the price of every pack; "error retreving prices" when the store lacks one.
+    void GetPrices();
+    void BuyConsumable(int index);
+    // The store's price of pack `index` in the player's currency; empty until the store knows it.
+    std::string PriceText(int index) const;
+
+    void OnInitialized(engine::sdk::StoreController& storeController, engine::sdk::ExtensionProvider& storeExtensions);
+    void OnInitializeFailed(engine::sdk::InitializationFailureReason reason);
+    engine::sdk::ProcessingResult ProcessPurchase(const engine::sdk::PurchaseEventArgs& args);
+    void OnPurchaseFailed(const engine::sdk::Product& product, engine::sdk::PurchaseFailureReason reason);
+
+    // Deliveries answered Pending that this manager still has to credit or save.
+    std::size_t HeldCount() const { return held.size(); }
+    // Whether that transaction's credit has reached storage.
+    static bool WasCredited(std::string_view transactionId);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    class Listener;
+    struct Held {
+        int index = -1;
+        std::string productId;
+        std::string transactionId;
+        bool credited = false; // credited in memory, waiting for a save
+    };
+
+    void BuyProductID(const std::string& productId);
+    // The shop of a game manager that has loaded the balance, or null while there is none.
+    static Shop* ShopToCredit();
+    // Credits pack `index` and records the transaction, both in memory.
+    static void Credit(Shop& shop, int index, const std::string& transactionId);
+    // Credits the held deliveries not credited yet; true when there was one.
+    bool CreditHeld(Shop& shop);
+    // Saves the preferences; on success completes every held delivery credited so far.
+    bool SaveAndConfirm();
+    void Confirm(const Held& delivery);
+
+    std::shared_ptr<Listener> listener;
+    std::vector<Held> held;
+    double nextSaveAttempt = 0.0;
+};
+
+} // namespace velkar

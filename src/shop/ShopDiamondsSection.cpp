@@ -1,0 +1,37 @@
+#include "shop/ShopDiamondsSection.h"
+
+#include "shop/MyIAPManager.h"
+
+#include "platform/runtime/GameObject.h"
+#include "platform/ui/Graphic.h"
+
+#include <string>
+
+namespace velkar {
+
+void ShopDiamondsSection::OnEnable() {
+    InvokeRepeating(&ShopDiamondsSection::SetButtons, "SetButtons", 0.0f, RefreshSeconds);
+}
+
+void ShopDiamondsSection::OnDisable() { CancelInvoke("SetButtons"); }
+
+void ShopDiamondsSection::SetButtons() {
+    ShowPrices();
+    // Whether a rewarded video can be shown comes with the ad services; until then none can.
+    const bool canShowVideo = false;
+    if (engine::GameObject* o = videoActiveButton.get()) o->SetActive(canShowVideo);
+    if (engine::GameObject* o = videoInactiveButton.get()) o->SetActive(!canShowVideo);
+}
+
+void ShopDiamondsSection::ShowPrices() {
+    const MyIAPManager* purchases = MyIAPManager::instance.get();
+    for (std::size_t i = 0; i < priceTexts.size(); ++i) {
+        engine::Text* label = priceTexts[i].get();
+        if (!label) continue;
+        // Until the store has answered, the button only says what it does.
+        std::string price = purchases ? purchases->PriceText(static_cast<int>(i)) : std::string{};
+        label->text = price.empty() ? "BUY" : std::move(price);
+    }
+}
+
+} // namespace velkar
