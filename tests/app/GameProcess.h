@@ -23,8 +23,12 @@ namespace velkar_test {
 class GameProcess {
 public:
     // Starts the game with `arguments`; its stdout and stderr go to `outputFile`.
-    GameProcess(const std::vector<std::string>& arguments, const std::string& outputFile) : output_(outputFile) {
-        std::vector<std::string> all{VELKAR_EXECUTABLE};
+    GameProcess(const std::vector<std::string>& arguments, const std::string& outputFile)
+        : GameProcess(VELKAR_EXECUTABLE, arguments, outputFile) {}
+    // The same for another program, such as a test tool.
+    GameProcess(const std::string& executable, const std::vector<std::string>& arguments, const std::string& outputFile)
+        : output_(outputFile) {
+        std::vector<std::string> all{executable};
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());

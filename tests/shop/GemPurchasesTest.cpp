@@ -20,6 +20,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/sdk/LocalStore.h"
 #include "platform/sdk/StoreLedger.h"
+#include "platform/sdk/StoreSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
@@ -171,8 +172,10 @@ private:
         engine::PhysicsWorld physics{engine};
         sdk::LocalStore store; // goes before the engine
     };
-    velkar_test::ScratchDir dir_;
     std::unique_ptr<Game> game_;
+
+protected:
+    velkar_test::ScratchDir dir_;
 };
 
 std::size_t EventsStartingWith(const engine::Log::Capture& log, std::string_view prefix) {
@@ -436,6 +439,52 @@ TEST_F(GemPurchasesTest, CreditedTransactionsAreKeptNewestFirstAndAnyIdentifierI
     EXPECT_TRUE(MyIAPManager::WasCredited("T-0"));
     EXPECT_TRUE(MyIAPManager::WasCredited("T-" + std::to_string(MyIAPManager::CreditedPurchasesKept - 1)));
     EXPECT_EQ(StoredGems(), 100 * static_cast<int>(awkward.size() + MyIAPManager::CreditedPurchasesKept));
+}
+
+TEST_F(GemPurchasesTest, TheGemSectionAndTheStoreSheetReadWellOnAPhoneAndAWideWindow) {
+    Launch();
+    Settle();
+    OpenGemSection();
+    for (const glm::ivec2 window : {glm::ivec2{540, 960}, glm::ivec2{1920, 1080}}) {
+        const std::string size = std::to_string(window.x) + "x" + std::to_string(window.y);
+        SCOPED_TRACE(size);
+        engine::OffscreenRenderer renderer(window.x, window.y);
+        const engine::Letterbox box = engine::Letterbox::Fit({1080.0f, 1920.0f}, glm::vec2(window));
+        auto pixel = [&](glm::vec2 canvas) {
+            const glm::vec2 p = box.ToPixel(canvas);
+            return renderer.ReadPixel(static_cast<int>(p.x), static_cast<int>(p.y));
+        };
+        auto render = [&](const std::string& name) {
+            engine::DrawList list;
+            BuildFrame(Engine(), list);
+            renderer.Render(list);
+            ASSERT_TRUE(renderer.SavePng(dir_.File(name)));
+            if (const char* keep = std::getenv("VELKAR_TEST_SCREENSHOTS")) renderer.SavePng(std::string(keep) + "/" + name);
+        };
+        render("gem-section-" + size + ".png");
+        // Each pack's price stands on a green button at the right of its card.
+        for (int i = 0; i < 5; ++i) {
+            const glm::u8vec4 price = pixel({540.0f + 450.0f - 170.0f - 100.0f, 620.0f + 230.0f * static_cast<float>(i) - 40.0f});
+            EXPECT_GT(price.g, price.r + 60) << "pack " << i;
+            EXPECT_GT(price.g, price.b + 40) << "pack " << i;
+        }
+        // No video can be shown: the greyed stand-in, not the orange offer.
+        const glm::u8vec4 video = pixel({540.0f - 300.0f, 1815.0f});
+        EXPECT_LT(std::abs(int(video.r) - int(video.g)), 30) << "grey, not orange";
+
+        TapPack(4);
+        ASSERT_TRUE(SheetUp());
+        // The sheet rises in real time over the paused game, from the frame it is first drawn.
+        render("store-sheet-rising-" + size + ".png");
+        Frames(30);
+        render("store-sheet-over-gems-" + size + ".png");
+        const sdk::StoreSheet::Layout layout = sdk::StoreSheet::LayOut({1080.0f, 1920.0f});
+        const glm::u8vec4 buy = pixel(layout.buy.min + layout.buy.size * 0.5f - glm::vec2(layout.buy.size.x * 0.3f, 0.0f));
+        EXPECT_GT(buy.g, buy.r + 40) << "the Buy button";
+        const glm::u8vec4 above = pixel({540.0f + 450.0f - 170.0f - 100.0f, 620.0f - 40.0f});
+        EXPECT_LT(above.g, 150) << "the game is dimmed above the sheet";
+        ASSERT_TRUE(AnswerSheet("cancel"));
+    }
 }
 
 } // namespace

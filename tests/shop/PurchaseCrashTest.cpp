@@ -1,0 +1,101 @@
+#include "app/GameProcess.h"
+
+#include "platform/prefs/ScratchDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using velkar_test::GameProcess;
+using velkar_test::ScratchDir;
+
+namespace {
+
+const std::string Tool = std::string(VELKAR_TOOLS_DIR) + "/purchase_flow";
+
+nlohmann::json ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return nlohmann::json::object();
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+std::vector<std::string> Split(const std::string& list) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        out.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// The transactions the store had recorded as paid, by its log, before the process died.
+std::vector<std::string> BoughtTransactions(const std::string& output) {
+    static const std::regex bought(R"(Local store: bought .* \(([^()]+)\))");
+    std::vector<std::string> out;
+    for (std::sregex_iterator it(output.begin(), output.end(), bought), end; it != end; ++it) out.push_back((*it)[1]);
+    return out;
+}
+
+} // namespace
+
+// The purchase flow is killed at a spread of moments between the first confirm and the last
+// completion; after every kill the next start holds each paid pack's gems exactly once.
+TEST(PurchaseCrash, AKilledPurchaseIsCreditedExactlyOnceAtTheNextStart) {
+    constexpr int PackGems = 100;
+    int killedWhileOwed = 0;
+    int killedBeforeAnyPurchase = 0;
+    for (int k = 0; k < 12; ++k) {
+        const auto delay = std::chrono::milliseconds(5 + 23 * k);
+        SCOPED_TRACE("killed " + std::to_string(delay.count()) + " ms after the store was ready");
+        ScratchDir dir;
+        std::string output;
+        {
+            GameProcess buyer(Tool, {dir.Path().string(), "buy", "30"}, dir.File("buy.log"));
+            ASSERT_TRUE(buyer.Started());
+            ASSERT_TRUE(velkar_test::WaitUntil([&] { return buyer.Output().find("ready") != std::string::npos || !buyer.Running(); }, 60s));
+            ASSERT_TRUE(buyer.Running()) << buyer.Output();
+            std::this_thread::sleep_for(delay);
+            buyer.Signal(SIGKILL);
+            ASSERT_TRUE(buyer.WaitForExit(10s));
+            output = buyer.Output();
+        }
+        const std::vector<std::string> bought = BoughtTransactions(output);
+        const nlohmann::json ledgerAtKill = ReadJson(dir.File("store-ledger.json"));
+        if (ledgerAtKill.contains("owed") && !ledgerAtKill["owed"].empty()) ++killedWhileOwed;
+        if (bought.empty()) ++killedBeforeAnyPurchase;
+
+        GameProcess recovery(Tool, {dir.Path().string(), "recover"}, dir.File("recover.log"));
+        ASSERT_TRUE(recovery.WaitForExit(60s));
+        ASSERT_TRUE(WIFEXITED(recovery.Status()) && WEXITSTATUS(recovery.Status()) == 0) << recovery.Output();
+
+        const nlohmann::json prefs = ReadJson(dir.File("prefs.json"));
+        const nlohmann::json ledger = ReadJson(dir.File("store-ledger.json"));
+        EXPECT_TRUE(ledger.value("owed", nlohmann::json::array()).empty()) << "nothing stays owed";
+        const std::vector<std::string> credited =
+            Split(prefs.value("strings", nlohmann::json::object()).value("VelkarCreditedPurchases", ""));
+        const std::set<std::string> distinct(credited.begin(), credited.end());
+        EXPECT_EQ(distinct.size(), credited.size()) << "a transaction credited twice";
+        for (const std::string& transaction : bought) {
+            EXPECT_EQ(distinct.count(transaction), 1u) << transaction << " was paid and never credited";
+        }
+        // Credits only for what the store recorded, and each once.
+        EXPECT_LE(credited.size(), bought.size() + 1) << "the log line of the last one may have been cut off";
+        const int gems = prefs.value("ints", nlohmann::json::object()).value("VelkarGemsAmount", 0);
+        EXPECT_EQ(gems, PackGems * static_cast<int>(credited.size()));
+    }
+    // The spread reached the moments that matter: a purchase paid and not yet completed.
+    EXPECT_GT(killedWhileOwed, 0);
+    std::printf("kills with a purchase owed: %d of 12; before any purchase: %d\n", killedWhileOwed, killedBeforeAnyPurchase);
+}
