@@ -196,8 +196,8 @@ void BuildGemSection(GameObject& section, UiController& ui, Shop& shop, const Ba
         }
         engine::Text* count = Label(*card, "Gems", {0.0f, 0.5f}, {420.0f, -18.0f}, {330.0f, 100.0f}, 84, White);
         count->text = std::to_string(packGems[i]);
-        engine::Text* unit = Label(*card, "GemsUnit", {0.0f, 0.5f}, {420.0f, 54.0f}, {330.0f, 50.0f}, 36, Muted, false);
-        unit->text = "GEMS";
+        BindText(*Label(*card, "GemsUnit", {0.0f, 0.5f}, {420.0f, 54.0f}, {330.0f, 50.0f}, 36, Muted, false),
+                 InterfaceText::Gems);
         GameObject* pill = UiObject(*card, "PriceButton", {1.0f, 0.5f}, {1.0f, 0.5f}, {0.5f, 0.5f}, {-170.0f, 0.0f},
                                     {260.0f, 110.0f});
         Panel(*pill, BuyGreen, 55.0f)->raycastTarget = false;
@@ -208,16 +208,18 @@ void BuildGemSection(GameObject& section, UiController& ui, Shop& shop, const Ba
         });
     }
     engine::Ref<UiController> self(&ui);
-    engine::Button* video = VideoButton(section, "GemsVideoButton", {0.0f, 1815.0f}, {680.0f, 120.0f}, "FREE GEMS  +15", 50, play);
+    engine::Button* video =
+        VideoButton(section, "GemsVideoButton", {0.0f, 1815.0f}, {680.0f, 120.0f}, InterfaceText::FreeGemsForVideo, 50, play);
     video->AddListener([self] {
         if (UiController* u = self.get()) u->ShowRewardedVideo(GemsVideo);
     });
-    // In its place while no video can be shown: it looks like the offer, greyed, and does nothing.
+    // In its place while no video can be shown: the same offer, greyed, and it does nothing.
     GameObject* idle = UiObject(section, "GemsVideoButtonInactive", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f},
                                 {0.0f, 1815.0f}, {680.0f, 120.0f});
     Panel(*idle, VideoIdle, 60.0f)->raycastTarget = false;
-    Label(*idle, "GemsVideoButtonInactiveLabel", {0.5f, 0.5f}, {0.0f, 0.0f}, {680.0f, 120.0f}, 44, Muted)->text =
-        "NO VIDEO RIGHT NOW";
+    BindText(*Label(*idle, "GemsVideoButtonInactiveLabel", {0.5f, 0.5f}, {36.0f, 0.0f}, {680.0f, 120.0f}, 50, Muted),
+             InterfaceText::FreeGemsForVideo);
+    Picture(*idle, "Play", {0.0f, 0.5f}, {72.0f, 0.0f}, glm::vec2(54.0f), play, Muted);
     keeper->videoActiveButton = &video->gameObject();
     keeper->videoInactiveButton = idle;
 }

@@ -28,9 +28,9 @@ void ShopDiamondsSection::ShowPrices() {
     for (std::size_t i = 0; i < priceTexts.size(); ++i) {
         engine::Text* label = priceTexts[i].get();
         if (!label) continue;
-        // Until the store has answered, the button only says what it does.
+        // Until the store has answered, the button waits for its price.
         std::string price = purchases ? purchases->PriceText(static_cast<int>(i)) : std::string{};
-        label->text = price.empty() ? "BUY" : std::move(price);
+        label->text = price.empty() ? "..." : std::move(price);
     }
 }
 

@@ -55,7 +55,7 @@ const char* const SuccessEvents[] = {"Inapp_100_diamonds_0_99_purchased", "Inapp
 
 // The main scene with the shop's screens on the game manager's object, as the game has them.
 void BuildSceneWithShop(engine::Engine& e) {
-    BuildMainScene(e, MainSceneOptions{false, false});
+    BuildMainScene(e, MainSceneOptions{false, false, {}});
     GameObject* central = e.Find("GameManager", true);
     GameObject* canvas = e.Find("Canvas", true);
     auto* ui = central->AddComponent<UiController>();

@@ -35,7 +35,7 @@ using namespace std::chrono_literals;
 namespace {
 
 void BuildSceneWithShop(engine::Engine& e) {
-    BuildMainScene(e, MainSceneOptions{false, false});
+    BuildMainScene(e, MainSceneOptions{false, false, {}});
     engine::GameObject* central = e.Find("GameManager", true);
     engine::GameObject* canvas = e.Find("Canvas", true);
     auto* ui = central->AddComponent<UiController>();
