@@ -1,5 +1,6 @@
 #include "shop/ShopDiamondsSection.h"
 
+#include "services/AdmobManager.h"
 #include "shop/MyIAPManager.h"
 
 #include "platform/runtime/GameObject.h"
@@ -17,8 +18,7 @@ void ShopDiamondsSection::OnDisable() { CancelInvoke("SetButtons"); }
 
 void ShopDiamondsSection::SetButtons() {
     ShowPrices();
-    // Whether a rewarded video can be shown comes with the ad services; until then none can.
-    const bool canShowVideo = false;
+    const bool canShowVideo = AdmobManager::CanShowRewardedVideo();
     if (engine::GameObject* o = videoActiveButton.get()) o->SetActive(canShowVideo);
     if (engine::GameObject* o = videoInactiveButton.get()) o->SetActive(!canShowVideo);
 }

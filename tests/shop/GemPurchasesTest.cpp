@@ -3,6 +3,7 @@
 #include "core/GameValues.h"
 #include "scenes/FrameDrawing.h"
 #include "scenes/ShopScreens.h"
+#include "services/AdmobManager.h"
 #include "shop/BallOwnership.h"
 #include "shop/MyIAPManager.h"
 #include "shop/Shop.h"
@@ -18,6 +19,7 @@
 #include "platform/render/Letterbox.h"
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/runtime/Engine.h"
+#include "platform/sdk/LocalAds.h"
 #include "platform/sdk/LocalStore.h"
 #include "platform/sdk/StoreLedger.h"
 #include "platform/sdk/StoreSheet.h"
@@ -73,6 +75,7 @@ class GemPurchasesTest : public ::testing::Test {
 protected:
     GemPurchasesTest() {
         engine::Overlays::Reset();
+        AdmobManager::ResetClassState();
         PlayerPrefs::Close();
         PlayerPrefs::Open(PrefsFile());
         PlayerPrefs::SetInt(GameValues::TutorialPassed, 1);
@@ -81,6 +84,7 @@ protected:
     ~GemPurchasesTest() override {
         game_.reset();
         engine::Overlays::Reset();
+        AdmobManager::ResetClassState();
         PlayerPrefs::Close();
     }
 
@@ -100,11 +104,17 @@ protected:
 
     // A fresh process: a new engine and store on the same files, the preferences read back from
     // storage only. `scene` is the first scene loaded.
-    void Launch(sdk::LocalStoreConfig config, int scene = MainSceneIndex) {
+    void Launch(sdk::LocalStoreConfig config, int scene = MainSceneIndex, bool withAds = false) {
         game_.reset();
         PlayerPrefs::Close();
         PlayerPrefs::Open(PrefsFile());
         game_ = std::make_unique<Game>(std::move(config));
+        if (withAds) {
+            sdk::LocalAdsConfig ads;
+            ads.loadDelay = 0ms;
+            game_->ads = std::make_unique<sdk::LocalAds>(ads);
+            engine::Overlays::AttachTo(game_->engine);
+        }
         game_->engine.RegisterScene(BootSceneIndex, "Boot", BuildScenewithPurchasesOnly);
         game_->engine.RegisterScene(MainSceneIndex, "Main", BuildSceneWithShop);
         game_->engine.LoadScene(scene);
@@ -129,6 +139,7 @@ protected:
     Shop& TheShop() { return *MainManager::Instance.get()->myShop.get(); }
     engine::Engine& Engine() { return game_->engine; }
     sdk::LocalStore& Store() { return game_->store; }
+    sdk::LocalAds& Ads() { return *game_->ads; }
     GameObject& Named(const std::string& name) {
         GameObject* o = Engine().Find(name, true);
         EXPECT_NE(o, nullptr) << name;
@@ -171,6 +182,7 @@ private:
         engine::Engine engine;
         engine::PhysicsWorld physics{engine};
         sdk::LocalStore store; // goes before the engine
+        std::unique_ptr<sdk::LocalAds> ads; // goes before the store: its workers post to the engine
     };
     std::unique_ptr<Game> game_;
 
@@ -439,6 +451,51 @@ TEST_F(GemPurchasesTest, CreditedTransactionsAreKeptNewestFirstAndAnyIdentifierI
     EXPECT_TRUE(MyIAPManager::WasCredited("T-0"));
     EXPECT_TRUE(MyIAPManager::WasCredited("T-" + std::to_string(MyIAPManager::CreditedPurchasesKept - 1)));
     EXPECT_EQ(StoredGems(), 100 * static_cast<int>(awkward.size() + MyIAPManager::CreditedPurchasesKept));
+}
+
+TEST_F(GemPurchasesTest, TheVideoOfferFollowsAVideosAvailabilityWithinTwoSecondsOfGameTime) {
+    Launch(StoreConfig(), MainSceneIndex, true);
+    Settle();
+    Frames(70); // the ads start a second after the manager wakes
+    ASSERT_TRUE(Ads().WaitForLoads(5s));
+    Frames(2);
+    ASSERT_TRUE(AdmobManager::CanShowRewardedVideo());
+    OpenGemSection();
+    EXPECT_TRUE(Shown("GemsVideoButton"));
+    EXPECT_FALSE(Shown("GemsVideoButtonInactive"));
+
+    // Frames until the section shows the offer as `active`, or -1 after five seconds of them.
+    auto framesUntil = [&](bool active) {
+        for (int n = 0; n <= 300; ++n) {
+            if (Shown("GemsVideoButton") == active && Shown("GemsVideoButtonInactive") != active) return n;
+            Frames(1);
+        }
+        return -1;
+    };
+    // A continue granted in this run: no video is offered anywhere.
+    AdmobManager::RewardedVideoShown = true;
+    int n = framesUntil(false);
+    EXPECT_GE(n, 0);
+    EXPECT_LE(n, 121) << "within two seconds of game time";
+
+    Engine().SetTimeScale(0.0f);
+    AdmobManager::RewardedVideoShown = false;
+    Frames(300);
+    EXPECT_TRUE(Shown("GemsVideoButtonInactive")) << "it stands still while game time does";
+    Engine().SetTimeScale(1.0f);
+    n = framesUntil(true);
+    EXPECT_GE(n, 0);
+    EXPECT_LE(n, 121);
+
+    // Leaving the section stops the refresh; coming back refreshes at once.
+    Ui().ShowShopCharacters();
+    AdmobManager::RewardedVideoShown = true;
+    Frames(200);
+    EXPECT_TRUE(Named("GemsVideoButton").activeSelf()) << "not refreshed while the section is closed";
+    Ui().ShowShopDiamonds();
+    Frames(1);
+    EXPECT_FALSE(Shown("GemsVideoButton"));
+    EXPECT_TRUE(Shown("GemsVideoButtonInactive"));
 }
 
 TEST_F(GemPurchasesTest, TheGemSectionAndTheStoreSheetReadWellOnAPhoneAndAWideWindow) {
