@@ -1,4 +1,5 @@
 #include "app/BenchRun.h"
+#include "scenes/BootScene.h"
 #include "scenes/FrameDrawing.h"
 #include "scenes/InterfaceTexts.h"
 #include "scenes/MainScene.h"
@@ -251,7 +252,12 @@ int main(int argc, char** argv) {
     engine::Random::InitState(seed);
 
     engine::Engine engine;
-    const engine::sdk::LocalSdkConfig sdkConfig = engine::sdk::LocalSdkConfig::FromSettings();
+    engine::sdk::LocalSdkConfig sdkConfig = engine::sdk::LocalSdkConfig::FromSettings();
+    if (o.headless) {
+        // The stand-ins wait in real time, which a headless run outpaces many times over: they answer
+        // at once, so that a run of given frames and seed plays the same every time.
+        sdkConfig.dependencyCheckDelay = sdkConfig.tokenDelay = std::chrono::milliseconds(0);
+    }
     std::unique_ptr<velkar::script::ScriptRunner> runner;
     if (script) {
         velkar::script::ScriptRunner::Hooks hooks;
@@ -287,6 +293,24 @@ int main(int argc, char** argv) {
         next = realTime + 30.0;
         notifications.ShowDue(engine::Clock::Now());
     });
+    velkar::MainSceneOptions sceneOptions;
+    sceneOptions.autopilot = o.autopilot || o.bench;
+    sceneOptions.language = o.language;
+    if (runner) {
+        // The names a script uses are the main scene's, and the boot scene comes first: they are
+        // checked against a trial build of the main scene, before anything of the player's is read.
+        std::string unknown;
+        {
+            engine::Engine trial;
+            engine::PhysicsWorld trialPhysics(trial);
+            velkar::BuildMainScene(trial, sceneOptions);
+            unknown = runner->CheckNames(trial);
+        }
+        if (!unknown.empty()) {
+            std::fprintf(stderr, "%s\n", unknown.c_str());
+            return 2;
+        }
+    }
     engine::PlayerPrefs::Open(engine::AppPaths::PrefsFile());
     engine::PlayerPrefs::AttachTo(engine);
     engine::QuitSignals::AttachTo(engine);
@@ -315,22 +339,9 @@ int main(int argc, char** argv) {
         engine::Vibration::SetRumbleHandler([](int64_t ms) { engine::Input::Rumble(ms); });
     }
 
-    velkar::MainSceneOptions sceneOptions;
-    sceneOptions.autopilot = o.autopilot || o.bench;
-    sceneOptions.language = o.language;
+    velkar::RegisterBootScene(engine);
     velkar::RegisterMainScene(engine, sceneOptions);
-    engine.LoadScene(velkar::MainSceneIndex);
-    if (runner) {
-        const std::string unknown = runner->CheckNames();
-        if (!unknown.empty()) {
-            std::fprintf(stderr, "%s\n", unknown.c_str());
-            return 2;
-        }
-    }
-    if (recorder) {
-        recorder->Attach();
-        if (pump) pump->OnFocusPause([&recorder](bool paused) { recorder->FocusChanged(paused); });
-    }
+    engine.LoadScene(velkar::BootSceneIndex);
 
     engine::DrawList list;
     const float fixedStep = 1.0f / 60.0f;
@@ -353,6 +364,9 @@ int main(int argc, char** argv) {
         engine.RunQuitListeners();
         return status;
     }
+    // A script, a recording and a replay begin with the main scene: the boot scene before it is the
+    // same start-up every time, and the names a script uses are the main scene's.
+    bool scenarioStarted = !runner && !recorder;
     double last = engine::Clock::RealTimeSinceStart();
     // Frames of a suspended application are not game frames and do not count towards --frames.
     for (int frame = 0; (o.frames < 0 || frame < o.frames) && !engine.QuitRequested();) {
@@ -365,15 +379,24 @@ int main(int argc, char** argv) {
             dt = static_cast<float>(now - last);
             last = now;
         }
-        if (runner) {
+        if (runner && scenarioStarted) {
             runner->BeforeStep();
             if (engine.QuitRequested()) break;
         }
-        if (recorder) recorder->BeforeStep();
+        if (recorder && scenarioStarted) recorder->BeforeStep();
         const int64_t before = engine.FrameCount();
         engine.Step(dt);
-        if (runner) runner->AfterStep();
-        if (recorder) recorder->AfterStep();
+        if (scenarioStarted) {
+            if (runner) runner->AfterStep();
+            if (recorder) recorder->AfterStep();
+        } else if (engine.ActiveScene().buildIndex == velkar::MainSceneIndex) {
+            // The main scene is built and has not run a frame yet.
+            scenarioStarted = true;
+            if (recorder) {
+                recorder->Attach();
+                if (pump) pump->OnFocusPause([&recorder](bool paused) { recorder->FocusChanged(paused); });
+            }
+        }
         if (engine.FrameCount() != before) ++frame;
         if (window) {
             velkar::BuildFrame(engine, list);

@@ -19,7 +19,7 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/runtime/Engine.h"
-#include "platform/sdk/NotificationLaunch.h"
+#include "platform/sdk/NotificationsSdk.h"
 
 namespace velkar {
 
@@ -123,7 +123,8 @@ void MainManager::Start() {
 }
 
 void MainManager::PayNotificationReward() {
-    const std::optional<std::string> opened = engine::sdk::NotificationLaunch::OpenedCallbackData();
+    const engine::sdk::NotificationsSdk* plugin = engine::sdk::Notifications();
+    const std::optional<std::string> opened = plugin ? plugin->OpenedNotificationCallback() : std::nullopt;
     if (!opened) return;
     UiController* ui = uiController.get();
     if (*opened == GameValues::LocalNotification24hCallback) {

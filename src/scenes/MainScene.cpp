@@ -1,7 +1,5 @@
 #include "scenes/MainScene.h"
 
-#include "core/DateTimeCode.h"
-#include "core/InitManager.h"
 #include "core/MainManager.h"
 #include "localisation/LocalisedTextsController.h"
 #include "localisation/LocalizeMe.h"
@@ -21,10 +19,7 @@
 #include "scenes/TrackTemplates.h"
 #include "scenes/UiBuild.h"
 #include "services/AdmobManager.h"
-#include "services/FacebookManager.h"
-#include "services/FirebaseManager.h"
 #include "services/FlurryManager.h"
-#include "services/GooglePlayGamesManager.h"
 #include "services/NativeAdsManager.h"
 #include "services/NativeFullsreenlAdController.h"
 #include "services/SoomlaManager.h"
@@ -40,13 +35,10 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/log/Log.h"
-#include "platform/prefs/PlayerPrefs.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Shapes.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/runtime/Clock.h"
 #include "platform/runtime/Engine.h"
-#include "platform/sdk/LocalSdks.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventTrigger.h"
@@ -60,21 +52,6 @@
 
 namespace velkar {
 namespace {
-
-// The start-up scene is to start the event services; until it exists the main scene's set-up does,
-// in its order: attribution, the games service, the social SDK, the analytics check, then the first
-// entry's moment on a first launch. A scene built without the SDK stand-ins (as tests build it)
-// starts none.
-void StartEventServices(InitManager& startup) {
-    if (!engine::sdk::Analytics()) return;
-    startup.InitAppsFlyer();
-    GooglePlayGamesManager::Initialize();
-    FacebookManager::Initialize();
-    FirebaseManager::Initialize();
-    if (!engine::PlayerPrefs::HasKey(FirebaseManager::TimeOfFirstEntryKey)) {
-        engine::PlayerPrefs::SetString(FirebaseManager::TimeOfFirstEntryKey, DateTimeCode::ToText(engine::Clock::Now()));
-    }
-}
 
 using engine::GameObject;
 
@@ -364,7 +341,6 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     services->AddComponent<AdmobManager>();
     services->AddComponent<NativeAdsManager>();
     services->AddComponent<NativeFullsreenlAdController>();
-    StartEventServices(*engine.CreateObject("InitManager")->AddComponent<InitManager>());
     // The purchase manager outlives the scene; a later load of the scene finds it in place.
     if (!MyIAPManager::instance) {
         GameObject* purchases = engine.CreateObject("IAPManager");

@@ -116,8 +116,8 @@ std::uintmax_t ScriptRunner::FileSize(const std::string& path) {
     return ec ? 0 : size;
 }
 
-std::string ScriptRunner::CheckNames() const {
-    return CheckObjectNames(script_, [this](std::string_view name) { return engine_.Find(name, true) != nullptr; });
+std::string ScriptRunner::CheckNames(const engine::Engine& scene) const {
+    return CheckObjectNames(script_, [&scene](std::string_view name) { return scene.Find(name, true) != nullptr; });
 }
 
 void ScriptRunner::BeforeStep() {

@@ -46,9 +46,9 @@ public:
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
-    // Once the scene is loaded, before the first frame: the first step naming an object that no
-    // object bears ("FILE:LINE: no object is named ..."); empty when all are there.
-    std::string CheckNames() const;
+    // The first step naming an object that no object of `scene` bears ("FILE:LINE: no object is
+    // named ..."); empty when all are there. Asked of a built scene before its first frame.
+    std::string CheckNames(const engine::Engine& scene) const;
     void BeforeStep();
     void AfterStep();
 

@@ -11,6 +11,7 @@ namespace velkar {
 namespace {
 
 std::atomic<bool> checkStarted{false};
+bool checkFailed = false; // main thread
 
 } // namespace
 
@@ -31,9 +32,12 @@ void FirebaseManager::Initialize() {
     });
 }
 
+bool FirebaseManager::DependencyCheckFailed() { return checkFailed; }
+
 void FirebaseManager::OnDependenciesChecked(engine::sdk::DependencyStatus status) {
     if (status != engine::sdk::DependencyStatus::Available) {
         FirebaseIsReady.store(false, std::memory_order_release);
+        checkFailed = true;
         engine::Log::Error("Could not resolve all Firebase dependencies: " +
                            std::string(engine::sdk::StatusName(status)));
         return;
@@ -102,6 +106,7 @@ void FirebaseManager::NotifactionOpenedEvent(const std::string& notificationName
 void FirebaseManager::ResetForNewProcess() {
     FirebaseIsReady.store(false, std::memory_order_release);
     checkStarted.store(false);
+    checkFailed = false;
 }
 
 } // namespace velkar

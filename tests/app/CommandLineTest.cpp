@@ -126,7 +126,7 @@ TEST_F(CommandLineTest, BadFlagsAndValuesAreRefusedClearly) {
 
 TEST_F(CommandLineTest, HeadlessRunQuitsCleanlyAndKeepsItsDataInTheDataDir) {
     const fs::path shot = dir / "shot.png";
-    const Result r = Run(DataDir() + " --headless --autopilot --seed 4 --frames 240 --screenshot '" + shot.string() + "'");
+    const Result r = Run(DataDir() + " --headless --autopilot --seed 4 --frames 600 --screenshot '" + shot.string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_TRUE(fs::exists(shot));
     std::ifstream png(shot, std::ios::binary);
@@ -163,7 +163,8 @@ TEST_F(CommandLineTest, BenchReportsAFlatRun) {
 // The terminal gets warnings and errors only; the log file in the data folder gets every line,
 // and --verbose shows them all on the terminal too.
 TEST_F(CommandLineTest, TerminalShowsEveryLogLineOnlyWhenVerbose) {
-    const Result quiet = Run(DataDir() + " --headless --seed 3 --frames 30");
+    // Past the splash's 3.9 s, so that the main scene has loaded its modules.
+    const Result quiet = Run(DataDir() + " --headless --seed 3 --frames 300");
     ASSERT_EQ(quiet.status, 0) << quiet.output;
     EXPECT_EQ(quiet.output.find("[INFO]"), std::string::npos) << quiet.output;
     EXPECT_EQ(quiet.output.find("[DEBUG]"), std::string::npos) << quiet.output;
@@ -176,7 +177,7 @@ TEST_F(CommandLineTest, TerminalShowsEveryLogLineOnlyWhenVerbose) {
     }
     EXPECT_NE(logText.find("[INFO] Track modules loaded"), std::string::npos) << logText;
 
-    const Result verbose = Run(DataDir() + " --headless --seed 3 --frames 30 --verbose");
+    const Result verbose = Run(DataDir() + " --headless --seed 3 --frames 300 --verbose");
     ASSERT_EQ(verbose.status, 0) << verbose.output;
     EXPECT_NE(verbose.output.find("[INFO] Track modules loaded"), std::string::npos) << verbose.output;
 }

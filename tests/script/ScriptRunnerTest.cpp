@@ -78,7 +78,7 @@ protected:
         velkar::script::Parsed parsed = velkar::script::Parse(text, "s.txt", velkar::script::ScreenContextNames());
         EXPECT_TRUE(parsed.ok()) << parsed.error;
         runner = std::make_unique<ScriptRunner>(*engine, std::move(parsed.script), ScriptRunner::Hooks{});
-        const std::string unknown = runner->CheckNames();
+        const std::string unknown = runner->CheckNames(*engine);
         if (!unknown.empty()) return unknown;
         for (int i = 0; i < limit; ++i) {
             runner->BeforeStep();

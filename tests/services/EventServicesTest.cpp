@@ -6,6 +6,7 @@
 #include "services/ServicesFixture.h"
 
 #include "core/DateTimeCode.h"
+#include "scenes/BootScene.h"
 #include "scenes/MainScene.h"
 #include "track/Levels.h"
 
@@ -64,16 +65,26 @@ TEST_F(EventServicesTest, SceneStartAndResumeConnectTheAttributionAndUsageServic
               (nlohmann::json{{"crashReporting", true}, {"logEnabled", true}, {"logLevel", 2}, {"messaging", true}}));
 }
 
-// The main scene starts the services; the ball touching the start marker and a level change send
-// their events; a play leaves no key, identifier or token in the events file or the log.
+// The boot scene starts the services and hands over to the main scene; the ball touching the start
+// marker and a level change send their events; a play leaves no key, identifier or token in the
+// events file or the log.
 TEST_F(EventServicesTest, APlayOfTheMainSceneReportsItsEventsAndNoSecrets) {
     Install();
     engine::Log::Capture log;
     engine::PhysicsWorld physics(engine);
     velkar::MainSceneOptions options;
     options.autopilot = true;
+    velkar::RegisterBootScene(engine);
     velkar::RegisterMainScene(engine, options);
-    engine.LoadScene(velkar::MainSceneIndex);
+    engine.LoadScene(velkar::BootSceneIndex);
+    // The splash takes 3.9 s of game time; the analytics check answers at once.
+    for (int frame = 0; frame < 600 && engine.ActiveScene().buildIndex != velkar::MainSceneIndex; ++frame) {
+        engine.Step(1.0f / 60.0f);
+        if (!FirebaseManager::FirebaseIsReady.load()) {
+            ASSERT_TRUE(sdks->WaitForWorkers(std::chrono::seconds(2)));
+        }
+    }
+    ASSERT_EQ(engine.ActiveScene().buildIndex, velkar::MainSceneIndex);
     const std::string firstEntry = engine::PlayerPrefs::GetString(FirebaseManager::TimeOfFirstEntryKey);
     ASSERT_TRUE(velkar::DateTimeCode::FromText(firstEntry).has_value()) << firstEntry;
     EXPECT_EQ(firstEntry.front(), '-');

@@ -3,8 +3,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine::sdk {
+
+// The name of the plug-in's own diamond picture, for a reminder's small icon.
+inline constexpr std::string_view DiamondIcon = "icon_diamond";
 
 // One reminder as the game hands it to the local-notification plug-in.
 struct Notification {

@@ -1,0 +1,244 @@
+#include "core/DateTimeCode.h"
+#include "core/GameValues.h"
+#include "core/InitManager.h"
+#include "core/SplashLoader.h"
+#include "scenes/BootScene.h"
+#include "scenes/MainScene.h"
+#include "services/FirebaseManager.h"
+
+#include "platform/log/Log.h"
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/ScratchDir.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/sdk/LocalNotifications.h"
+#include "platform/sdk/LocalSdks.h"
+#include "platform/ui/Graphic.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+using velkar::FirebaseManager;
+using velkar::GameValues;
+using velkar::InitManager;
+
+namespace {
+
+constexpr float Step = 1.0f / 60.0f;
+
+// The boot scene over a fresh preferences store, an in-memory reminder plug-in and a stand-in main
+// scene that only marks that it was loaded.
+class BootTest : public ::testing::Test {
+protected:
+    BootTest() {
+        engine::PlayerPrefs::Close();
+        engine::PlayerPrefs::Open(dir.File("prefs.json"));
+        FirebaseManager::ResetForNewProcess();
+        engine::Clock::StartAt(*engine::Clock::ParseLocal("2027-01-05T10:00:00"));
+        velkar::RegisterBootScene(engine);
+        engine.RegisterScene(velkar::MainSceneIndex, "Main", [](engine::Engine& e) { e.CreateObject("MainMarker"); });
+    }
+    ~BootTest() override {
+        sdks.reset();
+        FirebaseManager::ResetForNewProcess();
+        engine::PlayerPrefs::Close();
+        engine::Clock::StartAtSystemTime();
+    }
+
+    void Boot() { engine.LoadScene(velkar::BootSceneIndex); }
+    bool InMainScene() const { return engine.ActiveScene().buildIndex == velkar::MainSceneIndex; }
+    // Game time at the end of the frame that loaded the main scene; nothing if it did not load within `limit`.
+    std::optional<double> FramesUntilMainScene(double limit) {
+        while (engine.Time() < limit) {
+            engine.Step(Step);
+            if (InMainScene()) return engine.Time();
+        }
+        return std::nullopt;
+    }
+
+    velkar_test::ScratchDir dir;
+    engine::Engine engine;
+    std::unique_ptr<engine::sdk::LocalSdks> sdks;
+    engine::sdk::LocalNotifications reminders{engine::sdk::LocalNotifications::Config{}};
+};
+
+TEST_F(BootTest, AFreshInstallationGetsItsBallItsFirstEntryAndThreeReminders) {
+    engine::Log::Capture log;
+    Boot();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("VelkarOwnedBallDefault", -1), 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(GameValues::SelectedBallKey, -1), 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(GameValues::SessionsCounterKey, -1), 1);
+    const std::string firstEntry = engine::PlayerPrefs::GetString(FirebaseManager::TimeOfFirstEntryKey);
+    ASSERT_FALSE(firstEntry.empty());
+    EXPECT_EQ(firstEntry.front(), '-');
+    const auto moment = velkar::DateTimeCode::FromText(firstEntry);
+    ASSERT_TRUE(moment);
+    EXPECT_LT(std::chrono::abs(*moment - engine::Clock::Now()), std::chrono::minutes(1));
+    EXPECT_TRUE(log.Contains("SENDING NOTIFICATION"));
+    EXPECT_EQ(engine.TargetFrameRate(), 300);
+
+    struct Expected {
+        std::chrono::hours delay;
+        std::string_view title, message, callback;
+    };
+    const Expected expected[] = {
+        {std::chrono::hours(24), GameValues::LocalNotification24hTitle, GameValues::LocalNotification24hMessage,
+         "24hNotificationCallback"},
+        {std::chrono::hours(72), GameValues::LocalNotification3DTitle, GameValues::LocalNotification3DMessage,
+         "FiftyGemsNotificationCallback"},
+        {std::chrono::hours(168), GameValues::LocalNotification7DTitle, GameValues::LocalNotification7DMessage,
+         "UnlockNewBallNotificationCallback"},
+    };
+    const auto& scheduled = reminders.Reminders();
+    ASSERT_EQ(scheduled.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& n = scheduled[i].notification;
+        EXPECT_EQ(n.title, expected[i].title) << i;
+        EXPECT_EQ(n.message, expected[i].message) << i;
+        EXPECT_EQ(n.callbackData, expected[i].callback) << i;
+        EXPECT_EQ(n.smallIcon, engine::sdk::DiamondIcon) << i;
+        EXPECT_EQ(n.largeIcon, "app_icon") << i;
+        EXPECT_TRUE(n.multiLine) << i;
+        EXPECT_LT(std::chrono::abs(scheduled[i].due - (*moment + expected[i].delay)), std::chrono::minutes(1)) << i;
+        if (i > 0) {
+            EXPECT_NE(n.id, scheduled[i - 1].notification.id);
+        }
+    }
+}
+
+// A later launch only counts itself: no reminders, no new first entry, no change of ownership,
+// also when the default ball's key is there but says 0.
+TEST_F(BootTest, ALaterLaunchOnlyCountsItself) {
+    engine::PlayerPrefs::SetInt(GameValues::SessionsCounterKey, 1);
+    engine::PlayerPrefs::SetString(FirebaseManager::TimeOfFirstEntryKey, "-8585000000000000000");
+    engine::PlayerPrefs::SetInt("VelkarOwnedBallDefault", 0);
+    engine::PlayerPrefs::SetInt(GameValues::SelectedBallKey, 4);
+    engine::Log::Capture log;
+    Boot();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(GameValues::SessionsCounterKey), 2);
+    EXPECT_EQ(engine::PlayerPrefs::GetString(FirebaseManager::TimeOfFirstEntryKey), "-8585000000000000000");
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("VelkarOwnedBallDefault", -1), 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(GameValues::SelectedBallKey), 4);
+    EXPECT_TRUE(reminders.Reminders().empty());
+    EXPECT_FALSE(log.Contains("SENDING NOTIFICATION"));
+}
+
+// A reminder that cannot be kept stops the block with its error; the launch still counts, the first
+// entry stays stored, and the next launch schedules nothing.
+TEST_F(BootTest, AFailedReminderIsLoggedAndTheRestStayUnscheduled) {
+    // A plain file where the reminders' folder should be: every save fails.
+    std::ofstream(dir.File("blocker")) << "not a folder";
+    engine::sdk::LocalNotifications::Config blocked;
+    blocked.file = dir.File("blocker") + "/reminders.json";
+    engine::sdk::LocalNotifications failing(blocked);
+    engine::Log::Capture log;
+    Boot();
+    EXPECT_TRUE(log.ContainsPart("NOTIFICATION ERROR: the reminders file "));
+    EXPECT_TRUE(failing.Reminders().empty());
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(GameValues::SessionsCounterKey), 1);
+    EXPECT_FALSE(engine::PlayerPrefs::GetString(FirebaseManager::TimeOfFirstEntryKey).empty());
+    ASSERT_TRUE(FramesUntilMainScene(30.0)) << "the start-up goes on";
+}
+
+// The main scene comes once the splash is done and analytics is ready, whichever is later; a failed
+// check does not hold the player, nor does one that never answers, past its wait.
+TEST_F(BootTest, TheMainSceneWaitsForTheSplashAndForAnalytics) {
+    struct Case {
+        const char* name;
+        double readyAt;  // game time the flag is raised; negative: never
+        bool failedCheck;
+        double loadsFrom, loadsBy;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"ready after 1 s", 1.0, false, 3.9, 3.9 + 2 * Step, nullptr},
+        {"ready after 10 s", 10.0, false, 10.0, 10.0 + 2 * Step, nullptr},
+        {"failed check", -1.0, true, 3.9, 3.9 + 2 * Step, "Analytics is unavailable; the game starts without it"},
+        {"never answers", -1.0, false, InitManager::AnalyticsWaitSeconds, InitManager::AnalyticsWaitSeconds + 2 * Step,
+         "Analytics has not said it is ready after 15 s; the game starts without it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Engine e;
+        FirebaseManager::ResetForNewProcess();
+        std::unique_ptr<engine::sdk::LocalSdks> services;
+        if (c.failedCheck) {
+            engine::sdk::LocalSdkConfig config;
+            config.eventsFile = dir.File("events.jsonl");
+            config.dependencyCheckDelay = std::chrono::milliseconds(0);
+            config.dependencyStatus = engine::sdk::DependencyStatus::UnavailableOther;
+            services = std::make_unique<engine::sdk::LocalSdks>(config);
+        }
+        velkar::RegisterBootScene(e);
+        e.RegisterScene(velkar::MainSceneIndex, "Main", [](engine::Engine& m) { m.CreateObject("MainMarker"); });
+        engine::Log::Capture log;
+        e.LoadScene(velkar::BootSceneIndex);
+        if (services) {
+            ASSERT_TRUE(services->WaitForWorkers(std::chrono::seconds(2)));
+        }
+        std::optional<double> loadedAt;
+        while (!loadedAt && e.Time() < 30.0) {
+            if (c.readyAt >= 0.0 && e.Time() >= c.readyAt) FirebaseManager::FirebaseIsReady.store(true);
+            e.Step(Step);
+            if (e.ActiveScene().buildIndex == velkar::MainSceneIndex) loadedAt = e.Time();
+        }
+        ASSERT_TRUE(loadedAt);
+        EXPECT_GE(*loadedAt, c.loadsFrom - 1e-6);
+        EXPECT_LE(*loadedAt, c.loadsBy + 1e-6);
+        if (c.warning) {
+            EXPECT_TRUE(log.Contains(c.warning));
+        }
+        // The start-up object lives on without its manager; the splash is gone with its scene.
+        engine::GameObject* startup = e.Find("InitManager");
+        ASSERT_NE(startup, nullptr);
+        e.Step(Step);
+        EXPECT_EQ(startup->GetComponent<InitManager>(), nullptr);
+        EXPECT_EQ(e.Find("Splash", true), nullptr);
+        EXPECT_NE(e.Find("MainMarker"), nullptr);
+        services.reset();
+    }
+}
+
+// The splash shows the logo the language resource asks for, then the loader at 2.4 s in place of
+// its picture, and lets the start-up go on at 3.9 s.
+TEST_F(BootTest, TheSplashShowsTheLogoForTheLanguageThenTheLoader) {
+    struct Case {
+        std::optional<std::string> answer;
+        std::optional<std::size_t> logo;
+    };
+    const Case cases[] = {{std::nullopt, 0}, {"Japanese", 1}, {"Korean", 2}, {"Vietnamese", 3},
+                          {"", std::nullopt}, {"English", 0}, {"korean", 0}, {"Korean ", 0}};
+    for (const Case& c : cases) EXPECT_EQ(velkar::SplashLoader::LogoFor(c.answer), c.logo) << c.answer.value_or("(none)");
+
+    Boot();
+    engine::GameObject* splash = engine.Find("Splash");
+    ASSERT_NE(splash, nullptr);
+    auto* loader = splash->GetComponent<velkar::SplashLoader>();
+    ASSERT_NE(loader, nullptr);
+    ASSERT_EQ(loader->logos.size(), 4u);
+    engine.Step(Step);
+    // This desktop's resources have no language value, so the general logo shows.
+    EXPECT_TRUE(loader->logos[0]->activeSelf());
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_FALSE(loader->logos[i]->activeSelf()) << i;
+    EXPECT_FALSE(loader->loader->activeSelf());
+    // The splash started in that first frame.
+    const double started = engine.Time();
+    while (engine.Time() < started + 2.4 - 1e-6) {
+        EXPECT_FALSE(loader->loader->activeSelf()) << engine.Time();
+        engine.Step(Step);
+    }
+    EXPECT_TRUE(loader->loader->activeSelf());
+    EXPECT_FALSE(splash->GetComponent<engine::Image>()->enabled());
+    while (engine.Time() < started + 3.9 - 1e-6) {
+        EXPECT_FALSE(InitManager::canLoadMainScene) << engine.Time();
+        engine.Step(Step);
+    }
+    EXPECT_TRUE(InitManager::canLoadMainScene);
+}
+
+} // namespace
