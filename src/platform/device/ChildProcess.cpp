@@ -1,5 +1,6 @@
 #include "platform/device/ChildProcess.h"
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -17,10 +18,13 @@ std::mutex mutex;
 std::condition_variable finished;
 int running = 0;
 
-void Reap(pid_t pid) {
+void Reap(pid_t pid, const std::function<void(bool)>& onExit) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    pid_t done;
+    do {
+        done = ::waitpid(pid, &status, 0);
+    } while (done < 0 && errno == EINTR);
+    if (onExit) onExit(done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::lock_guard lock(mutex);
     --running;
     finished.notify_all();
@@ -28,7 +32,7 @@ void Reap(pid_t pid) {
 
 } // namespace
 
-std::string Start(const std::vector<std::string>& argv) {
+std::string Start(const std::vector<std::string>& argv, std::function<void(bool succeeded)> onExit) {
     if (argv.empty() || argv.front().empty()) return "no program named";
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -41,7 +45,7 @@ std::string Start(const std::vector<std::string>& argv) {
         std::lock_guard lock(mutex);
         ++running;
     }
-    std::thread(Reap, pid).detach();
+    std::thread(Reap, pid, std::move(onExit)).detach();
     return {};
 }
 

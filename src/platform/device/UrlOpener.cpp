@@ -1,46 +1,16 @@
 #include "platform/device/UrlOpener.h"
 
+#include "platform/device/ChildProcess.h"
 #include "platform/device/Toast.h"
 #include "platform/log/Log.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <cstring>
 #include <mutex>
-#include <thread>
-#include <vector>
-
-extern char** environ;
 
 namespace engine::UrlOpener {
 namespace {
 
 std::mutex mutex;
-std::condition_variable finished;
 std::string program = "xdg-open";
-int running = 0;
-
-// Reaps the handler so that it leaves no zombie, and tells the player when it found no way to
-// open the link.
-void Reap(pid_t pid) {
-    int status = 0;
-    pid_t done;
-    do {
-        done = waitpid(pid, &status, 0);
-    } while (done < 0 && errno == EINTR);
-    const bool failed = done < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-    if (failed) {
-        Log::Error("The link handler could not open the link");
-        Toast::Show(NoHandlerToast, 0);
-    }
-    std::lock_guard lock(mutex);
-    --running;
-    finished.notify_all();
-}
 
 } // namespace
 
@@ -71,27 +41,19 @@ bool Open(std::string_view url) {
         Log::Error("Refused to open a link that is not an https address");
         return false;
     }
-    const std::string file = Program();
-    const std::string link(url);
-    std::vector<char*> argv{const_cast<char*>(file.c_str()), const_cast<char*>(link.c_str()), nullptr};
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (error != 0) {
-        Log::Error("No link handler could be started (" + file + ": " + std::strerror(error) + ")");
+    const std::string handler = Program();
+    // The handler tells by its status whether it found a way to open the link.
+    const std::string why = ChildProcess::Start({handler, std::string(url)}, [](bool succeeded) {
+        if (succeeded) return;
+        Log::Error("The link handler could not open the link");
+        Toast::Show(NoHandlerToast, 0);
+    });
+    if (!why.empty()) {
+        Log::Error("No link handler could be started (" + why + ")");
         Toast::Show(NoHandlerToast, 0);
         return false;
     }
-    {
-        std::lock_guard lock(mutex);
-        ++running;
-    }
-    std::thread(Reap, pid).detach();
     return true;
-}
-
-bool WaitForHandlers(double seconds) {
-    std::unique_lock lock(mutex);
-    return finished.wait_for(lock, std::chrono::duration<double>(seconds), [] { return running == 0; });
 }
 
 } // namespace engine::UrlOpener

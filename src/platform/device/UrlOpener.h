@@ -7,7 +7,8 @@ namespace engine::UrlOpener {
 // Hands an https link to the desktop's URL handler (xdg-open), the link as its only argument and
 // no shell in between. Anything that is not an https link is refused with a log line. When no
 // handler can be started, or the handler reports failure, a short toast tells the player. The
-// link itself never goes to the log (links are settings). Main thread; returns at once.
+// link itself never goes to the log (links are settings). Main thread; returns at once; the handler
+// is a child process (ChildProcess::WaitForAll waits for it).
 // True when a handler was started.
 bool Open(std::string_view url);
 
@@ -17,9 +18,6 @@ bool IsHttpsUrl(std::string_view url);
 // The program started for a link ("xdg-open" unless replaced; tests use a stand-in).
 void SetProgram(std::string program);
 std::string Program();
-
-// Waits, at most `seconds`, for the handlers started so far to finish; false if some still run.
-bool WaitForHandlers(double seconds);
 
 inline constexpr std::string_view NoHandlerToast = "No application can open this link";
 
