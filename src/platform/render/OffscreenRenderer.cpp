@@ -59,4 +59,8 @@ glm::u8vec4 OffscreenRenderer::ReadPixel(int x, int y) const {
 
 std::size_t OffscreenRenderer::CachedTextCount() const { return painter_ ? painter_->CachedTextCount() : 0; }
 
+void OffscreenRenderer::SetTwoBands(bool on) {
+    if (painter_) painter_->SetTwoBands(on);
+}
+
 } // namespace engine

@@ -36,6 +36,8 @@ public:
     glm::u8vec4 ReadPixel(int x, int y) const;
 
     std::size_t CachedTextCount() const;
+    // Paints in two bands of rows at once, or in one (Painter::SetTwoBands).
+    void SetTwoBands(bool on);
 
 private:
     int width_;

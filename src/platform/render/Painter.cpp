@@ -38,6 +38,9 @@ glm::vec2 Rotate(glm::vec2 p, glm::vec2 centre, float cosA, float sinA) {
 // Two triangles sharing the diagonal 0-2 of a quad whose corners go round in order (Shapes::Rect).
 const std::vector<uint32_t> QuadIndices{0, 1, 2, 0, 2, 3};
 
+// Below this height a surface is painted in one band: a worker's wake-up would cost more than it saves.
+constexpr int TwoBandMinRows = 64;
+
 // Pixels reaching beyond these are so far off the output that their item is better not drawn.
 struct Limits {
     glm::vec2 low, high;
@@ -89,7 +92,48 @@ void Painter::Paint(const DrawList& list, SDL_Surface* target) {
         return;
     }
     PaintAll(list, glm::vec2(static_cast<float>(target->w), static_cast<float>(target->h)));
+    Replay(target);
     raster_.End();
+}
+
+void Painter::Replay(SDL_Surface* target) {
+    const int rows = target->h;
+    // A surface that must be locked is the window's own; it stays with the thread that locked it.
+    const bool split = twoBands_ && rows >= TwoBandMinRows && !SDL_MUSTLOCK(target) && lowerRaster_.Begin(target);
+    if (split) {
+        if (!worker_) worker_ = std::make_unique<BandWorker>([this] { ReplayOn(lowerRaster_); });
+        const int middle = rows / 2;
+        lowerRaster_.SetRows(middle, rows);
+        raster_.SetRows(0, middle);
+        worker_->Offer();
+        ReplayOn(raster_);
+        if (worker_->TakeOrWait()) ReplayOn(lowerRaster_);
+        lowerRaster_.End();
+    } else {
+        ReplayOn(raster_);
+    }
+    commands_.clear();
+    vertices_.clear();
+    indices_.clear();
+    recordedIndices_ = 0;
+}
+
+void Painter::ReplayOn(SoftwareRaster& raster) const {
+    for (const Command& c : commands_) {
+        switch (c.kind) {
+        case Command::Kind::Fill: raster.Fill(c.rect, c.color); break;
+        case Command::Kind::Triangles:
+            raster.Triangles(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data() + c.first,
+                             static_cast<int>(c.end - c.first));
+            break;
+        case Command::Kind::Image:
+            raster.Image(c.image, static_cast<int>(c.target.x), static_cast<int>(c.target.y), c.alpha);
+            break;
+        case Command::Kind::ImageTurned: raster.ImageTurned(c.image, c.target, c.degrees, c.pivot, c.alpha); break;
+        case Command::Kind::Clip: raster.SetClip(&c.rect); break;
+        case Command::Kind::NoClip: raster.SetClip(nullptr); break;
+        }
+    }
 }
 
 void Painter::PaintAll(const DrawList& list, glm::vec2 output) {
@@ -365,11 +409,14 @@ void Painter::PaintText(const ScreenItem& item, const Letterbox& box) {
     const SDL_FRect target{std::round(x), std::round(topLeft.y + (extent.y - h) * 0.5f), w, h};
     const SDL_FPoint centre{topLeft.x + extent.x * 0.5f, topLeft.y + extent.y * 0.5f};
     if (!renderer_) {
-        if (item.rotationDegrees == 0.0f) {
-            raster_.Image(entry->surface, static_cast<int>(target.x), static_cast<int>(target.y), entry->alpha);
-        } else {
-            raster_.ImageTurned(entry->surface, target, item.rotationDegrees, centre, entry->alpha);
-        }
+        Command command{};
+        command.kind = item.rotationDegrees == 0.0f ? Command::Kind::Image : Command::Kind::ImageTurned;
+        command.image = entry->surface;
+        command.target = target;
+        command.degrees = item.rotationDegrees;
+        command.pivot = centre;
+        command.alpha = entry->alpha;
+        commands_.push_back(command);
     } else if (item.rotationDegrees == 0.0f) {
         SDL_RenderCopyF(renderer_, entry->texture, nullptr, &target);
     } else {
@@ -379,7 +426,7 @@ void Painter::PaintText(const ScreenItem& item, const Letterbox& box) {
 }
 
 void Painter::BeginShape(SDL_BlendMode blend) {
-    if (blend != batchBlend_ && !indices_.empty()) Flush();
+    if (blend != batchBlend_ && indices_.size() > recordedIndices_) Flush();
     batchBlend_ = blend;
 }
 
@@ -441,7 +488,11 @@ bool Painter::FillIfAxisAligned(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2
 
 void Painter::FillRect(const SDL_Rect& rect, SDL_Color color) {
     if (!renderer_) {
-        raster_.Fill(rect, color);
+        Command command{};
+        command.kind = Command::Kind::Fill;
+        command.rect = rect;
+        command.color = color;
+        commands_.push_back(command);
         return;
     }
     SDL_SetRenderDrawBlendMode(renderer_, BlendFor(color));
@@ -453,17 +504,27 @@ void Painter::SetClip(const SDL_Rect* clip) {
     if (renderer_) {
         SDL_RenderSetClipRect(renderer_, clip);
     } else {
-        raster_.SetClip(clip);
+        Command command{};
+        command.kind = clip ? Command::Kind::Clip : Command::Kind::NoClip;
+        if (clip) command.rect = *clip;
+        commands_.push_back(command);
     }
 }
 
 void Painter::Flush() {
     if (!renderer_) {
-        if (!indices_.empty()) {
-            raster_.Triangles(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                              static_cast<int>(indices_.size()));
+        // The vertices stay until the frame is carried out; the indices so far become one command.
+        if (indices_.size() > recordedIndices_) {
+            Command command{};
+            command.kind = Command::Kind::Triangles;
+            command.first = recordedIndices_;
+            command.end = indices_.size();
+            commands_.push_back(command);
+            recordedIndices_ = indices_.size();
         }
-    } else if (!indices_.empty()) {
+        return;
+    }
+    if (!indices_.empty()) {
         SDL_SetRenderDrawBlendMode(renderer_, batchBlend_);
         if (SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
                                indices_.data(), static_cast<int>(indices_.size())) != 0 &&

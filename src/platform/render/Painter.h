@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/render/BandWorker.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/FontSet.h"
 #include "platform/render/Letterbox.h"
@@ -8,6 +9,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,10 @@ public:
     void Paint(const DrawList& list, SDL_Surface* target);
 
     std::size_t CachedTextCount() const { return texts_.Size(); }
+
+    // Whether a surface is painted in two bands of rows at once, the lower one on a worker thread
+    // (by default where the machine has at least two cores). The pixels are the same either way.
+    void SetTwoBands(bool on) { twoBands_ = on; }
 
 private:
     struct SortKey {
@@ -69,10 +75,31 @@ private:
     void SetClip(const SDL_Rect* clip);
     void Flush();
 
+    // Into a surface, the frame's drawing is written down as it is worked out and carried out at
+    // its end, on one or two rasters.
+    struct Command {
+        enum class Kind : uint8_t { Fill, Triangles, Image, ImageTurned, Clip, NoClip };
+        Kind kind;
+        uint8_t alpha;
+        SDL_Color color;
+        SDL_Rect rect;            // Fill, Clip
+        std::size_t first, end;   // Triangles: a range of indices_
+        const SDL_Surface* image; // Image, ImageTurned
+        SDL_FRect target;         // ImageTurned; Image at its x and y
+        float degrees;
+        SDL_FPoint pivot;
+    };
+    void Replay(SDL_Surface* target);
+    void ReplayOn(SoftwareRaster& raster) const;
+
     bool ValidMesh(const std::vector<glm::vec2>& vertices, const std::vector<uint32_t>& indices);
 
     SDL_Renderer* renderer_; // null when painting into surfaces
     SoftwareRaster raster_;
+    SoftwareRaster lowerRaster_; // the lower band's, on the worker
+    bool twoBands_ = std::thread::hardware_concurrency() >= 2;
+    std::vector<Command> commands_;
+    std::size_t recordedIndices_ = 0; // indices_ up to here belong to commands already
     FontSet fonts_;
     TextCache texts_;
     std::vector<SortKey> order_;
@@ -86,6 +113,7 @@ private:
     int separator_ = -1; // a vertex of the batch for degenerate triangles, once needed
     bool reportedBadMesh_ = false;
     bool reportedBadSurface_ = false;
+    std::unique_ptr<BandWorker> worker_; // last, so it stops before what its job reads goes
 };
 
 } // namespace engine

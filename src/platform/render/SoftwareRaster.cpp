@@ -284,6 +284,8 @@ bool SoftwareRaster::Begin(SDL_Surface* surface) {
     height_ = surface->h;
     held_.assign(static_cast<std::size_t>(std::max(height_, 0)), Held{});
     heldRows_.clear();
+    rowsFrom_ = 0;
+    rowsTo_ = height_;
     SetClip(nullptr);
     return pixels_ != nullptr;
 }
@@ -295,18 +297,25 @@ void SoftwareRaster::End() {
     pixels_ = nullptr;
     width_ = height_ = 0;
     clipX0_ = clipY0_ = clipX1_ = clipY1_ = 0;
+    rowsFrom_ = rowsTo_ = 0;
 }
 
 void SoftwareRaster::SetClip(const SDL_Rect* clip) {
     clipX0_ = 0;
-    clipY0_ = 0;
+    clipY0_ = rowsFrom_;
     clipX1_ = width_;
-    clipY1_ = height_;
+    clipY1_ = rowsTo_;
     if (!clip) return;
     clipX0_ = std::clamp(clip->x, 0, width_);
-    clipY0_ = std::clamp(clip->y, 0, height_);
+    clipY0_ = std::clamp(clip->y, rowsFrom_, std::max(rowsFrom_, rowsTo_));
     clipX1_ = std::clamp(clip->x + std::max(clip->w, 0), clipX0_, width_);
-    clipY1_ = std::clamp(clip->y + std::max(clip->h, 0), clipY0_, height_);
+    clipY1_ = std::clamp(clip->y + std::max(clip->h, 0), clipY0_, std::max(clipY0_, rowsTo_));
+}
+
+void SoftwareRaster::SetRows(int from, int to) {
+    rowsFrom_ = std::clamp(from, 0, height_);
+    rowsTo_ = std::clamp(to, rowsFrom_, height_);
+    SetClip(nullptr);
 }
 
 void SoftwareRaster::Fill(const SDL_Rect& rect, const SDL_Color& color) {

@@ -34,6 +34,9 @@ public:
     void End();
     // Limits drawing to `clip` within the surface; null lifts the limit.
     void SetClip(const SDL_Rect* clip);
+    // Limits all drawing, whatever the clip, to rows `from`..`to`-1 until the next Begin. Each
+    // row is worked out on its own, so what lands on these rows is the same as without the limit.
+    void SetRows(int from, int to);
 
     void Fill(const SDL_Rect& rect, const SDL_Color& color);
     // Triangles given by `indexCount` indices (three per triangle) into `vertices`; texture
@@ -72,6 +75,7 @@ private:
     int height_ = 0;
     // The drawable area: x in [clipX0, clipX1), y in [clipY0, clipY1).
     int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
+    int rowsFrom_ = 0, rowsTo_ = 0;
     struct Held {
         int x0 = 0, x1 = 0; // empty when x0 >= x1
         uint32_t rgba = 0; // red in the high byte, alpha in the low
