@@ -147,12 +147,12 @@ BENCHMARK(BM_RenderEmptyFrameOffscreen)->Unit(benchmark::kMicrosecond);
 // timed part, so each frame renders what the game would show next (new score texts included).
 // An empty frame is rendered after each game frame on a renderer of its own, so `x_empty_frame`
 // compares the two over the same stretch of a noisy machine.
-// With argument 1 the game frame is painted in one band on one thread, so the gain of two bands
-// can be read from one run.
+// With argument 2 the game frame is painted in two bands of rows on two threads, so what two bands
+// change can be read from one run.
 void BM_GameFrameRasterised(benchmark::State& state) {
     benchfixture::LevelTenRun run;
     OffscreenRenderer renderer(540, 960), emptyRenderer(540, 960);
-    if (state.range(0) == 1) renderer.SetTwoBands(false);
+    renderer.SetTwoBands(state.range(0) == 2);
     const DrawList empty = EmptyFrame();
     run.Draw();
     renderer.Render(run.list);

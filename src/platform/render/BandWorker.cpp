@@ -30,7 +30,7 @@ bool BandWorker::TakeOrWait() {
     if (taken_.compare_exchange_strong(expected, frame_, std::memory_order_acq_rel)) return true;
     // The worker is at it and, having started about when the caller did, is nearly through: a
     // short spin spares the sleep and wake-up of a blocking wait.
-    for (int i = 0; i < 4000 && done_.load(std::memory_order_acquire) < frame_; ++i) {
+    for (int i = 0; i < 200 && done_.load(std::memory_order_acquire) < frame_; ++i) {
 #if defined(__SSE2__)
         _mm_pause();
 #endif

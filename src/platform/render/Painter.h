@@ -37,8 +37,9 @@ public:
 
     std::size_t CachedTextCount() const { return texts_.Size(); }
 
-    // Whether a surface is painted in two bands of rows at once, the lower one on a worker thread
-    // (by default where the machine has at least two cores). The pixels are the same either way.
+    // Whether a surface is painted in two bands of rows at once, the lower one on a worker thread;
+    // the pixels are the same either way. Off by default: a level's frame spends its time setting
+    // up many small triangles, which each band does again, so two bands measured slower than one.
     void SetTwoBands(bool on) { twoBands_ = on; }
 
 private:
@@ -97,7 +98,7 @@ private:
     SDL_Renderer* renderer_; // null when painting into surfaces
     SoftwareRaster raster_;
     SoftwareRaster lowerRaster_; // the lower band's, on the worker
-    bool twoBands_ = std::thread::hardware_concurrency() >= 2;
+    bool twoBands_ = false;
     std::vector<Command> commands_;
     std::size_t recordedIndices_ = 0; // indices_ up to here belong to commands already
     FontSet fonts_;
