@@ -96,6 +96,8 @@ void BuildBootScene(engine::Engine& engine) {
     GameObject* startup = engine.CreateObject("InitManager");
     startup->AddComponent<InitManager>();
     startup->AddComponent<BrindleInternalCommunication>();
+    // Here already, so that a purchase the store still owes is taken (and held) before the game is up.
+    PlacePurchaseManager(engine);
 
     GameObject* canvasObject = engine.CreateObject("SplashCanvas");
     canvasObject->AddComponent<engine::Canvas>()->referenceSize = {1080.0f, 1920.0f};

@@ -341,11 +341,14 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     services->AddComponent<AdmobManager>();
     services->AddComponent<NativeAdsManager>();
     services->AddComponent<NativeFullsreenlAdController>();
-    // The purchase manager outlives the scene; a later load of the scene finds it in place.
-    if (!MyIAPManager::instance) {
-        GameObject* purchases = engine.CreateObject("IAPManager");
-        purchases->AddComponent<MyIAPManager>()->purchaseIds = engine::Settings::GetStringList("purchases.productIds");
-    }
+    // The boot scene places it; a main scene built on its own, as tests build it, needs its own.
+    PlacePurchaseManager(engine);
+}
+
+void PlacePurchaseManager(engine::Engine& engine) {
+    if (MyIAPManager::instance) return;
+    GameObject* purchases = engine.CreateObject("IAPManager");
+    purchases->AddComponent<MyIAPManager>()->purchaseIds = engine::Settings::GetStringList("purchases.productIds");
 }
 
 void RegisterMainScene(engine::Engine& engine, const MainSceneOptions& options) {

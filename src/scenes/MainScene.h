@@ -23,6 +23,8 @@ inline constexpr int MainSceneIndex = 1;
 
 // Builds the main scene's objects, components and templates into the engine.
 void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options);
+// Places the purchase manager, whose object outlives scene changes, unless one is in place.
+void PlacePurchaseManager(engine::Engine& engine);
 // Registers the main scene under its build index.
 void RegisterMainScene(engine::Engine& engine, const MainSceneOptions& options);
 
