@@ -1,6 +1,6 @@
 #include "app/BenchRun.h"
 
-#include "scenes/RunDirector.h"
+#include "scenes/MenuPilot.h"
 
 #include "platform/device/ProcessStats.h"
 #include "platform/log/Log.h"
@@ -57,7 +57,6 @@ int RunBench(engine::Engine& engine, int frames, double firstFrameSinceStart, do
     late.residentKiB = engine::ProcessStats::ResidentKiB();
     const int64_t peak = engine::ProcessStats::PeakResidentKiB();
 
-    const RunDirector* director = engine.FindObjectOfType<RunDirector>();
     std::printf("velkar bench\n");
     if (firstFrameSinceStart >= 0.0) {
         std::printf("first frame presented (%s): %.1f ms after the process started, %.1f ms after main\n", presentedOn,
@@ -67,9 +66,9 @@ int RunBench(engine::Engine& engine, int frames, double firstFrameSinceStart, do
     }
     std::printf("frames: %d in %.2f s, %.2f us per frame (logic and physics; nothing painted, so no draw list)\n", ran,
                 seconds, ran > 0 ? seconds * 1e6 / ran : 0.0);
-    if (director) {
-        std::printf("autopilot: %d runs, %d levels passed, %d deaths\n", director->runsStarted, director->levelsPassed,
-                    director->deaths);
+    if (const MenuPilot* menus = engine.FindObjectOfType<MenuPilot>()) {
+        std::printf("autopilot: %d runs, %d levels passed, %d deaths\n", menus->runsStarted, menus->levelsPassed,
+                    menus->deaths);
     }
     std::printf("objects: %zu..%zu while warming up, %zu..%zu in the second tenth, %zu..%zu in the last tenth\n",
                 warm.fewestObjects, warm.mostObjects, early.fewestObjects, early.mostObjects, late.fewestObjects,

@@ -19,6 +19,8 @@ struct GameValues {
     static constexpr std::string_view SelectedBallKey = "VelkarSelectedball";
     static constexpr std::string_view OwnedBallKey = "VelkarOwnedBall";
     static constexpr std::string_view TutorialPassed = "TutorialPassed";
+    // 1 sound on (also when absent); any other value sound off.
+    static constexpr std::string_view SoundSettingKey = "VelkarSoundSetting";
 
     // Keycap digits are the digit, U+FE0F and U+20E3.
     static constexpr std::string_view LocalNotification24hTitle =

@@ -8,8 +8,8 @@
 #include "scenes/CameraDepth.h"
 #include "scenes/InterfaceTexts.h"
 #include "scenes/LanguageOnStart.h"
-#include "scenes/RunDirector.h"
-#include "scenes/RunHud.h"
+#include "scenes/MenuPilot.h"
+#include "scenes/MenuScreens.h"
 #include "scenes/SoundEffects.h"
 #include "scenes/SpriteArt.h"
 #include "scenes/SteeringInput.h"
@@ -32,6 +32,7 @@
 #include "track/TrackDestoyer.h"
 #include "track/TrackGenerator.h"
 #include "ui/AudioManager.h"
+#include "ui/UiController.h"
 
 #include "platform/audio/AudioSource.h"
 #include "platform/log/Log.h"
@@ -148,6 +149,7 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     const std::shared_ptr<ScriptableTextContainer>& texts = InterfaceCatalogue();
     // Set before any label is made, so that each one registers with its text when it is enabled.
     LocalizeMe::localizationEnabled = !options.language.empty();
+    UiController::ResetClassState();
     const Themes themes = MakeThemes();
     TrackMaterials materials;
     materials.track = MakeMaterial("Track", themes.track[0]);
@@ -188,17 +190,28 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
         image->vertexColors = {{0, 0, 0, 0.55f}, {0, 0, 0, 0.55f}, {0, 0, 0, 0}, {0, 0, 0, 0}};
         image->raycastTarget = false;
     }
-    GameObject* leftButton = SteeringButton(*canvasObject, "LeftButton", true);
-    GameObject* rightButton = SteeringButton(*canvasObject, "RightButton", false);
+    // The steering halves take presses only while a run or the tutorial shows them.
+    GameObject* gamePanel = Stretch(*canvasObject, "GamePanel");
+    GameObject* leftButton = SteeringButton(*gamePanel, "LeftButton", true);
+    GameObject* rightButton = SteeringButton(*gamePanel, "RightButton", false);
 
     const glm::vec4 white{1.0f, 1.0f, 1.0f, 1.0f};
-    GameObject* bar = UiObject(*canvasObject, "LevelProgress", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0, 130},
+    GameObject* progress = Stretch(*canvasObject, "ProgressBarBackground");
+    {
+        GameObject* backing = UiObject(*progress, "Backing", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0, 130},
+                                       {820, 130});
+        auto* image = backing->AddComponent<engine::Image>();
+        image->color = HudBacking;
+        image->cornerRadius = 65.0f;
+        image->raycastTarget = false;
+    }
+    GameObject* bar = UiObject(*progress, "LevelProgress", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0, 130},
                                {560, 30});
     auto* slider = bar->AddComponent<engine::Slider>();
     slider->fillColor = white;
     slider->backColor = {1.0f, 1.0f, 1.0f, 0.25f};
     auto circle = [&](const std::string& name, float x) {
-        GameObject* c = UiObject(*canvasObject, name, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {x, 130}, {96, 96});
+        GameObject* c = UiObject(*progress, name, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {x, 130}, {96, 96});
         auto* image = c->AddComponent<engine::Image>();
         image->shape = engine::Image::Shape::Circle;
         image->color = {1.0f, 1.0f, 1.0f, 0.95f};
@@ -210,42 +223,12 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     const glm::vec4 ink{0.1f, 0.1f, 0.16f, 1.0f};
     engine::Text* currentLevelText = Label(*currentCircle, "CurrentLevelText", {0.5f, 0.5f}, {0, 0}, {96, 96}, 46, ink);
     engine::Text* nextLevelText = Label(*nextCircle, "NextLevelText", {0.5f, 0.5f}, {0, 0}, {96, 96}, 46, ink);
-    engine::Text* percentage = Label(*canvasObject, "LevelProgressPercentage", {0.5f, 0.0f}, {0, 185}, {300, 50}, 34,
+    engine::Text* percentage = Label(*progress, "LevelProgressPercentage", {0.5f, 0.0f}, {0, 185}, {300, 50}, 34,
                                      {1.0f, 1.0f, 1.0f, 0.85f});
-    // Backings keep the score and the gem count readable over whatever the road carries below them.
-    auto backing = [&](const std::string& name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
-        GameObject* o = UiObject(*canvasObject, name, anchor, anchor, {0.5f, 0.5f}, position, size);
-        auto* image = o->AddComponent<engine::Image>();
-        image->color = HudBacking;
-        image->cornerRadius = size.y * 0.5f;
-        image->raycastTarget = false;
-    };
-    backing("ScoreBacking", {0.5f, 0.0f}, {0, 300}, {440, 150});
-    // Wide enough for a six-digit balance.
-    backing("GemsBacking", {1.0f, 0.0f}, {-160, 300}, {270, 96});
-    engine::Text* scoreText = Label(*canvasObject, "ScoreText", {0.5f, 0.0f}, {0, 300}, {700, 140}, 120, white);
-    engine::Text* gemsText = Label(*canvasObject, "GemsCountText", {1.0f, 0.0f}, {-122, 300}, {190, 70}, 52, white);
-    gemsText->alignment = engine::TextAlign::Left;
-    {
-        GameObject* gemIcon = UiObject(*canvasObject, "GemIcon", {1.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.5f}, {-250, 300},
-                                       {56, 70});
-        auto* image = gemIcon->AddComponent<engine::Image>();
-        image->shape = engine::Image::Shape::Mesh;
-        image->unitVertices = {{0.5f, 0.0f}, {1.0f, 0.5f}, {0.5f, 1.0f}, {0.0f, 0.5f}};
-        image->indices = {0, 1, 2, 0, 2, 3};
-        image->color = materials.gem->color;
-        image->raycastTarget = false;
-    }
-    GameObject* hint = UiObject(*canvasObject, "Hint", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 0.5f}, {0, -420},
-                                {700, 84});
-    {
-        auto* image = hint->AddComponent<engine::Image>();
-        image->color = HudBacking;
-        image->cornerRadius = 42.0f;
-        image->raycastTarget = false;
-        BindText(*Label(*hint, "HintText", {0.5f, 0.5f}, {0, 0}, {660, 80}, 44, {1.0f, 1.0f, 1.0f, 0.9f}, false),
-                 InterfaceText::HoldToSteer);
-    }
+
+    GameObject* central = engine.CreateObject("GameManager");
+    auto* ui = central->AddComponent<UiController>();
+    BuildMenuScreens(*canvasObject, *ui);
 
     GameObject* loader = Stretch(*canvasObject, "Loader");
     {
@@ -283,7 +266,6 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     GameObject* shopAssets = engine.CreateObject("ShopAssets");
     shopAssets->AddComponent<ShopAssets>()->BallAssets = MakeBallCatalogue(MakeEffectTemplates());
 
-    GameObject* central = engine.CreateObject("GameManager");
     auto* manager = central->AddComponent<MainManager>();
     manager->CameraHolder = &holder->transform();
     manager->LeftButton = leftButton;
@@ -319,10 +301,6 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     shade->shades = {{materials.gate, 0.42f, 1.0f}, {materials.gateHint, 0.42f, 0.5f}};
 
     GameObject* play = engine.CreateObject("Play");
-    auto* hud = play->AddComponent<RunHud>();
-    hud->ScoreText = scoreText;
-    hud->GemsText = gemsText;
-    hud->Hint = hint;
     // Both are there so that a script can hand the steering over; one steers at a time.
     auto* pilot = play->AddComponent<AutopilotDriver>();
     pilot->LeftButton = leftButton;
@@ -332,7 +310,11 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     steering->LeftButton = leftButton;
     steering->RightButton = rightButton;
     steering->SetEnabled(!options.autopilot);
-    if (options.directed) play->AddComponent<RunDirector>();
+    if (options.autopilot) {
+        auto* menus = play->AddComponent<MenuPilot>();
+        menus->LeftButton = leftButton;
+        menus->RightButton = rightButton;
+    }
 
     GameObject* services = engine.CreateObject("Services");
     services->AddComponent<FlurryManager>();

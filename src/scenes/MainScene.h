@@ -9,8 +9,6 @@ class Engine;
 namespace velkar {
 
 struct MainSceneOptions {
-    // Start runs, restart after a death and go on after a passed level without menus.
-    bool directed = true;
     // Steer with the autopilot instead of the player's keys.
     bool autopilot = false;
     // The languageID of an offered language to play in; labels then follow their texts. Empty:

@@ -1,5 +1,7 @@
 #include "ui/AudioManager.h"
 
+#include "core/GameValues.h"
+
 #include "platform/log/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/runtime/GameObject.h"
@@ -8,11 +10,6 @@
 #include <string>
 
 namespace velkar {
-namespace {
-
-constexpr const char* SoundSettingKey = "VelkarSoundSetting";
-
-} // namespace
 
 void AudioManager::Awake() { Instance = this; }
 
@@ -47,6 +44,6 @@ void AudioManager::PlayClip(AudioClipType type) {
     source->PlayOneShot(clip);
 }
 
-void AudioManager::UpdateSoundSetting() { soundsOn = engine::PlayerPrefs::GetInt(SoundSettingKey, 1) == 1; }
+void AudioManager::UpdateSoundSetting() { soundsOn = engine::PlayerPrefs::GetInt(GameValues::SoundSettingKey, 1) == 1; }
 
 } // namespace velkar

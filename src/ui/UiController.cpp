@@ -44,7 +44,6 @@ constexpr std::array<std::string_view, UiElementCount> UiElementNames{
     "NotEnoughGems",  "GemsButton",      "NotificationReward", "ProgressBarBackground", "IngameHighscoreText",
     "TutorialPanel",  "NativeAd"};
 
-constexpr std::string_view SoundSettingKey = "VelkarSoundSetting";
 
 void CollectDepthFirst(engine::Transform& t, std::vector<engine::Transform*>& out) {
     out.push_back(&t);
@@ -358,9 +357,9 @@ void UiController::ShowLeaderboard() {
 
 void UiController::ToggleSound() {
     Tap();
-    const int stored = engine::PlayerPrefs::GetInt(SoundSettingKey, 1);
-    if (stored == 0) engine::PlayerPrefs::SetInt(SoundSettingKey, 1);
-    else if (stored == 1) engine::PlayerPrefs::SetInt(SoundSettingKey, 0);
+    const int stored = engine::PlayerPrefs::GetInt(GameValues::SoundSettingKey, 1);
+    if (stored == 0) engine::PlayerPrefs::SetInt(GameValues::SoundSettingKey, 1);
+    else if (stored == 1) engine::PlayerPrefs::SetInt(GameValues::SoundSettingKey, 0);
     if (AudioManager* audio = AudioManager::Instance.get()) audio->UpdateSoundSetting();
 }
 
@@ -398,6 +397,11 @@ void UiController::ShowExitDialog() {
 }
 
 void UiController::CancelQuit() {
+    Tap();
+    SwitchContext(Context::Start);
+}
+
+void UiController::BackToStart() {
     Tap();
     SwitchContext(Context::Start);
 }

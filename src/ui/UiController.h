@@ -138,6 +138,8 @@ public:
     void ShowExitDialog();
     void CancelQuit();
     void Quit();
+    // The close control of a screen that leads back to the start screen.
+    void BackToStart();
 
     // The shop's screens.
     void ShowBuyItemPanel(BallAsset ballAsset);

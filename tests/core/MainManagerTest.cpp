@@ -1,4 +1,5 @@
 #include "support/GameFixture.h"
+#include "support/Screens.h"
 
 #include "core/GameValues.h"
 #include "core/ScoreManager.h"
@@ -25,12 +26,14 @@ namespace {
 constexpr int FramesPerSecond = 60;
 
 // The main scene after its first frame, with its first run prepared, on a fresh installation
-// that holds whatever `stored` writes. No director: the tests start and end runs themselves.
+// that has played the tutorial and holds whatever `stored` writes. The tests start and end runs
+// themselves.
 class MainScene {
 public:
     explicit MainScene(const std::function<void()>& stored = {}) {
+        velkar::testing::TutorialDone();
         if (stored) stored();
-        scene_.emplace(MainSceneOptions{false, false, {}});
+        scene_.emplace(MainSceneOptions{false});
         scene_->Frames(1);
     }
     MainManager& Manager() { return scene_->Manager(); }

@@ -1,6 +1,6 @@
 #include "support/GameFixture.h"
 
-#include "scenes/RunDirector.h"
+#include "support/Screens.h"
 #include "scenes/SteeringInput.h"
 #include "track/Player.h"
 #include "track/TrackModule.h"
@@ -64,11 +64,11 @@ struct SoakOutcome {
 // that ends with a live ball that can touch the edge yet is not over the road.
 SoakOutcome Soak(const SoakRun& run) {
     FreshInstall install;
+    velkar::testing::TutorialDone();
     GameScene scene;
     engine::Random::InitState(run.seed);
     std::mt19937 fingers(static_cast<uint32_t>(run.seed));
-    auto* director = scene.Engine().FindObjectOfType<RunDirector>();
-    EXPECT_NE(director, nullptr);
+    auto* menus = scene.Engine().CreateObject("Menus")->AddComponent<MenuPilot>();
     SoakOutcome outcome;
     int held = 0;     // -1 left, +1 right, 0 none
     int holdFor = 0;  // frames left of the current choice
@@ -111,7 +111,7 @@ SoakOutcome Soak(const SoakRun& run) {
             return outcome;
         }
     }
-    outcome.deaths = director ? director->deaths : 0;
+    outcome.deaths = menus->deaths;
     return outcome;
 }
 

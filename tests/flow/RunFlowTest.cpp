@@ -1,7 +1,7 @@
 #include "support/GameFixture.h"
+#include "support/Screens.h"
 
 #include "scenes/FrameDrawing.h"
-#include "scenes/RunDirector.h"
 #include "scenes/SteeringInput.h"
 #include "track/Levels.h"
 #include "track/Player.h"
@@ -22,12 +22,13 @@ std::size_t ModuleCount(engine::Engine& e) { return e.FindGameObjectsWithTag("tr
 // clean-up keeps only a handful of road pieces alive at any moment.
 TEST(RunFlow, AutopilotPassesTheFirstSixLevels) {
     FreshInstall install;
+    velkar::testing::TutorialDone();
     MainSceneOptions options;
     options.autopilot = true;
     GameScene scene(options);
     engine::Random::InitState(2024);
-    auto* director = scene.Engine().FindObjectOfType<RunDirector>();
-    ASSERT_NE(director, nullptr);
+    auto* player = scene.Engine().FindObjectOfType<MenuPilot>();
+    ASSERT_NE(player, nullptr);
     std::size_t mostModules = 0;
     int frames = 0;
     while (engine::PlayerPrefs::GetInt("CurrentLevel", 1) < 7 && frames < 60 * 60 * 6) {
@@ -35,10 +36,10 @@ TEST(RunFlow, AutopilotPassesTheFirstSixLevels) {
         ++frames;
         mostModules = std::max(mostModules, ModuleCount(scene.Engine()));
         ASSERT_LE(ModuleCount(scene.Engine()), 7u) << "frame " << frames;
-        ASSERT_EQ(director->deaths, 0) << "died on level " << scene.Manager().levels->CurrentLevel();
+        ASSERT_EQ(player->deaths, 0) << "died on level " << scene.Manager().levels->CurrentLevel();
     }
     EXPECT_EQ(engine::PlayerPrefs::GetInt("CurrentLevel", 1), 7);
-    EXPECT_EQ(director->levelsPassed, 6);
+    EXPECT_EQ(player->levelsPassed, 6);
     EXPECT_GE(mostModules, 4u);
     // The score of a passed level is kept into the next one.
     EXPECT_GT(scene.Manager().LastScore, 0);
@@ -48,10 +49,11 @@ namespace {
 // A prepared run started by hand, steering with the right button held down.
 struct SteeredRun {
     FreshInstall install;
-    GameScene scene{MainSceneOptions{false, false, {}}};
+    bool played = (velkar::testing::TutorialDone(), true);
+    GameScene scene{MainSceneOptions{false}};
     SteeredRun() {
         scene.Frames(2);
-        scene.Manager().StartGame();
+        EXPECT_TRUE(velkar::testing::Click(scene.Engine(), "StartButton"));
         SteeringInput::Press(scene.Manager().RightButton.get(), 1, true);
     }
 };
@@ -93,6 +95,7 @@ TEST(RunFlow, AShieldAbsorbsExactlyOneEdgeContact) {
 // the draw list keeps growing.
 TEST(RunFlow, LongAutopilotPlayStaysFlatInObjectsAndDrawing) {
     FreshInstall install;
+    velkar::testing::TutorialDone();
     MainSceneOptions options;
     options.autopilot = true;
     GameScene scene(options);

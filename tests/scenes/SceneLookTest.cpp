@@ -1,4 +1,5 @@
 #include "support/GameFixture.h"
+#include "support/Screens.h"
 
 #include "scenes/FrameDrawing.h"
 #include "scenes/TrackModuleData.h"
@@ -186,6 +187,7 @@ TEST(EffectLook, ExplosionIsBrightAndManyPiecedThenFadesAway) {
 
 TEST(MainSceneLook, FirstFrameIsOneCleanLayerAndTheTrackIsWholeWhenItLifts) {
     velkar::testing::FreshInstall install;
+    velkar::testing::TutorialDone();
     velkar::testing::GameScene scene;
     engine::OffscreenRenderer renderer(270, 480);
     engine::DrawList list;
@@ -213,6 +215,7 @@ TEST(MainSceneLook, FirstFrameIsOneCleanLayerAndTheTrackIsWholeWhenItLifts) {
 // Whatever the road carries under the score and the gem count, their backings keep them readable.
 TEST(MainSceneLook, ScoreAndGemsStandOnDarkBackingsOverABrightWorld) {
     velkar::testing::FreshInstall install;
+    velkar::testing::TutorialDone();
     velkar::testing::GameScene scene;
     scene.Frames(20);
     engine::GameObject* glare = scene.Engine().CreateObject("Glare");
@@ -242,6 +245,7 @@ TEST(MainSceneLook, ScoreAndGemsStandOnDarkBackingsOverABrightWorld) {
 // Gates are drawn in a dark shade of the road, so they must follow the road through a theme's glide.
 TEST(MainSceneLook, GatesTakeADarkShadeOfTheRoadAfterAThemeChange) {
     velkar::testing::FreshInstall install;
+    velkar::testing::TutorialDone();
     velkar::testing::GameScene scene;
     scene.Frames(2);
     auto* levels = scene.Engine().Find("GameManager")->GetComponent<Levels>();

@@ -1,0 +1,97 @@
+#include "scenes/MenuPilot.h"
+
+#include "scenes/SteeringInput.h"
+
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
+
+namespace velkar {
+
+bool MenuPilot::Shown(engine::Engine& engine, std::string_view name) {
+    engine::GameObject* o = engine.Find(name, true);
+    return o && o->activeInHierarchy();
+}
+
+bool MenuPilot::Click(engine::Engine& engine, std::string_view name) {
+    engine::GameObject* o = engine.Find(name, false);
+    auto* button = o ? o->GetComponent<engine::Button>() : nullptr;
+    if (!button || !o->activeInHierarchy()) return false;
+    button->Click();
+    return true;
+}
+
+void MenuPilot::Start() { last = UiController::CurrentContext(); }
+
+engine::GameObject* MenuPilot::Object(std::string_view name) {
+    auto it = objects.find(name);
+    if (it == objects.end() || !it->second) {
+        engine::GameObject* found = gameObject().engine().Find(name, true);
+        if (!found) return nullptr;
+        it = objects.insert_or_assign(std::string(name), engine::Ref<engine::GameObject>(found)).first;
+    }
+    return it->second.get();
+}
+
+bool MenuPilot::IsShown(std::string_view name) {
+    engine::GameObject* o = Object(name);
+    return o && o->activeInHierarchy();
+}
+
+bool MenuPilot::Press(std::string_view name) {
+    engine::GameObject* o = Object(name);
+    auto* button = o ? o->GetComponent<engine::Button>() : nullptr;
+    if (!button || !o->activeInHierarchy()) return false;
+    button->Click();
+    waited = 0.0f;
+    return true;
+}
+
+void MenuPilot::Update() {
+    const Context context = UiController::CurrentContext();
+    if (context != last) {
+        last = context;
+        waited = 0.0f;
+        if (context == Context::GameOver || context == Context::GameOverWithHighscore) ++deaths;
+        if (context == Context::LevelPassed) ++levelsPassed;
+    }
+    waited += engine::Time::deltaTime();
+    if (waited < waitBeforePress) return;
+    // A prompt over the screen takes the press first, as it does for a player.
+    if (IsShown("RateUsPanel")) {
+        Press("RateLaterButton");
+        return;
+    }
+    switch (context) {
+    case Context::Start:
+    case Context::AfterRewardedVideo:
+        if (!IsShown("Loader") && Press("StartButton")) ++runsStarted;
+        break;
+    case Context::Tutorial: Tutorial(); break;
+    case Context::GameOver:
+    case Context::GameOverWithHighscore: Press("RestartButton"); break;
+    case Context::LevelPassed:
+        if (!Press("RewardOkButton")) Press("NextLevelButton");
+        break;
+    case Context::NotificationReward: Press("NotificationOkButton"); break;
+    case Context::Exit: Press("CancelQuitButton"); break;
+    case Context::Shop: Press("CloseShopButton"); break;
+    default: break;
+    }
+}
+
+// Left, right, then one more press end the tutorial's lesson; its end control starts the game.
+void MenuPilot::Tutorial() {
+    if (Press("TutorialRestartButton")) {
+        tutorialPresses = 0;
+        return;
+    }
+    if (tutorialPresses >= 3) return;
+    engine::GameObject* button = (tutorialPresses % 2 == 0 ? LeftButton : RightButton).get();
+    const int pointer = tutorialPresses % 2 == 0 ? SteeringInput::LeftPointerId : SteeringInput::RightPointerId;
+    SteeringInput::Press(button, pointer, true);
+    SteeringInput::Press(button, pointer, false);
+    ++tutorialPresses;
+    waited = 0.0f;
+}
+
+} // namespace velkar

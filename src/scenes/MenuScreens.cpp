@@ -1,0 +1,391 @@
+#include "scenes/MenuScreens.h"
+
+#include "scenes/CountdownRing.h"
+#include "scenes/InterfaceTexts.h"
+#include "scenes/SoundButtonLook.h"
+#include "scenes/UiBuild.h"
+#include "scenes/UiBurst.h"
+#include "ui/SecondChanceFill.h"
+#include "ui/UiController.h"
+
+#include "platform/runtime/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velkar {
+namespace {
+
+using engine::GameObject;
+
+constexpr glm::vec2 Top{0.5f, 0.0f};
+constexpr glm::vec2 Bottom{0.5f, 1.0f};
+constexpr glm::vec2 Centre{0.5f, 0.5f};
+
+constexpr glm::vec4 White{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr glm::vec4 Dim{1.0f, 1.0f, 1.0f, 0.72f};
+constexpr glm::vec4 Ink{0.07f, 0.08f, 0.14f, 1.0f};
+constexpr glm::vec4 Gold{1.0f, 0.80f, 0.26f, 1.0f};
+constexpr glm::vec4 Go{0.36f, 0.92f, 0.56f, 1.0f};
+constexpr glm::vec4 Stop{1.0f, 0.45f, 0.42f, 1.0f};
+constexpr glm::vec4 Plain{0.95f, 0.96f, 1.0f, 1.0f};
+constexpr glm::vec4 GemBlue{0.35f, 0.95f, 1.0f, 1.0f};
+constexpr glm::vec4 CardColor{0.05f, 0.06f, 0.15f, 0.90f};
+constexpr glm::vec4 Shade{0.0f, 0.0f, 0.03f, 0.62f};
+constexpr glm::vec4 Backing{0.02f, 0.03f, 0.08f, 0.55f};
+
+engine::Image* Fill(GameObject& o, glm::vec4 color, float corner = 0.0f, bool takesPointers = false) {
+    auto* image = o.AddComponent<engine::Image>();
+    image->color = color;
+    image->cornerRadius = corner;
+    image->raycastTarget = takesPointers;
+    return image;
+}
+
+// A full-screen element; with `shade` it darkens and blocks what lies under it, as a modal does.
+GameObject* Screen(GameObject& parent, const std::string& name, bool shade) {
+    GameObject* o = Stretch(parent, name);
+    if (shade) Fill(*o, Shade, 0.0f, true);
+    return o;
+}
+
+GameObject* Card(GameObject& parent, const std::string& name, float y, glm::vec2 size) {
+    GameObject* o = UiObject(parent, name, Top, Top, Centre, {0.0f, y}, size);
+    Fill(*o, CardColor, 48.0f);
+    return o;
+}
+
+engine::Text* Caption(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 at, float width,
+                      float fontSize, glm::vec4 color, const std::string& text, bool bold = true) {
+    engine::Text* t = Label(parent, name, anchor, at, {width, fontSize * 1.5f}, fontSize, color, bold);
+    t->text = text;
+    return t;
+}
+
+// A shape drawn in the unit square (y down), for small pictures.
+engine::Image* Picture(GameObject& o, std::vector<glm::vec2> vertices, std::vector<uint32_t> indices, glm::vec4 color) {
+    auto* image = Fill(o, color);
+    image->shape = engine::Image::Shape::Mesh;
+    image->unitVertices = std::move(vertices);
+    image->indices = std::move(indices);
+    image->preserveAspect = true;
+    return image;
+}
+
+void GemPicture(GameObject& o, glm::vec4 color) {
+    Picture(o, {{0.5f, 0.0f}, {1.0f, 0.5f}, {0.5f, 1.0f}, {0.0f, 0.5f}}, {0, 1, 2, 0, 2, 3}, color);
+}
+
+// A round ball with two ears: the picture of the ball handed out as a reward.
+GameObject* CatPicture(GameObject& parent, const std::string& name, float y, float side) {
+    GameObject* o = UiObject(parent, name, Centre, Centre, Centre, {0.0f, y}, {side, side});
+    GameObject* ears = Stretch(*o, "Ears");
+    Picture(*ears, {{0.12f, 0.34f}, {0.18f, 0.02f}, {0.44f, 0.16f}, {0.88f, 0.34f}, {0.82f, 0.02f}, {0.56f, 0.16f}},
+            {0, 1, 2, 3, 4, 5}, {1.0f, 0.62f, 0.22f, 1.0f});
+    GameObject* head = Stretch(*o, "Head");
+    auto* image = Fill(*head, {1.0f, 0.62f, 0.22f, 1.0f});
+    image->shape = engine::Image::Shape::Circle;
+    GameObject* eyes = Stretch(*o, "Eyes");
+    Picture(*eyes, {{0.30f, 0.44f}, {0.40f, 0.44f}, {0.35f, 0.56f}, {0.60f, 0.44f}, {0.70f, 0.44f}, {0.65f, 0.56f}},
+            {0, 1, 2, 3, 4, 5}, Ink);
+    return o;
+}
+
+// A clickable rounded box (or circle) with a centred caption; `onClick` runs on every click.
+GameObject* Control(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 at, glm::vec2 size,
+                    const std::string& text, float fontSize, glm::vec4 fill, glm::vec4 ink, std::function<void()> onClick,
+                    bool round = false) {
+    GameObject* o = UiObject(parent, name, anchor, anchor, Centre, at, size);
+    auto* image = Fill(*o, fill, round ? 0.0f : size.y * 0.5f, true);
+    if (round) image->shape = engine::Image::Shape::Circle;
+    o->AddComponent<engine::Button>()->AddListener(std::move(onClick));
+    Caption(*o, "Label", Centre, {0.0f, 0.0f}, size.x, fontSize, ink, text);
+    return o;
+}
+
+// The handler `op` of the controller, as a click listener that outlives nothing it refers to.
+std::function<void()> On(UiController& ui, void (UiController::*op)()) {
+    return [ref = engine::Ref<UiController>(&ui), op] {
+        if (UiController* u = ref.get()) (u->*op)();
+    };
+}
+
+std::function<void()> On(UiController& ui, std::function<void(UiController&)> call) {
+    return [ref = engine::Ref<UiController>(&ui), call = std::move(call)] {
+        if (UiController* u = ref.get()) call(*u);
+    };
+}
+
+engine::PrefabRef Burst(std::string name, int count, float size, std::vector<glm::vec4> colors) {
+    return engine::MakePrefab(name, [count, size, colors](GameObject& o) {
+        o.AddComponent<engine::RectTransform>()->sizeDelta = {0.0f, 0.0f};
+        auto* burst = o.AddComponent<UiBurst>();
+        burst->count = count;
+        burst->size = size;
+        burst->colors = colors;
+    });
+}
+
+// Score, best score and gem balance along the top, under the level bar.
+void BuildHud(GameObject& canvas) {
+    GameObject* score = UiObject(canvas, "ScoreText", Top, Top, Centre, {0.0f, 300.0f}, {440.0f, 150.0f});
+    Fill(*score, Backing, 75.0f);
+    Caption(*score, "Value", Centre, {0.0f, 0.0f}, 700.0f, 120.0f, White, "0");
+
+    // The number is the element's own label, so that it is the one the controller writes.
+    GameObject* best = UiObject(canvas, "IngameHighscoreText", Top, Top, {0.0f, 0.5f}, {10.0f, 415.0f}, {300.0f, 60.0f});
+    auto* bestValue = best->AddComponent<engine::Text>();
+    bestValue->fontSize = 44.0f;
+    bestValue->bold = true;
+    bestValue->color = White;
+    bestValue->alignment = engine::TextAlign::Left;
+    bestValue->text = "0";
+    GameObject* bestCaption = UiObject(*best, "Caption", {0.0f, 0.5f}, {0.0f, 0.5f}, {1.0f, 0.5f}, {-12.0f, 0.0f},
+                                       {200.0f, 60.0f});
+    auto* caption = bestCaption->AddComponent<engine::Text>();
+    caption->fontSize = 40.0f;
+    caption->color = Dim;
+    caption->alignment = engine::TextAlign::Right;
+    caption->text = "BEST";
+
+    // Wide enough for a six-digit balance.
+    GameObject* gems = UiObject(canvas, "GemsCountText", {1.0f, 0.0f}, {1.0f, 0.0f}, Centre, {-160.0f, 300.0f},
+                                {270.0f, 96.0f});
+    Fill(*gems, Backing, 48.0f);
+    GameObject* icon = UiObject(*gems, "GemIcon", {0.0f, 0.5f}, {0.0f, 0.5f}, Centre, {45.0f, 0.0f}, {56.0f, 70.0f});
+    GemPicture(*icon, GemBlue);
+    engine::Text* value = Label(*gems, "Value", {0.0f, 0.5f}, {178.0f, 0.0f}, {190.0f, 70.0f}, 52.0f, White);
+    value->alignment = engine::TextAlign::Left;
+    value->text = "0";
+}
+
+void BuildStart(GameObject& canvas, UiController& ui) {
+    GameObject* panel = Screen(canvas, "StartingPanel", false);
+    Caption(*panel, "Title", Top, {0.0f, 660.0f}, 1000.0f, 150.0f, White, "VELKAR");
+    GameObject* hint = UiObject(*panel, "Hint", Top, Top, Centre, {0.0f, 800.0f}, {700.0f, 84.0f});
+    Fill(*hint, Backing, 42.0f);
+    BindText(*Label(*hint, "HintText", Centre, {0.0f, 0.0f}, {660.0f, 80.0f}, 44.0f, {1.0f, 1.0f, 1.0f, 0.9f}, false),
+             InterfaceText::HoldToSteer);
+    Control(*panel, "ExitButton", {0.0f, 0.0f}, {110.0f, 300.0f}, {110.0f, 110.0f}, "\u2715", 56.0f, Backing, White,
+            On(ui, &UiController::ShowExitDialog), true);
+
+    Control(canvas, "StartButton", Top, {0.0f, 1130.0f}, {340.0f, 340.0f}, "PLAY", 84.0f, Go, Ink,
+            On(ui, &UiController::StartGame), true);
+
+    GameObject* row = UiObject(canvas, "BottomButtons", Bottom, Bottom, Centre, {0.0f, -230.0f}, {1000.0f, 260.0f});
+    struct Item {
+        const char* name;
+        const char* glyph;
+        const char* caption;
+        void (UiController::*op)();
+    };
+    const Item items[] = {{"SoundButton", "\u266A", "SOUND ON", &UiController::ToggleSound},
+                          {"LeaderboardButton", "\u2605", "RANKING", &UiController::ShowLeaderboard},
+                          {"ShopButton", "\u25C6", "SHOP", &UiController::ShowShop},
+                          {"MoreGamesButton", "\u25B6", "MORE GAMES", &UiController::MoreGames}};
+    float x = -375.0f;
+    for (const Item& item : items) {
+        GameObject* button = Control(*row, item.name, Centre, {x, -30.0f}, {170.0f, 170.0f}, item.glyph, 84.0f, Plain,
+                                     Ink, On(ui, item.op), true);
+        engine::Text* caption = Caption(*row, std::string(item.name) + "Caption", Centre, {x, 95.0f}, 240.0f, 32.0f,
+                                        White, item.caption);
+        if (std::string_view(item.name) == "SoundButton") {
+            auto* look = button->AddComponent<SoundButtonLook>();
+            look->caption = caption;
+            look->glyph = button->GetComponentInChildren<engine::Text>(true);
+        }
+        x += 250.0f;
+    }
+}
+
+void BuildTutorial(GameObject& canvas, UiController& ui) {
+    GameObject* panel = Screen(canvas, "TutorialPanel", false);
+    GameObject* backing = UiObject(*panel, "DescriptionBacking", Top, Top, Centre, {0.0f, 640.0f}, {820.0f, 200.0f});
+    Fill(*backing, Backing, 48.0f);
+    engine::Text* description = Label(*backing, "TutorialDescriptionText", Centre, {0.0f, 0.0f}, {800.0f, 190.0f},
+                                      64.0f, White);
+    ui.TutorialDescriptionText = description;
+    // The two halves of the screen, marked; the steering halves under them take the presses.
+    GameObject* buttons = Stretch(*panel, "TutorialButtons");
+    for (int side = 0; side < 2; ++side) {
+        const float x = side == 0 ? -270.0f : 270.0f;
+        GameObject* ring = UiObject(*buttons, side == 0 ? "LeftHint" : "RightHint", Top, Top, Centre, {x, 1320.0f},
+                                    {260.0f, 260.0f});
+        auto* image = Fill(*ring, {1.0f, 1.0f, 1.0f, 0.16f});
+        image->shape = engine::Image::Shape::Circle;
+        Caption(*ring, "Arrow", Centre, {0.0f, -20.0f}, 260.0f, 110.0f, White, side == 0 ? "\u25C0" : "\u25B6");
+        Caption(*ring, "Tap", Centre, {0.0f, 80.0f}, 260.0f, 40.0f, White, "TAP");
+    }
+    ui.TutorialButtons = buttons;
+    // The end of the tutorial offers its interstitial, then prepares the first real run.
+    GameObject* end = Control(*panel, "TutorialRestartButton", Top, {0.0f, 1130.0f}, {560.0f, 160.0f}, "PLAY", 72.0f,
+                              Go, Ink, On(ui, &UiController::TutorialEndAds));
+    end->GetComponent<engine::Button>()->AddListener(On(ui, [](UiController& u) { u.Restart(true); }));
+    ui.TutorialRestartButton = end;
+}
+
+void BuildGameOver(GameObject& canvas, UiController& ui) {
+    GameObject* plain = Screen(canvas, "GameOverPanel", false);
+    GameObject* card = Card(*plain, "Card", 760.0f, {860.0f, 620.0f});
+    Caption(*card, "Title", Centre, {0.0f, -220.0f}, 820.0f, 92.0f, White, "GAME OVER");
+    Caption(*card, "ScoreCaption", Centre, {0.0f, -105.0f}, 820.0f, 40.0f, Dim, "SCORE");
+    ui.GameOverScoreText = Caption(*card, "GameOverScoreText", Centre, {0.0f, -15.0f}, 820.0f, 120.0f, White, "0");
+    Caption(*card, "BestCaption", Centre, {0.0f, 115.0f}, 820.0f, 40.0f, Dim, "BEST");
+    ui.HighscoreText = Caption(*card, "HighscoreText", Centre, {0.0f, 195.0f}, 820.0f, 72.0f, Gold, "0");
+
+    GameObject* best = Screen(canvas, "GameOverPanelHighscore", false);
+    GameObject* bestCard = Card(*best, "Card", 760.0f, {860.0f, 620.0f});
+    Caption(*bestCard, "Title", Centre, {0.0f, -200.0f}, 820.0f, 96.0f, Gold, "NEW BEST!");
+    ui.NewHighscoreText = Caption(*bestCard, "NewHighscoreText", Centre, {0.0f, 10.0f}, 820.0f, 160.0f, White, "0");
+    Caption(*bestCard, "Praise", Centre, {0.0f, 200.0f}, 820.0f, 44.0f, Dim, "Your best run so far", false);
+
+    Control(canvas, "RestartButton", Top, {0.0f, 1270.0f}, {560.0f, 150.0f}, "RESTART", 64.0f, Go, Ink,
+            On(ui, [](UiController& u) { u.Restart(false); }));
+
+    GameObject* offer = UiObject(canvas, "StartFromLastPointPopup", Top, Top, Centre, {0.0f, 1300.0f}, {820.0f, 400.0f});
+    Fill(*offer, CardColor, 48.0f);
+    Caption(*offer, "Title", Centre, {0.0f, -140.0f}, 800.0f, 52.0f, White, "SECOND CHANCE?");
+    GameObject* ringObject = UiObject(*offer, "Countdown", Centre, Centre, Centre, {-220.0f, 50.0f}, {210.0f, 210.0f});
+    auto* ring = Picture(*ringObject, {}, {}, Gold);
+    engine::Text* seconds = Caption(*ringObject, "Seconds", Centre, {0.0f, 0.0f}, 200.0f, 84.0f, White, "");
+    auto* fill = offer->AddComponent<SecondChanceFill>();
+    fill->fillImage = ring;
+    fill->roundEdge = ringObject->GetComponent<engine::RectTransform>();
+    fill->secondsText = seconds;
+    auto* countdown = offer->AddComponent<CountdownRing>();
+    countdown->fill = fill;
+    countdown->ring = ring;
+    Control(*offer, "ContinueButton", Centre, {130.0f, 50.0f}, {420.0f, 140.0f}, "\u25B6 CONTINUE", 54.0f, Go, Ink,
+            On(ui, [](UiController& u) { u.ShowRewardedVideo(1); }));
+}
+
+void BuildLevelPassed(GameObject& canvas, UiController& ui) {
+    GameObject* panel = Screen(canvas, "LevelPassedPanel", false);
+    GameObject* card = Card(*panel, "Card", 790.0f, {860.0f, 740.0f});
+    Caption(*card, "LevelCaption", Centre, {0.0f, -290.0f}, 820.0f, 48.0f, Dim, "LEVEL");
+    ui.FinishedLevelText = Caption(*card, "FinishedLevelText", Centre, {0.0f, -185.0f}, 820.0f, 140.0f, Gold, "1");
+    Caption(*card, "Completed", Centre, {0.0f, -60.0f}, 820.0f, 64.0f, White, "COMPLETED");
+    GameObject* icon = UiObject(*card, "GemIcon", Centre, Centre, Centre, {-250.0f, 55.0f}, {50.0f, 64.0f});
+    GemPicture(*icon, GemBlue);
+    engine::Text* gems = Label(*card, "LevelGemsText", Centre, {30.0f, 55.0f}, {500.0f, 80.0f}, 52.0f, White);
+    ui.LevelGemsText = gems;
+    ui.DoubleLevelGemsButton = Control(*card, "DoubleLevelGemsButton", Centre, {0.0f, 230.0f}, {560.0f, 130.0f},
+                                       "\u25B6 DOUBLE GEMS", 54.0f, Gold, Ink,
+                                       On(ui, [](UiController& u) { u.ShowRewardedVideo(3); }));
+    Control(*panel, "NextLevelButton", Top, {0.0f, 1300.0f}, {560.0f, 150.0f}, "NEXT LEVEL", 64.0f, Go, Ink,
+            On(ui, [](UiController& u) { u.Restart(false); }));
+
+    // Over the level panel; only its OK control closes it.
+    GameObject* reward = Screen(*panel, "LevelsPassedRewardPanel", true);
+    GameObject* rewardCard = Card(*reward, "Card", 900.0f, {800.0f, 800.0f});
+    Caption(*rewardCard, "Title", Centre, {0.0f, -300.0f}, 760.0f, 90.0f, Gold, "NEW BALL!");
+    CatPicture(*rewardCard, "Ball", -40.0f, 280.0f);
+    Caption(*rewardCard, "Text", Centre, {0.0f, 165.0f}, 760.0f, 44.0f, White, "The cat ball is yours", false);
+    Control(*rewardCard, "RewardOkButton", Centre, {0.0f, 295.0f}, {400.0f, 130.0f}, "OK", 64.0f, Go, Ink,
+            On(ui, &UiController::RewardForLevelsOkButton));
+    reward->SetActive(false);
+    ui.LevelsPassedRewardPanel = reward;
+}
+
+void BuildPrompts(GameObject& canvas, UiController& ui) {
+    GameObject* exit = Screen(canvas, "ExitPanel", true);
+    GameObject* exitCard = Card(*exit, "Card", 900.0f, {840.0f, 480.0f});
+    Caption(*exitCard, "Title", Centre, {0.0f, -100.0f}, 800.0f, 64.0f, White, "QUIT THE GAME?");
+    Control(*exitCard, "CancelQuitButton", Centre, {-195.0f, 100.0f}, {340.0f, 130.0f}, "CANCEL", 54.0f, Plain, Ink,
+            On(ui, &UiController::CancelQuit));
+    Control(*exitCard, "QuitButton", Centre, {195.0f, 100.0f}, {340.0f, 130.0f}, "QUIT", 54.0f, Stop, Ink,
+            On(ui, &UiController::Quit));
+
+    GameObject* rate = Screen(canvas, "RateUsPanel", true);
+    GameObject* rateCard = Card(*rate, "Card", 900.0f, {860.0f, 700.0f});
+    Caption(*rateCard, "Title", Centre, {0.0f, -230.0f}, 820.0f, 64.0f, White, "DO YOU LIKE VELKAR?");
+    Caption(*rateCard, "Stars", Centre, {0.0f, -90.0f}, 820.0f, 90.0f, Gold, "\u2605\u2605\u2605\u2605\u2605");
+    Control(*rateCard, "RateYesButton", Centre, {-195.0f, 70.0f}, {340.0f, 130.0f}, "YES", 56.0f, Go, Ink,
+            On(ui, &UiController::RateUsYes));
+    Control(*rateCard, "RateNoButton", Centre, {195.0f, 70.0f}, {340.0f, 130.0f}, "NO", 56.0f, Plain, Ink,
+            On(ui, &UiController::RateUsNo));
+    Control(*rateCard, "RateLaterButton", Centre, {0.0f, 235.0f}, {340.0f, 110.0f}, "LATER", 48.0f,
+            {1.0f, 1.0f, 1.0f, 0.16f}, White, On(ui, &UiController::RateUsLater));
+
+    GameObject* notice = Screen(canvas, "NotificationReward", true);
+    GameObject* noticeCard = Card(*notice, "Card", 900.0f, {800.0f, 760.0f});
+    Caption(*noticeCard, "Title", Centre, {0.0f, -270.0f}, 760.0f, 84.0f, Gold, "YOUR REWARD");
+    GameObject* gemsPicture = UiObject(*noticeCard, "NotificationRewardGemsImage", Centre, Centre, Centre,
+                                       {0.0f, -30.0f}, {600.0f, 260.0f});
+    GameObject* gem = UiObject(*gemsPicture, "Gem", Centre, Centre, Centre, {-130.0f, 0.0f}, {160.0f, 200.0f});
+    GemPicture(*gem, GemBlue);
+    Caption(*gemsPicture, "Amount", Centre, {90.0f, 0.0f}, 300.0f, 120.0f, White, "+50");
+    ui.NotificationRewardGemsImage = gemsPicture;
+    ui.NotificationRewardBugImage = CatPicture(*noticeCard, "NotificationRewardBugImage", -30.0f, 260.0f);
+    Control(*noticeCard, "NotificationOkButton", Centre, {0.0f, 250.0f}, {400.0f, 130.0f}, "OK", 64.0f, Go, Ink,
+            On(ui, &UiController::BackToStart));
+}
+
+void BuildShopScreens(GameObject& canvas, UiController& ui) {
+    GameObject* shop = Screen(canvas, "ShopPanel", false);
+    Fill(*shop, {0.04f, 0.05f, 0.12f, 0.97f}, 0.0f, true);
+    Caption(*shop, "Title", Top, {0.0f, 470.0f}, 1000.0f, 96.0f, White, "SHOP");
+    Control(*shop, "CloseShopButton", {0.0f, 0.0f}, {110.0f, 300.0f}, {110.0f, 110.0f}, "\u2715", 56.0f, Backing, White,
+            On(ui, &UiController::BackToStart), true);
+    Control(*shop, "BallsTab", Top, {-200.0f, 620.0f}, {360.0f, 110.0f}, "BALLS", 48.0f, Plain, Ink,
+            On(ui, &UiController::ShowShopCharacters));
+    Control(*shop, "GemsTab", Top, {200.0f, 620.0f}, {360.0f, 110.0f}, "GEMS", 48.0f, Plain, Ink,
+            On(ui, &UiController::ShowShopDiamonds));
+    ui.charactersShopSection = UiObject(*shop, "CharactersSection", Top, Top, Top, {0.0f, 720.0f}, {1000.0f, 1000.0f});
+    GameObject* diamonds = UiObject(*shop, "DiamondsSection", Top, Top, Top, {0.0f, 720.0f}, {1000.0f, 1000.0f});
+    Control(*diamonds, "GemsButton", Top, {0.0f, 120.0f}, {600.0f, 140.0f}, "\u25B6 FREE GEMS", 56.0f, Gold, Ink,
+            On(ui, [](UiController& u) { u.ShowRewardedVideo(2); }));
+    diamonds->SetActive(false);
+    ui.diamondsShopSection = diamonds;
+
+    GameObject* buy = Screen(canvas, "BuyItemPanel", true);
+    GameObject* buyCard = Card(*buy, "Card", 900.0f, {800.0f, 760.0f});
+    Caption(*buyCard, "Title", Centre, {0.0f, -280.0f}, 760.0f, 72.0f, White, "UNLOCK THIS BALL?");
+    ui.BuyPanelImageHolder =
+        &UiObject(*buyCard, "BuyPanelImageHolder", Centre, Centre, Centre, {0.0f, -60.0f}, {260.0f, 260.0f})->transform();
+    ui.BuyPanelPrizeText = Caption(*buyCard, "BuyPanelPrizeText", Centre, {0.0f, 120.0f}, 760.0f, 64.0f, GemBlue, "");
+    GameObject* unlock = Control(*buyCard, "BuyPanelUnlockButton", Centre, {170.0f, 260.0f}, {320.0f, 130.0f},
+                                 "UNLOCK", 54.0f, Go, Ink, [] {});
+    ui.BuyPanelUnlockButton = unlock->GetComponent<engine::Button>();
+    Control(*buyCard, "CloseBuyButton", Centre, {-170.0f, 260.0f}, {320.0f, 130.0f}, "BACK", 54.0f, Plain, Ink,
+            On(ui, &UiController::ShowShop));
+
+    GameObject* short_ = Screen(canvas, "NotEnoughGems", true);
+    GameObject* shortCard = Card(*short_, "Card", 900.0f, {800.0f, 460.0f});
+    Caption(*shortCard, "Title", Centre, {0.0f, -90.0f}, 760.0f, 64.0f, White, "NOT ENOUGH GEMS");
+    Control(*shortCard, "NotEnoughGemsOkButton", Centre, {0.0f, 100.0f}, {400.0f, 130.0f}, "OK", 60.0f, Go, Ink,
+            On(ui, &UiController::ShowShop));
+}
+
+void BuildNativeAd(GameObject& canvas) {
+    GameObject* ad = Screen(canvas, "NativeAd", true);
+    GameObject* card = Card(*ad, "Card", 900.0f, {860.0f, 900.0f});
+    Caption(*card, "Title", Centre, {0.0f, -360.0f}, 820.0f, 48.0f, Dim, "SPONSORED");
+    engine::Ref<GameObject> self = ad;
+    Control(*card, "continueButton", Centre, {0.0f, 330.0f}, {440.0f, 130.0f}, "CONTINUE", 56.0f, Plain, Ink, [self] {
+        if (GameObject* o = self.get()) o->SetActive(false);
+    });
+}
+
+} // namespace
+
+void BuildMenuScreens(GameObject& canvas, UiController& ui) {
+    ui.MainCanvas = &canvas.transform();
+    ui.CanvasTransform = &canvas.transform();
+    ui.Confetti = Burst("Confetti", 36, 22.0f, {Gold, Go, GemBlue, Stop, White});
+    ui.HighscoreParticles = Burst("HighscoreParticles", 28, 18.0f, {Gold, White});
+    BuildHud(canvas);
+    BuildTutorial(canvas, ui);
+    BuildStart(canvas, ui);
+    BuildGameOver(canvas, ui);
+    BuildLevelPassed(canvas, ui);
+    BuildShopScreens(canvas, ui);
+    BuildPrompts(canvas, ui);
+    BuildNativeAd(canvas);
+}
+
+} // namespace velkar

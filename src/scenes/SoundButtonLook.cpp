@@ -1,0 +1,18 @@
+#include "scenes/SoundButtonLook.h"
+
+#include "core/GameValues.h"
+
+#include "platform/prefs/PlayerPrefs.h"
+#include "platform/ui/Graphic.h"
+
+namespace velkar {
+
+void SoundButtonLook::Update() {
+    const int on = engine::PlayerPrefs::GetInt(GameValues::SoundSettingKey, 1) == 1 ? 1 : 0;
+    if (on == shown) return;
+    shown = on;
+    if (engine::Text* t = caption.get()) t->text = on ? "SOUND ON" : "SOUND OFF";
+    if (engine::Text* t = glyph.get()) t->color.a = on ? 1.0f : 0.35f;
+}
+
+} // namespace velkar
