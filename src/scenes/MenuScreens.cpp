@@ -89,9 +89,10 @@ GameObject* CatPicture(GameObject& parent, const std::string& name, float y, flo
     GameObject* head = Stretch(*o, "Head");
     auto* image = Fill(*head, {1.0f, 0.62f, 0.22f, 1.0f});
     image->shape = engine::Image::Shape::Circle;
-    GameObject* eyes = Stretch(*o, "Eyes");
-    Picture(*eyes, {{0.30f, 0.44f}, {0.40f, 0.44f}, {0.35f, 0.56f}, {0.60f, 0.44f}, {0.70f, 0.44f}, {0.65f, 0.56f}},
-            {0, 1, 2, 3, 4, 5}, Ink);
+    for (const float x : {-0.15f * side, 0.15f * side}) {
+        GameObject* eye = UiObject(*o, "Eye", Centre, Centre, Centre, {x, -0.02f * side}, glm::vec2(0.12f * side));
+        Fill(*eye, Ink)->shape = engine::Image::Shape::Circle;
+    }
     return o;
 }
 
@@ -153,12 +154,12 @@ void BuildHud(GameObject& canvas) {
     caption->text = "BEST";
 
     // Wide enough for a six-digit balance.
-    GameObject* gems = UiObject(canvas, "GemsCountText", {1.0f, 0.0f}, {1.0f, 0.0f}, Centre, {-160.0f, 300.0f},
-                                {270.0f, 96.0f});
+    GameObject* gems = UiObject(canvas, "GemsCountText", {1.0f, 0.0f}, {1.0f, 0.0f}, Centre, {-195.0f, 300.0f},
+                                {330.0f, 96.0f});
     Fill(*gems, Backing, 48.0f);
-    GameObject* icon = UiObject(*gems, "GemIcon", {0.0f, 0.5f}, {0.0f, 0.5f}, Centre, {45.0f, 0.0f}, {56.0f, 70.0f});
+    GameObject* icon = UiObject(*gems, "GemIcon", {0.0f, 0.5f}, {0.0f, 0.5f}, Centre, {48.0f, 0.0f}, {56.0f, 70.0f});
     GemPicture(*icon, GemBlue);
-    engine::Text* value = Label(*gems, "Value", {0.0f, 0.5f}, {178.0f, 0.0f}, {190.0f, 70.0f}, 52.0f, White);
+    engine::Text* value = Label(*gems, "Value", {0.0f, 0.5f}, {200.0f, 0.0f}, {230.0f, 70.0f}, 52.0f, White);
     value->alignment = engine::TextAlign::Left;
     value->text = "0";
 }
@@ -176,7 +177,9 @@ void BuildStart(GameObject& canvas, UiController& ui) {
     Control(canvas, "StartButton", Top, {0.0f, 1130.0f}, {340.0f, 340.0f}, "PLAY", 84.0f, Go, Ink,
             On(ui, &UiController::StartGame), true);
 
-    GameObject* row = UiObject(canvas, "BottomButtons", Bottom, Bottom, Centre, {0.0f, -230.0f}, {1000.0f, 260.0f});
+    // On its own backing, so that the captions read over a bright road.
+    GameObject* row = UiObject(canvas, "BottomButtons", Bottom, Bottom, Centre, {0.0f, -215.0f}, {1040.0f, 290.0f});
+    Fill(*row, Backing, 60.0f);
     struct Item {
         const char* name;
         const char* glyph;
@@ -189,9 +192,9 @@ void BuildStart(GameObject& canvas, UiController& ui) {
                           {"MoreGamesButton", "\u25B6", "MORE GAMES", &UiController::MoreGames}};
     float x = -375.0f;
     for (const Item& item : items) {
-        GameObject* button = Control(*row, item.name, Centre, {x, -30.0f}, {170.0f, 170.0f}, item.glyph, 84.0f, Plain,
+        GameObject* button = Control(*row, item.name, Centre, {x, -25.0f}, {170.0f, 170.0f}, item.glyph, 84.0f, Plain,
                                      Ink, On(ui, item.op), true);
-        engine::Text* caption = Caption(*row, std::string(item.name) + "Caption", Centre, {x, 95.0f}, 240.0f, 32.0f,
+        engine::Text* caption = Caption(*row, std::string(item.name) + "Caption", Centre, {x, 100.0f}, 240.0f, 32.0f,
                                         White, item.caption);
         if (std::string_view(item.name) == "SoundButton") {
             auto* look = button->AddComponent<SoundButtonLook>();
@@ -204,10 +207,13 @@ void BuildStart(GameObject& canvas, UiController& ui) {
 
 void BuildTutorial(GameObject& canvas, UiController& ui) {
     GameObject* panel = Screen(canvas, "TutorialPanel", false);
-    GameObject* backing = UiObject(*panel, "DescriptionBacking", Top, Top, Centre, {0.0f, 640.0f}, {820.0f, 200.0f});
-    Fill(*backing, Backing, 48.0f);
-    engine::Text* description = Label(*backing, "TutorialDescriptionText", Centre, {0.0f, 0.0f}, {800.0f, 190.0f},
-                                      64.0f, White);
+    // The backing sits on the text's own object, so that it goes when the text is hidden.
+    GameObject* text = UiObject(*panel, "TutorialDescriptionText", Top, Top, Centre, {0.0f, 640.0f}, {820.0f, 200.0f});
+    Fill(*text, Backing, 48.0f);
+    auto* description = text->AddComponent<engine::Text>();
+    description->fontSize = 64.0f;
+    description->bold = true;
+    description->color = White;
     ui.TutorialDescriptionText = description;
     // The two halves of the screen, marked; the steering halves under them take the presses.
     GameObject* buttons = Stretch(*panel, "TutorialButtons");
@@ -265,18 +271,18 @@ void BuildGameOver(GameObject& canvas, UiController& ui) {
 
 void BuildLevelPassed(GameObject& canvas, UiController& ui) {
     GameObject* panel = Screen(canvas, "LevelPassedPanel", false);
-    GameObject* card = Card(*panel, "Card", 790.0f, {860.0f, 740.0f});
-    Caption(*card, "LevelCaption", Centre, {0.0f, -290.0f}, 820.0f, 48.0f, Dim, "LEVEL");
-    ui.FinishedLevelText = Caption(*card, "FinishedLevelText", Centre, {0.0f, -185.0f}, 820.0f, 140.0f, Gold, "1");
-    Caption(*card, "Completed", Centre, {0.0f, -60.0f}, 820.0f, 64.0f, White, "COMPLETED");
-    GameObject* icon = UiObject(*card, "GemIcon", Centre, Centre, Centre, {-250.0f, 55.0f}, {50.0f, 64.0f});
+    GameObject* card = Card(*panel, "Card", 760.0f, {860.0f, 600.0f});
+    Caption(*card, "LevelCaption", Centre, {0.0f, -220.0f}, 820.0f, 48.0f, Dim, "LEVEL");
+    ui.FinishedLevelText = Caption(*card, "FinishedLevelText", Centre, {0.0f, -115.0f}, 820.0f, 140.0f, Gold, "1");
+    Caption(*card, "Completed", Centre, {0.0f, 15.0f}, 820.0f, 64.0f, White, "COMPLETED");
+    GameObject* icon = UiObject(*card, "GemIcon", Centre, Centre, Centre, {-250.0f, 160.0f}, {50.0f, 64.0f});
     GemPicture(*icon, GemBlue);
-    engine::Text* gems = Label(*card, "LevelGemsText", Centre, {30.0f, 55.0f}, {500.0f, 80.0f}, 52.0f, White);
+    engine::Text* gems = Label(*card, "LevelGemsText", Centre, {30.0f, 160.0f}, {500.0f, 80.0f}, 52.0f, White);
     ui.LevelGemsText = gems;
-    ui.DoubleLevelGemsButton = Control(*card, "DoubleLevelGemsButton", Centre, {0.0f, 230.0f}, {560.0f, 130.0f},
+    ui.DoubleLevelGemsButton = Control(*panel, "DoubleLevelGemsButton", Top, {0.0f, 1150.0f}, {560.0f, 130.0f},
                                        "\u25B6 DOUBLE GEMS", 54.0f, Gold, Ink,
                                        On(ui, [](UiController& u) { u.ShowRewardedVideo(3); }));
-    Control(*panel, "NextLevelButton", Top, {0.0f, 1300.0f}, {560.0f, 150.0f}, "NEXT LEVEL", 64.0f, Go, Ink,
+    Control(*panel, "NextLevelButton", Top, {0.0f, 1320.0f}, {560.0f, 150.0f}, "NEXT LEVEL", 64.0f, Go, Ink,
             On(ui, [](UiController& u) { u.Restart(false); }));
 
     // Over the level panel; only its OK control closes it.
@@ -325,7 +331,7 @@ void BuildPrompts(GameObject& canvas, UiController& ui) {
             On(ui, &UiController::BackToStart));
 }
 
-void BuildShopScreens(GameObject& canvas, UiController& ui) {
+void BuildShop(GameObject& canvas, UiController& ui) {
     GameObject* shop = Screen(canvas, "ShopPanel", false);
     Fill(*shop, {0.04f, 0.05f, 0.12f, 0.97f}, 0.0f, true);
     Caption(*shop, "Title", Top, {0.0f, 470.0f}, 1000.0f, 96.0f, White, "SHOP");
@@ -341,7 +347,9 @@ void BuildShopScreens(GameObject& canvas, UiController& ui) {
             On(ui, [](UiController& u) { u.ShowRewardedVideo(2); }));
     diamonds->SetActive(false);
     ui.diamondsShopSection = diamonds;
+}
 
+void BuildShopPrompts(GameObject& canvas, UiController& ui) {
     GameObject* buy = Screen(canvas, "BuyItemPanel", true);
     GameObject* buyCard = Card(*buy, "Card", 900.0f, {800.0f, 760.0f});
     Caption(*buyCard, "Title", Centre, {0.0f, -280.0f}, 760.0f, 72.0f, White, "UNLOCK THIS BALL?");
@@ -378,12 +386,14 @@ void BuildMenuScreens(GameObject& canvas, UiController& ui) {
     ui.CanvasTransform = &canvas.transform();
     ui.Confetti = Burst("Confetti", 36, 22.0f, {Gold, Go, GemBlue, Stop, White});
     ui.HighscoreParticles = Burst("HighscoreParticles", 28, 18.0f, {Gold, White});
+    // The shop lies under the gem label that it shows; its panels over it are modal and cover all.
+    BuildShop(canvas, ui);
     BuildHud(canvas);
     BuildTutorial(canvas, ui);
     BuildStart(canvas, ui);
     BuildGameOver(canvas, ui);
     BuildLevelPassed(canvas, ui);
-    BuildShopScreens(canvas, ui);
+    BuildShopPrompts(canvas, ui);
     BuildPrompts(canvas, ui);
     BuildNativeAd(canvas);
 }
