@@ -25,6 +25,7 @@
 #include "services/SoomlaManager.h"
 #include "services/TenjinManager.h"
 #include "shop/MyIAPManager.h"
+#include "shop/Shop.h"
 #include "shop/ShopAssets.h"
 #include "track/Background.h"
 #include "track/CameraFollow.h"
@@ -226,9 +227,14 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     engine::Text* percentage = Label(*progress, "LevelProgressPercentage", {0.5f, 0.0f}, {0, 185}, {300, 50}, 34,
                                      {1.0f, 1.0f, 1.0f, 0.85f});
 
+    GameObject* shopAssets = engine.CreateObject("ShopAssets");
+    auto* catalogue = shopAssets->AddComponent<ShopAssets>();
+    catalogue->BallAssets = MakeBallCatalogue(MakeEffectTemplates());
+
     GameObject* central = engine.CreateObject("GameManager");
     auto* ui = central->AddComponent<UiController>();
-    BuildMenuScreens(*canvasObject, *ui);
+    auto* shop = central->AddComponent<Shop>();
+    BuildMenuScreens(*canvasObject, *ui, *shop, catalogue->BallAssets);
 
     GameObject* loader = Stretch(*canvasObject, "Loader");
     {
@@ -262,9 +268,6 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
             }
         }
     }
-
-    GameObject* shopAssets = engine.CreateObject("ShopAssets");
-    shopAssets->AddComponent<ShopAssets>()->BallAssets = MakeBallCatalogue(MakeEffectTemplates());
 
     auto* manager = central->AddComponent<MainManager>();
     manager->CameraHolder = &holder->transform();

@@ -74,7 +74,7 @@ void MenuPilot::Update() {
         break;
     case Context::NotificationReward: Press("NotificationOkButton"); break;
     case Context::Exit: Press("CancelQuitButton"); break;
-    case Context::Shop: Press("CloseShopButton"); break;
+    case Context::Shop: Press("CloseButton"); break;
     default: break;
     }
 }

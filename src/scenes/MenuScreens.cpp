@@ -2,6 +2,7 @@
 
 #include "scenes/CountdownRing.h"
 #include "scenes/InterfaceTexts.h"
+#include "scenes/ShopScreens.h"
 #include "scenes/SoundButtonLook.h"
 #include "scenes/UiBuild.h"
 #include "scenes/UiBurst.h"
@@ -331,44 +332,6 @@ void BuildPrompts(GameObject& canvas, UiController& ui) {
             On(ui, &UiController::BackToStart));
 }
 
-void BuildShop(GameObject& canvas, UiController& ui) {
-    GameObject* shop = Screen(canvas, "ShopPanel", false);
-    Fill(*shop, {0.04f, 0.05f, 0.12f, 0.97f}, 0.0f, true);
-    Caption(*shop, "Title", Top, {0.0f, 470.0f}, 1000.0f, 96.0f, White, "SHOP");
-    Control(*shop, "CloseShopButton", {0.0f, 0.0f}, {110.0f, 300.0f}, {110.0f, 110.0f}, "\u2715", 56.0f, Backing, White,
-            On(ui, &UiController::BackToStart), true);
-    Control(*shop, "BallsTab", Top, {-200.0f, 620.0f}, {360.0f, 110.0f}, "BALLS", 48.0f, Plain, Ink,
-            On(ui, &UiController::ShowShopCharacters));
-    Control(*shop, "GemsTab", Top, {200.0f, 620.0f}, {360.0f, 110.0f}, "GEMS", 48.0f, Plain, Ink,
-            On(ui, &UiController::ShowShopDiamonds));
-    ui.charactersShopSection = UiObject(*shop, "CharactersSection", Top, Top, Top, {0.0f, 720.0f}, {1000.0f, 1000.0f});
-    GameObject* diamonds = UiObject(*shop, "DiamondsSection", Top, Top, Top, {0.0f, 720.0f}, {1000.0f, 1000.0f});
-    Control(*diamonds, "GemsButton", Top, {0.0f, 120.0f}, {600.0f, 140.0f}, "\u25B6 FREE GEMS", 56.0f, Gold, Ink,
-            On(ui, [](UiController& u) { u.ShowRewardedVideo(2); }));
-    diamonds->SetActive(false);
-    ui.diamondsShopSection = diamonds;
-}
-
-void BuildShopPrompts(GameObject& canvas, UiController& ui) {
-    GameObject* buy = Screen(canvas, "BuyItemPanel", true);
-    GameObject* buyCard = Card(*buy, "Card", 900.0f, {800.0f, 760.0f});
-    Caption(*buyCard, "Title", Centre, {0.0f, -280.0f}, 760.0f, 72.0f, White, "UNLOCK THIS BALL?");
-    ui.BuyPanelImageHolder =
-        &UiObject(*buyCard, "BuyPanelImageHolder", Centre, Centre, Centre, {0.0f, -60.0f}, {260.0f, 260.0f})->transform();
-    ui.BuyPanelPrizeText = Caption(*buyCard, "BuyPanelPrizeText", Centre, {0.0f, 120.0f}, 760.0f, 64.0f, GemBlue, "");
-    GameObject* unlock = Control(*buyCard, "BuyPanelUnlockButton", Centre, {170.0f, 260.0f}, {320.0f, 130.0f},
-                                 "UNLOCK", 54.0f, Go, Ink, [] {});
-    ui.BuyPanelUnlockButton = unlock->GetComponent<engine::Button>();
-    Control(*buyCard, "CloseBuyButton", Centre, {-170.0f, 260.0f}, {320.0f, 130.0f}, "BACK", 54.0f, Plain, Ink,
-            On(ui, &UiController::ShowShop));
-
-    GameObject* short_ = Screen(canvas, "NotEnoughGems", true);
-    GameObject* shortCard = Card(*short_, "Card", 900.0f, {800.0f, 460.0f});
-    Caption(*shortCard, "Title", Centre, {0.0f, -90.0f}, 760.0f, 64.0f, White, "NOT ENOUGH GEMS");
-    Control(*shortCard, "NotEnoughGemsOkButton", Centre, {0.0f, 100.0f}, {400.0f, 130.0f}, "OK", 60.0f, Go, Ink,
-            On(ui, &UiController::ShowShop));
-}
-
 void BuildNativeAd(GameObject& canvas) {
     GameObject* ad = Screen(canvas, "NativeAd", true);
     GameObject* card = Card(*ad, "Card", 900.0f, {860.0f, 900.0f});
@@ -381,19 +344,18 @@ void BuildNativeAd(GameObject& canvas) {
 
 } // namespace
 
-void BuildMenuScreens(GameObject& canvas, UiController& ui) {
+void BuildMenuScreens(GameObject& canvas, UiController& ui, Shop& shop, const std::vector<BallAsset>& catalogue) {
     ui.MainCanvas = &canvas.transform();
     ui.CanvasTransform = &canvas.transform();
     ui.Confetti = Burst("Confetti", 36, 22.0f, {Gold, Go, GemBlue, Stop, White});
     ui.HighscoreParticles = Burst("HighscoreParticles", 28, 18.0f, {Gold, White});
-    // The shop lies under the gem label that it shows; its panels over it are modal and cover all.
-    BuildShop(canvas, ui);
+    // The shop lies under the gem label that it shows; its own dialogs show no label.
+    BuildShopScreens(canvas, ui, shop, catalogue);
     BuildHud(canvas);
     BuildTutorial(canvas, ui);
     BuildStart(canvas, ui);
     BuildGameOver(canvas, ui);
     BuildLevelPassed(canvas, ui);
-    BuildShopPrompts(canvas, ui);
     BuildPrompts(canvas, ui);
     BuildNativeAd(canvas);
 }

@@ -38,18 +38,6 @@ using engine::GameObject;
 
 namespace {
 
-// The main scene with the shop joined to the game manager's object as the game has it: the
-// controller, the shop and the shop's screens on the scene's canvas.
-void BuildSceneWithShop(engine::Engine& e) {
-    BuildMainScene(e, MainSceneOptions{false, false, {}});
-    GameObject* central = e.Find("GameManager", true);
-    GameObject* canvas = e.Find("Canvas", true);
-    auto* ui = central->AddComponent<UiController>();
-    ui->MainCanvas = &canvas->transform();
-    auto* shop = central->AddComponent<Shop>();
-    BuildShopScreens(*canvas, *ui, *shop, e.Find("ShopAssets", true)->GetComponent<ShopAssets>()->BallAssets);
-}
-
 class ShopTest : public ::testing::Test {
 protected:
     ShopTest() {
@@ -88,7 +76,7 @@ protected:
         AdmobManager::ResetClassState();
         game_ = std::make_unique<Game>();
         engine::Overlays::AttachTo(game_->engine);
-        game_->engine.RegisterScene(MainSceneIndex, "Main", BuildSceneWithShop);
+        RegisterMainScene(game_->engine, MainSceneOptions{false});
         game_->engine.LoadScene(MainSceneIndex);
         Frames(1);
     }
