@@ -473,7 +473,9 @@ TEST(Screens, LevelPanelAndDoubleGems) {
     EXPECT_FALSE(game.Shown("LevelsPassedRewardPanel"));
 
     MainManager::DoubleLevelGems = true;
+    const int sounds = game.Taps();
     game.Resume();
+    EXPECT_EQ(game.Taps(), sounds) << "the refresh is no second level passed: no success sound";
     EXPECT_FALSE(MainManager::DoubleLevelGems);
     EXPECT_EQ(MainManager::GemsAmount(), 34);
     EXPECT_EQ(PlayerPrefs::GetInt(GameValues::GemsAmountKey, 0), 34);
