@@ -313,11 +313,10 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     steering->LeftButton = leftButton;
     steering->RightButton = rightButton;
     steering->SetEnabled(!options.autopilot);
-    if (options.autopilot) {
-        auto* menus = play->AddComponent<MenuPilot>();
-        menus->LeftButton = leftButton;
-        menus->RightButton = rightButton;
-    }
+    auto* menus = play->AddComponent<MenuPilot>();
+    menus->LeftButton = leftButton;
+    menus->RightButton = rightButton;
+    menus->Steering = pilot;
 
     GameObject* services = engine.CreateObject("Services");
     services->AddComponent<FlurryManager>();

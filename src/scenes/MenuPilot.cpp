@@ -1,9 +1,12 @@
 #include "scenes/MenuPilot.h"
 
+#include "scenes/AutopilotDriver.h"
 #include "scenes/SteeringInput.h"
 
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
+
+#include <utility>
 
 namespace velkar {
 
@@ -41,12 +44,23 @@ bool MenuPilot::Press(std::string_view name) {
     engine::GameObject* o = Object(name);
     auto* button = o ? o->GetComponent<engine::Button>() : nullptr;
     if (!button || !o->activeInHierarchy()) return false;
-    button->Click();
+    Later([target = engine::Ref<engine::Button>(button)] {
+        engine::Button* b = target.get();
+        if (b && b->gameObject().activeInHierarchy()) b->Click();
+    });
     waited = 0.0f;
     return true;
 }
 
+// A finger's tap reaches the game before the frame's steps, so the pilot's taps land at the start
+// of the next frame too: a recorded play then replays frame for frame.
+void MenuPilot::Later(std::function<void()> tap) { gameObject().engine().MainThread().Post(std::move(tap)); }
+
 void MenuPilot::Update() {
+    if (Steering && !Steering->enabled()) {
+        waited = 0.0f;
+        return;
+    }
     const Context context = UiController::CurrentContext();
     if (context != last) {
         last = context;
@@ -88,8 +102,10 @@ void MenuPilot::Tutorial() {
     if (tutorialPresses >= 3) return;
     engine::GameObject* button = (tutorialPresses % 2 == 0 ? LeftButton : RightButton).get();
     const int pointer = tutorialPresses % 2 == 0 ? SteeringInput::LeftPointerId : SteeringInput::RightPointerId;
-    SteeringInput::Press(button, pointer, true);
-    SteeringInput::Press(button, pointer, false);
+    Later([target = engine::Ref<engine::GameObject>(button), pointer] {
+        SteeringInput::Press(target.get(), pointer, true);
+        SteeringInput::Press(target.get(), pointer, false);
+    });
     ++tutorialPresses;
     waited = 0.0f;
 }

@@ -4,6 +4,7 @@
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Object.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@ class GameObject;
 
 namespace velkar {
 
+class AutopilotDriver;
+
 // Presses through the screens as a patient player does, for the autopilot and the long flow
 // tests: the tutorial's three presses and its end control, the start button once a run is ready,
 // the restart button after a lost run (waiting out the second-chance offer), the reward and go-on
@@ -24,6 +27,8 @@ class MenuPilot final : public engine::Component {
 public:
     engine::Ref<engine::GameObject> LeftButton;
     engine::Ref<engine::GameObject> RightButton;
+    // When set, the menus are pressed only while this autopilot steers (a script may hand it over).
+    engine::Ref<AutopilotDriver> Steering;
     float waitBeforePress = 0.6f; // seconds of game time a screen is looked at before a press
 
     int runsStarted = 0;
@@ -43,6 +48,7 @@ private:
     void Tutorial();
     bool Press(std::string_view name);
     bool IsShown(std::string_view name);
+    void Later(std::function<void()> tap);
     // The screen objects by name, looked up once: a frame of play must not search the scene.
     engine::GameObject* Object(std::string_view name);
 

@@ -134,9 +134,14 @@ engine::PrefabRef Burst(std::string name, int count, float size, std::vector<glm
 
 // Score, best score and gem balance along the top, under the level bar.
 void BuildHud(GameObject& canvas) {
+    // The backing is the label's own, drawn under its text, so that the two show and hide together.
     GameObject* score = UiObject(canvas, "ScoreText", Top, Top, Centre, {0.0f, 300.0f}, {440.0f, 150.0f});
     Fill(*score, Backing, 75.0f);
-    Caption(*score, "Value", Centre, {0.0f, 0.0f}, 700.0f, 120.0f, White, "0");
+    auto* scoreValue = score->AddComponent<engine::Text>();
+    scoreValue->fontSize = 120.0f;
+    scoreValue->bold = true;
+    scoreValue->color = White;
+    scoreValue->text = "0";
 
     // The number is the element's own label, so that it is the one the controller writes.
     GameObject* best = UiObject(canvas, "IngameHighscoreText", Top, Top, {0.0f, 0.5f}, {10.0f, 415.0f}, {300.0f, 60.0f});
@@ -146,7 +151,7 @@ void BuildHud(GameObject& canvas) {
     bestValue->color = White;
     bestValue->alignment = engine::TextAlign::Left;
     bestValue->text = "0";
-    GameObject* bestCaption = UiObject(*best, "Caption", {0.0f, 0.5f}, {0.0f, 0.5f}, {1.0f, 0.5f}, {-12.0f, 0.0f},
+    GameObject* bestCaption = UiObject(*best, "IngameHighscoreCaption", {0.0f, 0.5f}, {0.0f, 0.5f}, {1.0f, 0.5f}, {-12.0f, 0.0f},
                                        {200.0f, 60.0f});
     auto* caption = bestCaption->AddComponent<engine::Text>();
     caption->fontSize = 40.0f;
@@ -160,7 +165,7 @@ void BuildHud(GameObject& canvas) {
     Fill(*gems, Backing, 48.0f);
     GameObject* icon = UiObject(*gems, "GemIcon", {0.0f, 0.5f}, {0.0f, 0.5f}, Centre, {48.0f, 0.0f}, {56.0f, 70.0f});
     GemPicture(*icon, GemBlue);
-    engine::Text* value = Label(*gems, "Value", {0.0f, 0.5f}, {200.0f, 0.0f}, {230.0f, 70.0f}, 52.0f, White);
+    engine::Text* value = Label(*gems, "GemsCountValue", {0.0f, 0.5f}, {200.0f, 0.0f}, {230.0f, 70.0f}, 52.0f, White);
     value->alignment = engine::TextAlign::Left;
     value->text = "0";
 }

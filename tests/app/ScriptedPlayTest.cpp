@@ -132,5 +132,6 @@ TEST(ScriptedPlay, ARecordedPlayReplaysFrameForFrame) {
     const Outcome astray = Play({"--headless", "--data-dir", dir.File("third"), "--replay", dir.File("unsteered.txt")},
                                 dir.File("out"));
     EXPECT_EQ(astray.status, 3) << astray.output;
-    EXPECT_NE(astray.output.find(": expected text "), std::string::npos) << astray.output;
+    // Without its presses the tutorial never ends, so the first control the recording clicks is not there.
+    EXPECT_NE(astray.output.find(": expected "), std::string::npos) << astray.output;
 }

@@ -6,6 +6,7 @@
 #include "services/ServicesFixture.h"
 
 #include "core/DateTimeCode.h"
+#include "core/GameValues.h"
 #include "scenes/BootScene.h"
 #include "scenes/MainScene.h"
 #include "track/Levels.h"
@@ -70,6 +71,8 @@ TEST_F(EventServicesTest, SceneStartAndResumeConnectTheAttributionAndUsageServic
 // events file or the log.
 TEST_F(EventServicesTest, APlayOfTheMainSceneReportsItsEventsAndNoSecrets) {
     Install();
+    // The tutorial is behind this player: the autopilot's first run starts at once.
+    engine::PlayerPrefs::SetInt(velkar::GameValues::TutorialPassed, 1);
     engine::Log::Capture log;
     engine::PhysicsWorld physics(engine);
     velkar::MainSceneOptions options;
