@@ -17,7 +17,7 @@ class CountdownRing final : public engine::Component {
 public:
     float duration = 5.0f;
     engine::Ref<SecondChanceFill> fill;
-    engine::Ref<engine::Image> ring; // a mesh image redrawn as an arc of the remaining fraction
+    engine::Ref<engine::Image> ring; // a radially filled ring showing the remaining fraction
 
     void OnEnable() override;
     void Update() override;

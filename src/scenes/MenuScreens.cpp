@@ -261,8 +261,15 @@ void BuildGameOver(GameObject& canvas, UiController& ui) {
     GameObject* offer = UiObject(canvas, "StartFromLastPointPopup", Top, Top, Centre, {0.0f, 1300.0f}, {820.0f, 400.0f});
     Fill(*offer, CardColor, 48.0f);
     Caption(*offer, "Title", Centre, {0.0f, -140.0f}, 800.0f, 52.0f, White, "SECOND CHANCE?");
+    GameObject* track = UiObject(*offer, "CountdownTrack", Centre, Centre, Centre, {-220.0f, 50.0f}, {210.0f, 210.0f});
+    auto* trackRing = Fill(*track, {1.0f, 1.0f, 1.0f, 0.14f});
+    trackRing->shape = engine::Image::Shape::Circle;
+    trackRing->hollow = 0.76f;
     GameObject* ringObject = UiObject(*offer, "Countdown", Centre, Centre, Centre, {-220.0f, 50.0f}, {210.0f, 210.0f});
-    auto* ring = Picture(*ringObject, {}, {}, Gold);
+    auto* ring = Fill(*ringObject, Gold);
+    ring->shape = engine::Image::Shape::Circle;
+    ring->hollow = 0.76f;
+    ring->radialFill = true;
     engine::Text* seconds = Caption(*ringObject, "Seconds", Centre, {0.0f, 0.0f}, 200.0f, 84.0f, White, "");
     auto* fill = offer->AddComponent<SecondChanceFill>();
     fill->fillImage = ring;

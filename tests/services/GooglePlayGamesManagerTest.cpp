@@ -1,4 +1,5 @@
 #include "support/GameFixture.h"
+#include "support/Screens.h"
 
 #include "services/GPGSIds.h"
 #include "track/Player.h"
@@ -258,7 +259,8 @@ TEST(GamesServiceInPlay, RunsAndScoresOfTheMainSceneReachTheService) {
     config.appId = "000000000001";
     config.signInDelay = 0ms;
     config.reportDelay = 0ms;
-    velkar::testing::GameScene scene(velkar::MainSceneOptions{false, false, {}});
+    velkar::testing::TutorialDone();
+    velkar::testing::GameScene scene(velkar::MainSceneOptions{false});
     engine::sdk::LocalGamesService service(config);
     scene.Frames(1);
     const auto settle = [&] {
