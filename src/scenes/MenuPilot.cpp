@@ -5,6 +5,7 @@
 
 #include "platform/runtime/Engine.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Overlay.h"
 
 #include <utility>
 
@@ -21,6 +22,26 @@ bool MenuPilot::Click(engine::Engine& engine, std::string_view name) {
     if (!button || !o->activeInHierarchy()) return false;
     button->Click();
     return true;
+}
+
+void MenuPilot::Awake() {
+    // The engine keeps its listeners for its whole life; the reference goes empty with the pilot.
+    const engine::Ref<MenuPilot> self = this;
+    gameObject().engine().AddRealTimeListener([self](double realTime) {
+        if (MenuPilot* pilot = self.get()) pilot->AnswerOverlay(realTime);
+    });
+}
+
+void MenuPilot::AnswerOverlay(double realTime) {
+    engine::Overlay* top = engine::Overlays::Top();
+    if (!top || (Steering && !Steering->enabled())) {
+        overlayUpSince = -1.0;
+        return;
+    }
+    if (overlayUpSince < 0.0) overlayUpSince = realTime;
+    if (realTime - overlayUpSince < waitBeforePress) return;
+    if (!top->Answer("watch")) top->Answer("close");
+    overlayUpSince = -1.0;
 }
 
 void MenuPilot::Start() { last = UiController::CurrentContext(); }

@@ -22,7 +22,8 @@ class AutopilotDriver;
 // tests: the tutorial's three presses and its end control, the start button once a run is ready,
 // the restart button after a lost run (waiting out the second-chance offer), the reward and go-on
 // controls after a passed level, and the later choice of the rating prompt. Only controls on
-// screen are pressed, through their click handlers.
+// screen are pressed, through their click handlers. An ad that comes up over the game is watched
+// to its end, or closed.
 class MenuPilot final : public engine::Component {
 public:
     engine::Ref<engine::GameObject> LeftButton;
@@ -41,6 +42,7 @@ public:
     static bool Shown(engine::Engine& engine, std::string_view name);
 
     int StartOrder() const override { return 200; }
+    void Awake() override;
     void Start() override;
     void Update() override;
 
@@ -49,6 +51,8 @@ private:
     bool Press(std::string_view name);
     bool IsShown(std::string_view name);
     void Later(std::function<void()> tap);
+    // Every frame in real time, paused or not: a platform screen over the game gets its answer.
+    void AnswerOverlay(double realTime);
     // The screen objects by name, looked up once: a frame of play must not search the scene.
     engine::GameObject* Object(std::string_view name);
 
@@ -57,6 +61,7 @@ private:
     Context last = Context::Start;
     float waited = 0.0f;
     int tutorialPresses = 0;
+    double overlayUpSince = -1.0;
 };
 
 } // namespace velkar

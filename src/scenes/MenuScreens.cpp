@@ -6,6 +6,7 @@
 #include "scenes/SoundButtonLook.h"
 #include "scenes/UiBuild.h"
 #include "scenes/UiBurst.h"
+#include "services/OwnNativeAdPanel.h"
 #include "ui/SecondChanceFill.h"
 #include "ui/UiController.h"
 
@@ -97,14 +98,15 @@ GameObject* CatPicture(GameObject& parent, const std::string& name, float y, flo
     return o;
 }
 
-// A clickable rounded box (or circle) with a centred caption; `onClick` runs on every click.
+// A clickable rounded box (or circle) with a centred caption; `onClick`, when given, runs on every click.
 GameObject* Control(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 at, glm::vec2 size,
                     const std::string& text, float fontSize, glm::vec4 fill, glm::vec4 ink, std::function<void()> onClick,
                     bool round = false) {
     GameObject* o = UiObject(parent, name, anchor, anchor, Centre, at, size);
     auto* image = Fill(*o, fill, round ? 0.0f : size.y * 0.5f, true);
     if (round) image->shape = engine::Image::Shape::Circle;
-    o->AddComponent<engine::Button>()->AddListener(std::move(onClick));
+    auto* button = o->AddComponent<engine::Button>();
+    if (onClick) button->AddListener(std::move(onClick));
     Caption(*o, "Label", Centre, {0.0f, 0.0f}, size.x, fontSize, ink, text);
     return o;
 }
@@ -344,14 +346,18 @@ void BuildPrompts(GameObject& canvas, UiController& ui) {
             On(ui, &UiController::BackToStart));
 }
 
+// The native-ad panel's parts; the controller binds its continue control to close it.
 void BuildNativeAd(GameObject& canvas) {
     GameObject* ad = Screen(canvas, "NativeAd", true);
+    auto* panel = ad->AddComponent<OwnNativeAdPanel>();
     GameObject* card = Card(*ad, "Card", 900.0f, {860.0f, 900.0f});
-    Caption(*card, "Title", Centre, {0.0f, -360.0f}, 820.0f, 48.0f, Dim, "SPONSORED");
-    engine::Ref<GameObject> self = ad;
-    Control(*card, "continueButton", Centre, {0.0f, 330.0f}, {440.0f, 130.0f}, "CONTINUE", 56.0f, Plain, Ink, [self] {
-        if (GameObject* o = self.get()) o->SetActive(false);
-    });
+    Caption(*card, "AdChoices", Centre, {0.0f, -360.0f}, 820.0f, 40.0f, Dim, "SPONSORED");
+    panel->titleText = Caption(*card, "Title", Centre, {0.0f, -250.0f}, 820.0f, 60.0f, White, "");
+    panel->descriptionText = Caption(*card, "Description", Centre, {0.0f, -150.0f}, 820.0f, 40.0f, Dim, "", false);
+    panel->continueButton =
+        Control(*card, "continueButton", Centre, {0.0f, 330.0f}, {440.0f, 130.0f}, "CONTINUE", 56.0f, Plain, Ink, {})
+            ->GetComponent<engine::Button>();
+    ad->SetActive(false);
 }
 
 } // namespace

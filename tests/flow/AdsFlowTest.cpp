@@ -1,6 +1,5 @@
 #include "support/GameFixture.h"
 
-#include "scenes/RunDirector.h"
 #include "services/AdmobManager.h"
 
 #include "platform/prefs/PlayerPrefs.h"
@@ -11,7 +10,7 @@
 
 using namespace velkar;
 
-// Directed play with the ads on: the interstitials that the level changes ask for come up over
+// Autopilot play with the ads on: the interstitials that the level changes ask for come up over
 // the game, pause it, are watched to their end and closed, and play goes on after each.
 TEST(AdsFlow, AutopilotPlayGoesOnPastTheInterstitials) {
     engine::Settings::Load(std::string(VELKAR_SOURCE_ASSETS) + "/settings.json", {});

@@ -4,6 +4,7 @@
 #include "core/GameValues.h"
 #include "core/ScoreManager.h"
 #include "scenes/SteeringInput.h"
+#include "services/AdmobManager.h"
 #include "track/Levels.h"
 #include "track/Player.h"
 #include "ui/UiController.h"
@@ -12,7 +13,10 @@
 #include "platform/device/UrlOpener.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/sdk/LocalAds.h"
 #include "platform/sdk/NotificationLaunch.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Overlay.h"
 #include "platform/ui/Graphic.h"
 
 #include <filesystem>
@@ -189,6 +193,11 @@ TEST(Screens, EachContextShowsExactlyItsElements) {
     ui.SwitchContext(Context::Shop);
     EXPECT_TRUE(game.Shown("CharactersSection")) << "the shop opens on its balls";
     EXPECT_FALSE(game.Shown("DiamondsSection"));
+
+    ui.Element(UiElement::NativeAd)->SetActive(true);
+    ASSERT_TRUE(game.Click("continueButton"));
+    EXPECT_FALSE(game.Shown("NativeAd")) << "the native ad's continue control closes it";
+    EXPECT_EQ(game.Now(), Context::Shop);
 }
 
 // The back key: one tap sound, then by screen; the rating prompt takes it first wherever it is open.
@@ -316,33 +325,79 @@ TEST(Screens, RatingPromptAnswersAreStoredAndCloseIt) {
     }
 }
 
-// Levels 1 and 2 count lost runs towards the five-deaths interstitial and a next level there
-// clears the count; from level 3 on restarts leave the count alone.
-TEST(Screens, LostRunsAreCountedOnlyOnTheFirstTwoLevels) {
+// The interstitial a restart from a result screen asks for: "Five_Deaths", "Default", or none ("").
+std::string AskedOnRestart(Game& game, std::string_view control) {
+    // The tutorial's placement marks "nothing asked since": the game asks for it only at the tutorial's end.
+    AdmobManager::ShowIntertitialTutorial();
+    EXPECT_TRUE(game.Click(control)) << control;
+    const std::string asked = AdmobManager::Location();
+    return asked == "Tap_To_Play" ? "" : asked;
+}
+
+// Levels 1 and 2 ask for the five-deaths interstitial at every fifth lost run and for the plain
+// one at a next level, which clears the count; from level 3 on every restart asks for the plain one.
+TEST(Screens, InterstitialsAskedByLevelAndDeaths) {
     Game game;
     for (int death = 1; death <= 10; ++death) {
         game.LoseRun(20);
-        ASSERT_TRUE(game.Click("RestartButton"));
+        EXPECT_EQ(AskedOnRestart(game, "RestartButton"), death % 5 == 0 ? "Five_Deaths" : "") << "death " << death;
         EXPECT_EQ(game.Manager().numberOfDeaths, death);
         EXPECT_EQ(game.Level(), 1);
     }
     game.PassLevel(0);
-    ASSERT_TRUE(game.Click("NextLevelButton"));
+    EXPECT_EQ(AskedOnRestart(game, "NextLevelButton"), "Default");
     EXPECT_EQ(game.Level(), 2);
     EXPECT_EQ(game.Manager().numberOfDeaths, 0) << "a next level at level 1 or 2 clears the count";
-    game.LoseRun(20);
-    ASSERT_TRUE(game.Click("RestartButton"));
-    EXPECT_EQ(game.Manager().numberOfDeaths, 1);
+    for (int death = 1; death <= 5; ++death) {
+        game.LoseRun(20);
+        EXPECT_EQ(AskedOnRestart(game, "RestartButton"), death == 5 ? "Five_Deaths" : "") << "level 2, death " << death;
+    }
 
-    // Passing level 2 leads to level 3, whose branch leaves the count as it was.
+    // Passing level 2 leads to level 3, whose branch asks for the plain one and leaves the count.
     game.PassLevel(0);
-    ASSERT_TRUE(game.Click("NextLevelButton"));
+    EXPECT_EQ(AskedOnRestart(game, "NextLevelButton"), "Default");
     EXPECT_EQ(game.Level(), 3);
-    EXPECT_EQ(game.Manager().numberOfDeaths, 1);
+    EXPECT_EQ(game.Manager().numberOfDeaths, 5);
     for (int i = 0; i < 3; ++i) {
         game.LoseRun(20);
-        ASSERT_TRUE(game.Click("RestartButton"));
-        EXPECT_EQ(game.Manager().numberOfDeaths, 1);
+        EXPECT_EQ(AskedOnRestart(game, "RestartButton"), "Default");
+        EXPECT_EQ(game.Manager().numberOfDeaths, 5);
+    }
+    // Leaving the shop never asks for one.
+    game.LoseRun(20);
+    EXPECT_EQ(AskedOnRestart(game, "ShopButton"), "");
+    AdmobManager::ResetClassState();
+}
+
+// With a rewarded video loaded, a lost run scoring above 10 is offered the second chance; 10 is not.
+TEST(Screens, SecondChanceIsOfferedAboveTenWhenAVideoIsLoaded) {
+    engine::Settings::Load(std::string(VELKAR_SOURCE_ASSETS) + "/settings.json", {});
+    for (const int score : {10, 11}) {
+        SCOPED_TRACE("score " + std::to_string(score));
+        Game game;
+        engine::Overlays::Reset();
+        engine::Overlays::AttachTo(game.Engine());
+        engine::sdk::LocalAdsConfig config;
+        config.loadDelay = std::chrono::milliseconds(0);
+        engine::sdk::LocalAds ads(config);
+        game.Seconds(1.5); // the ads are initialised a second after the scene starts
+        ASSERT_TRUE(ads.WaitForLoads(std::chrono::seconds(5)));
+        game.Frames(1);
+        ASSERT_TRUE(AdmobManager::CanShowRewardedVideo());
+        game.LoseRun(score);
+        EXPECT_EQ(game.Shown("StartFromLastPointPopup"), score > 10);
+        EXPECT_EQ(game.Shown("RestartButton"), score <= 10);
+        if (score > 10) {
+            ASSERT_TRUE(game.Click("ContinueButton"));
+            game.Frames(1);
+            EXPECT_NE(engine::Overlays::Top(), nullptr) << "the video comes up over the game";
+            engine::Overlays::Top()->Answer("watch");
+            game.Frames(2);
+            EXPECT_EQ(game.Now(), Context::AfterRewardedVideo);
+            EXPECT_FALSE(AdmobManager::CanShowRewardedVideo()) << "one continue per run";
+        }
+        AdmobManager::ResetClassState();
+        engine::Overlays::Reset();
     }
 }
 

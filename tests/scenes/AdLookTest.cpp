@@ -1,4 +1,5 @@
 #include "support/GameFixture.h"
+#include "support/Screens.h"
 
 #include "scenes/FrameDrawing.h"
 #include "services/AdmobManager.h"
@@ -92,7 +93,8 @@ protected:
     }
 
     velkar::testing::FreshInstall install;
-    velkar::testing::GameScene scene{velkar::MainSceneOptions{false, false, {}}};
+    bool tutorialDone = (velkar::testing::TutorialDone(), true);
+    velkar::testing::GameScene scene{velkar::MainSceneOptions{false}};
     engine::sdk::LocalAds ads{Config()};
     glm::vec2 canvas{0.0f};
 };

@@ -1,6 +1,7 @@
 #include "services/AdmobManager.h"
 
 #include "support/GameFixture.h"
+#include "support/Screens.h"
 
 #include "core/MainManager.h"
 #include "track/Levels.h"
@@ -57,7 +58,8 @@ protected:
     AdOverlay* ShownAd() const { return dynamic_cast<AdOverlay*>(engine::Overlays::Top()); }
 
     velkar::testing::FreshInstall install;
-    velkar::testing::GameScene scene{velkar::MainSceneOptions{false, false, {}}};
+    bool tutorialDone = (velkar::testing::TutorialDone(), true);
+    velkar::testing::GameScene scene{velkar::MainSceneOptions{false}};
     engine::sdk::LocalAds ads{Config()}; // after the scene, so its workers stop first
 };
 
