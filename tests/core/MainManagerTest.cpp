@@ -33,7 +33,7 @@ public:
     explicit MainScene(const std::function<void()>& stored = {}) {
         velkar::testing::TutorialDone();
         if (stored) stored();
-        scene_.emplace(MainSceneOptions{false});
+        scene_.emplace(MainSceneOptions{false, {}});
         scene_->Frames(1);
     }
     MainManager& Manager() { return scene_->Manager(); }

@@ -50,7 +50,7 @@ namespace {
 struct SteeredRun {
     FreshInstall install;
     bool played = (velkar::testing::TutorialDone(), true);
-    GameScene scene{MainSceneOptions{false}};
+    GameScene scene{MainSceneOptions{false, {}}};
     SteeredRun() {
         scene.Frames(2);
         EXPECT_TRUE(velkar::testing::Click(scene.Engine(), "StartButton"));

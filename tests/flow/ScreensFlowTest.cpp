@@ -102,7 +102,7 @@ public:
 
 private:
     void Open() {
-        scene_.emplace(MainSceneOptions{false});
+        scene_.emplace(MainSceneOptions{false, {}});
         Frames(1);
     }
     velkar::testing::FreshInstall install_;

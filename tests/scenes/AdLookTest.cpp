@@ -94,7 +94,7 @@ protected:
 
     velkar::testing::FreshInstall install;
     bool tutorialDone = (velkar::testing::TutorialDone(), true);
-    velkar::testing::GameScene scene{velkar::MainSceneOptions{false}};
+    velkar::testing::GameScene scene{velkar::MainSceneOptions{false, {}}};
     engine::sdk::LocalAds ads{Config()};
     glm::vec2 canvas{0.0f};
 };

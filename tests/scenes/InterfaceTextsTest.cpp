@@ -1,6 +1,7 @@
 #include "scenes/InterfaceTexts.h"
 
 #include "support/GameFixture.h"
+#include "support/Screens.h"
 
 #include "scenes/ShopScreens.h"
 #include "shop/BallOwnership.h"
@@ -108,6 +109,7 @@ engine::Text& HintText(velkar::testing::GameScene& scene) {
 
 TEST(SceneLanguage, WithoutAChosenLanguageLabelsKeepTheirEnglishTexts) {
     velkar::testing::FreshInstall install;
+    velkar::testing::TutorialDone(); // the hint is on the start screen
     velkar::testing::GameScene scene;
     scene.Frames(2);
     engine::Text& hint = HintText(scene);
@@ -121,6 +123,7 @@ TEST(SceneLanguage, WithoutAChosenLanguageLabelsKeepTheirEnglishTexts) {
 
 TEST(SceneLanguage, AChosenLanguageRelabelsTheScreenInItsFontAndFollowsLaterSwitches) {
     velkar::testing::FreshInstall install;
+    velkar::testing::TutorialDone(); // the hint is on the start screen
     MainSceneOptions options;
     options.language = "th";
     velkar::testing::GameScene scene(options);
@@ -144,17 +147,6 @@ TEST(SceneLanguage, AChosenLanguageRelabelsTheScreenInItsFontAndFollowsLaterSwit
 
 namespace {
 
-// The main scene with the shop's screens on its canvas, as the game joins them.
-void BuildSceneWithShop(engine::Engine& e, const MainSceneOptions& options) {
-    BuildMainScene(e, options);
-    engine::GameObject* central = e.Find("GameManager", true);
-    engine::GameObject* canvas = e.Find("Canvas", true);
-    auto* ui = central->AddComponent<UiController>();
-    ui->MainCanvas = &canvas->transform();
-    auto* shop = central->AddComponent<Shop>();
-    BuildShopScreens(*canvas, *ui, *shop, e.Find("ShopAssets", true)->GetComponent<ShopAssets>()->BallAssets);
-}
-
 std::string LabelText(engine::Engine& e, const std::string& name) {
     engine::GameObject* o = e.Find(name, true);
     if (!o) return "<no " + name + ">";
@@ -169,7 +161,7 @@ TEST(SceneLanguage, TheShopsLabelsFollowTheLanguageToo) {
     options.language = "de";
     engine::Engine e;
     engine::PhysicsWorld physics(e);
-    e.RegisterScene(MainSceneIndex, "Main", [options](engine::Engine& engine) { BuildSceneWithShop(engine, options); });
+    RegisterMainScene(e, options);
     e.LoadScene(MainSceneIndex);
     for (int i = 0; i < 2; ++i) e.Step(1.0f / 60.0f);
     const std::vector<std::pair<std::string, InterfaceText>> labels = {
@@ -201,7 +193,7 @@ TEST(ShippedLanguages, EveryBoundLabelsTextFitsItsLabelInEveryLanguage) {
     velkar::testing::FreshInstall install;
     engine::Engine e;
     engine::PhysicsWorld physics(e);
-    e.RegisterScene(MainSceneIndex, "Main", [](engine::Engine& engine) { BuildSceneWithShop(engine, {}); });
+    RegisterMainScene(e, {});
     e.LoadScene(MainSceneIndex);
     e.Step(1.0f / 60.0f);
     struct Bound {

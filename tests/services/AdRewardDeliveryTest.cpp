@@ -59,7 +59,7 @@ protected:
 
     velkar::testing::FreshInstall install;
     bool tutorialDone = (velkar::testing::TutorialDone(), true);
-    velkar::testing::GameScene scene{velkar::MainSceneOptions{false}};
+    velkar::testing::GameScene scene{velkar::MainSceneOptions{false, {}}};
     engine::sdk::LocalAds ads{Config()}; // after the scene, so its workers stop first
 };
 

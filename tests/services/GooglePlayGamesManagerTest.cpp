@@ -260,7 +260,7 @@ TEST(GamesServiceInPlay, RunsAndScoresOfTheMainSceneReachTheService) {
     config.signInDelay = 0ms;
     config.reportDelay = 0ms;
     velkar::testing::TutorialDone();
-    velkar::testing::GameScene scene(velkar::MainSceneOptions{false});
+    velkar::testing::GameScene scene(velkar::MainSceneOptions{false, {}});
     engine::sdk::LocalGamesService service(config);
     scene.Frames(1);
     const auto settle = [&] {

@@ -76,7 +76,7 @@ protected:
         AdmobManager::ResetClassState();
         game_ = std::make_unique<Game>();
         engine::Overlays::AttachTo(game_->engine);
-        RegisterMainScene(game_->engine, MainSceneOptions{false});
+        RegisterMainScene(game_->engine, MainSceneOptions{false, {}});
         game_->engine.LoadScene(MainSceneIndex);
         Frames(1);
     }
