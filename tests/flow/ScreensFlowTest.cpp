@@ -10,11 +10,12 @@
 #include "ui/UiController.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/device/ChildProcess.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/sdk/LocalAds.h"
-#include "platform/sdk/NotificationLaunch.h"
+#include "platform/sdk/LocalNotifications.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Overlay.h"
 #include "platform/ui/Graphic.h"
@@ -42,7 +43,6 @@ public:
         if (stored) stored();
         Open();
     }
-    ~Game() { engine::sdk::NotificationLaunch::SetOpenedCallbackData(std::nullopt); }
 
     // Closes the game and starts it again on the same installation.
     void Relaunch() {
@@ -120,12 +120,12 @@ public:
         engine::UrlOpener::SetProgram(script_.string());
     }
     ~LinkCatcher() {
-        engine::UrlOpener::WaitForHandlers(10.0);
+        engine::ChildProcess::WaitForAll(10.0);
         engine::UrlOpener::SetProgram("xdg-open");
     }
     // The links handed over so far, one a line.
     std::string Links() {
-        EXPECT_TRUE(engine::UrlOpener::WaitForHandlers(10.0));
+        EXPECT_TRUE(engine::ChildProcess::WaitForAll(10.0));
         std::ifstream in(links_);
         std::stringstream text;
         text << in.rdbuf();
@@ -673,7 +673,9 @@ TEST(Screens, ReminderRewardsArePaidOnce) {
     for (const Case c : {Case{"FiftyGemsNotificationCallback", 50}, Case{"UnlockNewBallNotificationCallback", 50},
                          Case{"24hNotificationCallback", 0}, Case{"SomethingElse", 0}}) {
         SCOPED_TRACE(c.callback);
-        engine::sdk::NotificationLaunch::SetOpenedCallbackData(std::string(c.callback));
+        engine::sdk::LocalNotifications::Config opened;
+        opened.openedWith = c.callback;
+        engine::sdk::LocalNotifications plugin(opened);
         Game game([] {
             velkar::testing::TutorialDone();
             Store(GameValues::GemsAmountKey, 5);
@@ -695,7 +697,9 @@ TEST(Screens, ReminderRewardsArePaidOnce) {
         EXPECT_FALSE(game.Shown("NotificationReward"));
     }
     // A first launch begins with the tutorial and pays nothing.
-    engine::sdk::NotificationLaunch::SetOpenedCallbackData(std::string("FiftyGemsNotificationCallback"));
+    engine::sdk::LocalNotifications::Config opened;
+    opened.openedWith = "FiftyGemsNotificationCallback";
+    engine::sdk::LocalNotifications plugin(opened);
     Game first(nullptr);
     EXPECT_EQ(first.Now(), Context::Tutorial);
     EXPECT_EQ(MainManager::GemsAmount(), 0);

@@ -56,15 +56,7 @@ const char* const SuccessEvents[] = {"Inapp_100_diamonds_0_99_purchased", "Inapp
                                      "Inapp_1620_diamonds_8_99_purchased"};
 
 // The main scene with the shop's screens on the game manager's object, as the game has them.
-void BuildSceneWithShop(engine::Engine& e) {
-    BuildMainScene(e, MainSceneOptions{false, false, {}});
-    GameObject* central = e.Find("GameManager", true);
-    GameObject* canvas = e.Find("Canvas", true);
-    auto* ui = central->AddComponent<UiController>();
-    ui->MainCanvas = &canvas->transform();
-    auto* shop = central->AddComponent<Shop>();
-    BuildShopScreens(*canvas, *ui, *shop, e.Find("ShopAssets", true)->GetComponent<ShopAssets>()->BallAssets);
-}
+void BuildSceneWithShop(engine::Engine& e) { BuildMainScene(e, MainSceneOptions{false, {}}); }
 
 // A scene before the main one: only the purchase manager, as a start-up scene would hold it.
 void BuildScenewithPurchasesOnly(engine::Engine& e) {

@@ -34,15 +34,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void BuildSceneWithShop(engine::Engine& e) {
-    BuildMainScene(e, MainSceneOptions{false, false, {}});
-    engine::GameObject* central = e.Find("GameManager", true);
-    engine::GameObject* canvas = e.Find("Canvas", true);
-    auto* ui = central->AddComponent<UiController>();
-    ui->MainCanvas = &canvas->transform();
-    auto* shop = central->AddComponent<Shop>();
-    BuildShopScreens(*canvas, *ui, *shop, e.Find("ShopAssets", true)->GetComponent<ShopAssets>()->BallAssets);
-}
+void BuildSceneWithShop(engine::Engine& e) { BuildMainScene(e, MainSceneOptions{false, {}}); }
 
 const char* const PackIds[] = {"velkar.gems.100", "velkar.gems.250", "velkar.gems.550", "velkar.gems.900",
                                "velkar.gems.1620"};
@@ -59,6 +51,8 @@ int main(int argc, char** argv) {
     const int purchases = mode == "buy" && argc > 3 ? std::atoi(argv[3]) : 0;
     engine::Log::SetVerbose(true);
     engine::PlayerPrefs::Open(dir + "/prefs.json");
+    // A player past the tutorial, as the purchases are made from the start screen's shop.
+    engine::PlayerPrefs::SetInt("TutorialPassed", 1);
 
     engine::sdk::LocalStoreConfig config;
     const int64_t cents[] = {99, 199, 399, 599, 899};
