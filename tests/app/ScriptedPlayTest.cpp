@@ -105,7 +105,7 @@ TEST(ScriptedPlay, AFailedExpectExitsWithThreeHavingSaved) {
 TEST(ScriptedPlay, ARecordedPlayReplaysFrameForFrame) {
     ScratchDir dir;
     const std::string recording = dir.File("play.txt");
-    const Outcome recorded = Play({"--headless", "--autopilot", "--seed", "11", "--frames", "2400", "--data-dir",
+    const Outcome recorded = Play({"--headless", "--autopilot", "--seed", "11", "--frames", "2600", "--data-dir",
                                    dir.File("first"), "--record", recording},
                                   dir.File("out"));
     ASSERT_EQ(recorded.status, 0) << recorded.output;

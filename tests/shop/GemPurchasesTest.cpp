@@ -232,7 +232,7 @@ TEST_F(GemPurchasesTest, EachPackIsCreditedStoredAndCompletedAndCanBeBoughtAgain
         ASSERT_TRUE(AnswerSheet("confirm"));
         expected += PackGems[index];
         EXPECT_EQ(MainManager::GemsAmount(), expected);
-        EXPECT_EQ(Named("GemsCountText").GetComponent<engine::Text>()->text, std::to_string(expected));
+        EXPECT_EQ(Named("GemsCountText").GetComponentInChildren<engine::Text>(true)->text, std::to_string(expected));
         EXPECT_TRUE(log.Contains("ProcessPurchase: PASS. Product: '" + PackIds[index] + "'"));
         EXPECT_TRUE(log.Contains("PurchaseSuccesfull: " + std::to_string(index)));
         EXPECT_EQ(log.Count("Firebase CustomEvent: " + std::string(SuccessEvents[index])), 1u);
