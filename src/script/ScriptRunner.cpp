@@ -210,7 +210,7 @@ bool ScriptRunner::Waited(const Step& step) {
     }
     // Game time stands still while the application is suspended; only a dialog on screen (an ad,
     // say) brings the resume by itself.
-    if (WaitsOnGameTime(step.kind) && engine_.IsPaused()) {
+    if (WaitsOnGameTime(step.kind) && engine_.IsPaused() && !engine_.ResumePending()) {
         if (!engine::Overlays::AnyShown()) {
             Fail(step, "the game running to let game time pass", "it paused and nothing on screen to resume it");
             return false;

@@ -595,6 +595,11 @@ void Engine::NotifyPause(bool paused, PauseSource source) {
     if (isPaused != wasPaused) pendingPauses_.push_back(isPaused);
 }
 
+bool Engine::ResumePending() {
+    std::lock_guard lock(pauseMutex_);
+    return !pendingPauses_.empty() && !pendingPauses_.back();
+}
+
 void Engine::AddPauseListener(std::function<void(bool)> listener) { pauseListeners_.push_back(std::move(listener)); }
 
 void Engine::AddRealTimeListener(std::function<void(double)> listener) {

@@ -147,6 +147,8 @@ public:
     enum class PauseSource : uint8_t { Focus = 1, Overlay = 2, Other = 4 };
     void NotifyPause(bool paused, PauseSource source = PauseSource::Other);
     bool IsPaused() const { return paused_; }
+    // A resume was reported and the next frame delivers it (an ad closed inside this frame, say).
+    bool ResumePending();
     void AddPauseListener(std::function<void(bool)> listener);
     // Called every frame with the real time, suspended or not, after the pause notices: what lives
     // in real time over a suspended game (an ad, a store sheet) counts down here.

@@ -330,6 +330,19 @@ TEST(EngineLifecycle, PauseNoticesDecideByTheLastOne) {
     EXPECT_EQ(log, (std::vector<std::string>{"a.Resume", "a.Pause"}));
     EXPECT_EQ(engine.FrameCount(), frame);
     EXPECT_TRUE(engine.IsPaused());
+
+    // Between a resume reported inside a frame and the frame that delivers it, the engine is paused
+    // with its resume on the way; the last notice decides that too.
+    EXPECT_FALSE(engine.ResumePending());
+    engine.NotifyPause(false);
+    EXPECT_TRUE(engine.IsPaused());
+    EXPECT_TRUE(engine.ResumePending());
+    engine.NotifyPause(true);
+    EXPECT_FALSE(engine.ResumePending());
+    engine.NotifyPause(false);
+    engine.Step(1.0f / 60);
+    EXPECT_FALSE(engine.IsPaused());
+    EXPECT_FALSE(engine.ResumePending());
 }
 
 // Each source holds the pause on its own: the focus coming back under a store sheet does not resume
