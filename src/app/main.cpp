@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
         adsConfig.enabled = false;
         engine::Log::Info("Ads are off in a recorded or replayed play");
     }
-    engine::sdk::LocalAds ads(adsConfig);
+    engine::sdk::LocalAds ads(adsConfig, &engine);
     engine::sdk::LocalNotifications notifications({engine::AppPaths::RemindersFile(), o.fromNotification});
     notifications.ShowDue(engine::Clock::Now());
     // Reminders that fall due while the game runs show within half a minute.

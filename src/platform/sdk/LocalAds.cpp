@@ -52,7 +52,38 @@ LocalAdsConfig LocalAdsConfig::FromSettings() {
 }
 
 struct LocalAds::Parts {
-    explicit Parts(LocalAdsConfig c) : config(std::move(c)), fill(config.fillSeed) {}
+    Parts(LocalAdsConfig c, Engine* engine) : config(std::move(c)), clock(engine), fill(config.fillSeed) {}
+
+    // Runs `work` on a worker once the load delay has passed, on the clock when there is one.
+    void Later(std::function<void()> work) {
+        if (!clock) {
+            workers.After(config.loadDelay, std::move(work));
+            return;
+        }
+        const double due = clock->RealTime() + std::chrono::duration<double>(config.loadDelay).count();
+        std::lock_guard lock(mutex);
+        waiting.push_back({due, std::move(work)});
+    }
+
+    // From the clock's real-time listener: the loads due by now are run, and their notices are
+    // posted before the frame goes on.
+    void RunDue(double realTime) {
+        std::vector<std::function<void()>> ready;
+        {
+            std::lock_guard lock(mutex);
+            for (auto it = waiting.begin(); it != waiting.end();) {
+                if (it->first <= realTime) {
+                    ready.push_back(std::move(it->second));
+                    it = waiting.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        if (ready.empty()) return;
+        for (auto& work : ready) workers.After(std::chrono::milliseconds(0), std::move(work));
+        if (!workers.WaitIdle(std::chrono::seconds(2))) Log::Warning("Local ads: a load took over 2 s to report");
+    }
 
     // Called with every load asked for; true when this one is to be filled.
     bool TakeRequest(const AdRequest& request) {
@@ -89,11 +120,14 @@ struct LocalAds::Parts {
     }
 
     LocalAdsConfig config;
+    Engine* clock;
     LocalWorkers workers;
     mutable std::mutex mutex;
     std::mt19937_64 fill;
     std::vector<std::vector<std::string>> requests;
     std::vector<std::weak_ptr<AdOverlay>> shown;
+    std::vector<std::pair<double, std::function<void()>>> waiting; // due real time, work
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     std::atomic<bool> initialised{false};
     std::atomic<bool> monitoring{false};
 };
@@ -119,7 +153,7 @@ public:
                                     : !hasUnit_                ? "no ad unit"
                                     : filled                   ? ""
                                                                : "no fill";
-        parts_.workers.After(parts_.config.loadDelay, [self = shared_from_this(), failure] {
+        parts_.Later([self = shared_from_this(), failure] {
             self->loading_.store(false);
             if (self->destroyed_.load()) return;
             if (failure.empty()) {
@@ -192,7 +226,7 @@ public:
                                     : adUnitId.empty()         ? "no ad unit"
                                     : filled                   ? ""
                                                                : "no fill";
-        parts_.workers.After(parts_.config.loadDelay, [this, failure] {
+        parts_.Later([this, failure] {
             loading_.store(false);
             if (failure.empty()) {
                 loaded_.store(true);
@@ -284,13 +318,20 @@ struct LocalAds::Services {
     LocalAdMonitoring monitoring;
 };
 
-LocalAds::LocalAds(LocalAdsConfig config)
-    : parts_(std::make_unique<Parts>(std::move(config))), services_(std::make_unique<Services>(*parts_)) {
+LocalAds::LocalAds(LocalAdsConfig config, Engine* clock)
+    : parts_(std::make_unique<Parts>(std::move(config), clock)), services_(std::make_unique<Services>(*parts_)) {
     if (installed) Log::Warning("Local ads installed twice; the newer ones serve");
     installed = this;
+    if (clock) {
+        // The engine keeps its listeners as long as it lives; this one goes quiet with the ads.
+        clock->AddRealTimeListener([parts = parts_.get(), alive = parts_->alive](double realTime) {
+            if (*alive) parts->RunDue(realTime);
+        });
+    }
 }
 
 LocalAds::~LocalAds() {
+    *parts_->alive = false;
     parts_->workers.Stop();
     // An ad still up would call into what goes now: it leaves the screen without a word.
     for (const std::weak_ptr<AdOverlay>& shown : parts_->TakeShown()) {

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Engine;
+}
+
 namespace engine::sdk {
 
 // How the desktop stand-in of the ads SDK behaves.
@@ -27,13 +31,16 @@ struct LocalAdsConfig {
 // The ads SDK and the ad-monitoring SDK on the desktop, installed as the current ones while this
 // object lives. A load completes on a worker thread after `loadDelay`, filled or failed by a
 // seeded draw made when the load is asked for, so a run with the same seed and the same requests
-// fills the same loads. Showing a loaded ad pauses the engine that is current, puts an AdOverlay
+// fills the same loads. Given a `clock`, the delay is counted in that engine's real time and the
+// load completes at the first frame past it, before the frame goes on, so a headless run on a
+// fixed step gets its ads at the same frames every time; without one it is counted on the wall
+// clock. Showing a loaded ad pauses the engine that is current, puts an AdOverlay
 // over the game and resumes the engine when it closes; the notices of a shown ad come from the
 // main thread, each before the resume. The destructor joins the workers (pending loads are
 // dropped), so this must go before whatever their notices post to.
 class LocalAds {
 public:
-    explicit LocalAds(LocalAdsConfig config);
+    explicit LocalAds(LocalAdsConfig config, Engine* clock = nullptr);
     ~LocalAds();
     LocalAds(const LocalAds&) = delete;
     LocalAds& operator=(const LocalAds&) = delete;
@@ -42,6 +49,7 @@ public:
     AdsSdk& Ads();
     AdMonitoringSdk& AdMonitoring();
     // Waits at most `limit` for every load started so far to report; false when some still run.
+    // Loads that wait for the clock's frames are not started yet and not waited for.
     bool WaitForLoads(std::chrono::milliseconds limit);
     // What the loads asked for, in order: the test devices of each request.
     std::vector<std::vector<std::string>> RequestedTestDevices() const;

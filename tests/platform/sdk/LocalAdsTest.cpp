@@ -2,6 +2,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/prefs/ScratchDir.h"
+#include "platform/runtime/Engine.h"
 #include "platform/sdk/AdOverlay.h"
 #include "platform/sdk/LocalWorkers.h"
 #include "platform/settings/Settings.h"
@@ -182,6 +183,29 @@ TEST(LocalAdsTest, TheSameSeedFillsTheSameLoads) {
     EXPECT_EQ(outcomes(5), first);
     EXPECT_NE(first.find('1'), std::string::npos);
     EXPECT_NE(first.find('0'), std::string::npos);
+}
+
+// On an engine's clock a load ends at the first frame past its delay, whatever the wall clock
+// says, so two headless runs on the same step see their ads at the same frames.
+TEST(LocalAdsTest, OnAnEnginesClockALoadEndsAtTheFirstFramePastItsDelay) {
+    engine::Engine engine;
+    LocalAdsConfig config;
+    config.loadDelay = 500ms;
+    LocalAds ads(config, &engine);
+    engine::sdk::Ads()->Initialize("ca-app-pub-0000000000000000~0000000001");
+    for (int run = 0; run < 2; ++run) {
+        auto ad = engine::sdk::Ads()->CreateInterstitial("ca-app-pub-0000000000000000/0000000001");
+        InterstitialLoad load;
+        Load(*ad, load);
+        engine.Step(0.25f);
+        EXPECT_FALSE(ad->IsLoaded()) << "a quarter of a second in";
+        engine.Step(0.125f);
+        engine.Step(0.0625f);
+        EXPECT_FALSE(ad->IsLoaded());
+        engine.Step(0.0625f);
+        EXPECT_TRUE(ad->IsLoaded()) << "the frame that reaches half a second";
+        EXPECT_EQ(load.loaded, 1);
+    }
 }
 
 // A session loads an ad every few seconds for hours; the threads that did so must not pile up.
