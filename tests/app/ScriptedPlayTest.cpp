@@ -122,16 +122,20 @@ TEST(ScriptedPlay, ARecordedPlayReplaysFrameForFrame) {
             << key;
     }
 
+    // Through the tutorial as recorded, then steered by nobody.
     std::istringstream lines(text);
     std::string line;
     std::string unsteered;
+    bool started = false;
     while (std::getline(lines, line)) {
-        if (!line.starts_with("press ") && !line.starts_with("release ")) unsteered += line + "\n";
+        started = started || line == "click StartButton";
+        if (!started || (!line.starts_with("press ") && !line.starts_with("release "))) unsteered += line + "\n";
     }
+    ASSERT_TRUE(started) << "the recording starts a run";
     Write(dir.File("unsteered.txt"), unsteered);
     const Outcome astray = Play({"--headless", "--data-dir", dir.File("third"), "--replay", dir.File("unsteered.txt")},
                                 dir.File("out"));
     EXPECT_EQ(astray.status, 3) << astray.output;
-    // Without its presses the tutorial never ends, so the first control the recording clicks is not there.
+    // The unsteered ball leaves the road, so the next control the recording clicks is not there.
     EXPECT_NE(astray.output.find(": expected "), std::string::npos) << astray.output;
 }
