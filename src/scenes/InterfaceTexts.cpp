@@ -16,21 +16,21 @@ constexpr std::array<const char*, static_cast<std::size_t>(InterfaceText::Count)
     "Tap left and right\nto change direction",
     "Good!",
     "GAME OVER",
-    "NEW HIGH SCORE!",
+    "NEW BEST!",
     "BEST",
     "SCORE",
     "RESTART",
-    "CONTINUE?",
+    "SECOND CHANCE?",
     "WATCH VIDEO",
     "No, thanks",
     "LEVEL PASSED",
     "DOUBLE GEMS",
     "NEXT LEVEL",
-    "Do you like the game?",
+    "DO YOU LIKE VELKAR?",
     "Yes, I love it!",
     "Not really",
-    "Later",
-    "Do you want to quit?",
+    "LATER",
+    "QUIT THE GAME?",
     "YES",
     "NO",
     "SHOP",
@@ -45,7 +45,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(InterfaceText::Count)
     "CLAIM",
     "No internet connection!",
     "LEVEL",
-    "LEADERBOARD",
+    "RANKING",
     "SOUND",
     "MORE GAMES",
     "UNLOCK THIS BALL?",
@@ -53,6 +53,20 @@ constexpr std::array<const char*, static_cast<std::size_t>(InterfaceText::Count)
     "SELECTED",
     "Watch a short video\nand get 15 gems",
     "FREE GEMS  +15",
+    "PLAY",
+    "SOUND ON",
+    "SOUND OFF",
+    "TAP",
+    "Your best run so far",
+    "CONTINUE",
+    "COMPLETED",
+    "NEW BALL!",
+    "The cat ball is yours",
+    "OK",
+    "CANCEL",
+    "QUIT",
+    "YOUR REWARD",
+    "SPONSORED",
 };
 
 std::shared_ptr<LanguagesSO> Language(std::string name, std::string id, std::string country, std::string nativeName,
@@ -109,8 +123,12 @@ void ResetInterfaceCatalogue() {
     catalogue.currentLanguage.clear();
 }
 
+const std::shared_ptr<ScriptableText>& CatalogueText(InterfaceText which) {
+    return InterfaceCatalogue()->scriptableTexts.at(static_cast<std::size_t>(which));
+}
+
 LocalizeMe* BindText(engine::Text& label, InterfaceText which) {
-    const std::shared_ptr<ScriptableText>& text = InterfaceCatalogue()->scriptableTexts.at(static_cast<std::size_t>(which));
+    const std::shared_ptr<ScriptableText>& text = CatalogueText(which);
     label.text = text->textData;
     auto* localize = label.gameObject().AddComponent<LocalizeMe>();
     localize->textKontainer = text;

@@ -60,6 +60,20 @@ enum class InterfaceText {
     Selected,
     VideoForGems,
     FreeGemsForVideo,
+    Play,
+    SoundOn,
+    SoundOff,
+    Tap,
+    BestRunSoFar,
+    Continue,
+    Completed,
+    NewBall,
+    CatBallIsYours,
+    Ok,
+    Cancel,
+    Quit,
+    YourReward,
+    Sponsored,
     Count
 };
 
@@ -82,5 +96,7 @@ void ResetInterfaceCatalogue();
 // Binds a label to a text of the game's catalogue: the label shows the text at once and, while
 // labels follow their texts, every later change of it, set in the current language's font family.
 LocalizeMe* BindText(engine::Text& label, InterfaceText which);
+// The game's catalogue text `which`, for labels whose text the game code chooses at run time.
+const std::shared_ptr<ScriptableText>& CatalogueText(InterfaceText which);
 
 } // namespace velkar

@@ -68,6 +68,13 @@ engine::Text* Caption(GameObject& parent, const std::string& name, glm::vec2 anc
     return t;
 }
 
+engine::Text* Caption(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 at, float width,
+                      float fontSize, glm::vec4 color, InterfaceText text, bool bold = true) {
+    engine::Text* t = Label(parent, name, anchor, at, {width, fontSize * 1.5f}, fontSize, color, bold);
+    BindText(*t, text);
+    return t;
+}
+
 // A shape drawn in the unit square (y down), for small pictures.
 engine::Image* Picture(GameObject& o, std::vector<glm::vec2> vertices, std::vector<uint32_t> indices, glm::vec4 color) {
     auto* image = Fill(o, color);
@@ -108,6 +115,30 @@ GameObject* Control(GameObject& parent, const std::string& name, glm::vec2 ancho
     auto* button = o->AddComponent<engine::Button>();
     if (onClick) button->AddListener(std::move(onClick));
     Caption(*o, "Label", Centre, {0.0f, 0.0f}, size.x, fontSize, ink, text);
+    return o;
+}
+
+// The same with words for its caption, which follow the player's language.
+GameObject* Control(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 at, glm::vec2 size,
+                    InterfaceText text, float fontSize, glm::vec4 fill, glm::vec4 ink, std::function<void()> onClick,
+                    bool round = false) {
+    GameObject* o = Control(parent, name, anchor, at, size, "", fontSize, fill, ink, std::move(onClick), round);
+    BindText(*o->GetComponentInChildren<engine::Text>(true), text);
+    return o;
+}
+
+// A control whose caption is a play mark before words: the mark keeps its place whatever the
+// language makes of the words.
+GameObject* PlayControl(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 at, glm::vec2 size,
+                        InterfaceText text, float fontSize, glm::vec4 fill, glm::vec4 ink,
+                        std::function<void()> onClick) {
+    GameObject* o = Control(parent, name, anchor, at, size, text, fontSize, fill, ink, std::move(onClick));
+    const float mark = fontSize * 0.9f;
+    auto* words = o->GetComponentInChildren<engine::Text>(true);
+    auto* rect = words->gameObject().GetComponent<engine::RectTransform>();
+    rect->sizeDelta.x = size.x - size.y * 0.3f - mark;
+    rect->anchoredPosition.x = mark * 0.5f;
+    Caption(*o, "Mark", Centre, {-rect->sizeDelta.x * 0.5f, 0.0f}, mark, fontSize * 0.8f, ink, "\u25B6");
     return o;
 }
 
@@ -159,7 +190,7 @@ void BuildHud(GameObject& canvas) {
     caption->fontSize = 40.0f;
     caption->color = Dim;
     caption->alignment = engine::TextAlign::Right;
-    caption->text = "BEST";
+    BindText(*caption, InterfaceText::Best);
 
     // Wide enough for a six-digit balance.
     GameObject* gems = UiObject(canvas, "GemsCountText", {1.0f, 0.0f}, {1.0f, 0.0f}, Centre, {-195.0f, 300.0f},
@@ -182,7 +213,7 @@ void BuildStart(GameObject& canvas, UiController& ui) {
     Control(*panel, "ExitButton", {0.0f, 0.0f}, {110.0f, 300.0f}, {110.0f, 110.0f}, "\u2715", 56.0f, Backing, White,
             On(ui, &UiController::ShowExitDialog), true);
 
-    Control(canvas, "StartButton", Top, {0.0f, 1130.0f}, {340.0f, 340.0f}, "PLAY", 84.0f, Go, Ink,
+    Control(canvas, "StartButton", Top, {0.0f, 1130.0f}, {340.0f, 340.0f}, InterfaceText::Play, 84.0f, Go, Ink,
             On(ui, &UiController::StartGame), true);
 
     // On its own backing, so that the captions read over a bright road.
@@ -191,22 +222,24 @@ void BuildStart(GameObject& canvas, UiController& ui) {
     struct Item {
         const char* name;
         const char* glyph;
-        const char* caption;
+        InterfaceText caption;
         void (UiController::*op)();
     };
-    const Item items[] = {{"SoundButton", "\u266A", "SOUND ON", &UiController::ToggleSound},
-                          {"LeaderboardButton", "\u2605", "RANKING", &UiController::ShowLeaderboard},
-                          {"ShopButton", "\u25C6", "SHOP", &UiController::ShowShop},
-                          {"MoreGamesButton", "\u25B6", "MORE GAMES", &UiController::MoreGames}};
+    const Item items[] = {{"SoundButton", "\u266A", InterfaceText::SoundOn, &UiController::ToggleSound},
+                          {"LeaderboardButton", "\u2605", InterfaceText::Leaderboard, &UiController::ShowLeaderboard},
+                          {"ShopButton", "\u25C6", InterfaceText::Shop, &UiController::ShowShop},
+                          {"MoreGamesButton", "\u25B6", InterfaceText::MoreGames, &UiController::MoreGames}};
     float x = -375.0f;
     for (const Item& item : items) {
         GameObject* button = Control(*row, item.name, Centre, {x, -25.0f}, {170.0f, 170.0f}, item.glyph, 84.0f, Plain,
                                      Ink, On(ui, item.op), true);
-        engine::Text* caption = Caption(*row, std::string(item.name) + "Caption", Centre, {x, 100.0f}, 240.0f, 32.0f,
+        engine::Text* caption = Caption(*row, std::string(item.name) + "Caption", Centre, {x, 100.0f}, 248.0f, 32.0f,
                                         White, item.caption);
         if (std::string_view(item.name) == "SoundButton") {
             auto* look = button->AddComponent<SoundButtonLook>();
             look->caption = caption;
+            look->onText = CatalogueText(InterfaceText::SoundOn);
+            look->offText = CatalogueText(InterfaceText::SoundOff);
             look->glyph = button->GetComponentInChildren<engine::Text>(true);
         }
         x += 250.0f;
@@ -222,7 +255,10 @@ void BuildTutorial(GameObject& canvas, UiController& ui) {
     description->fontSize = 64.0f;
     description->bold = true;
     description->color = White;
+    BindText(*description, InterfaceText::TutorialTapToTurn);
     ui.TutorialDescriptionText = description;
+    ui.TutorialTurnText = CatalogueText(InterfaceText::TutorialTapToTurn);
+    ui.TutorialGoodText = CatalogueText(InterfaceText::TutorialGood);
     // The two halves of the screen, marked; the steering halves under them take the presses.
     GameObject* buttons = Stretch(*panel, "TutorialButtons");
     for (int side = 0; side < 2; ++side) {
@@ -232,11 +268,11 @@ void BuildTutorial(GameObject& canvas, UiController& ui) {
         auto* image = Fill(*ring, {1.0f, 1.0f, 1.0f, 0.16f});
         image->shape = engine::Image::Shape::Circle;
         Caption(*ring, "Arrow", Centre, {0.0f, -20.0f}, 260.0f, 110.0f, White, side == 0 ? "\u25C0" : "\u25B6");
-        Caption(*ring, "Tap", Centre, {0.0f, 80.0f}, 260.0f, 40.0f, White, "TAP");
+        Caption(*ring, "Tap", Centre, {0.0f, 80.0f}, 260.0f, 40.0f, White, InterfaceText::Tap);
     }
     ui.TutorialButtons = buttons;
     // The end of the tutorial offers its interstitial, then prepares the first real run.
-    GameObject* end = Control(*panel, "TutorialRestartButton", Top, {0.0f, 1130.0f}, {560.0f, 160.0f}, "PLAY", 72.0f,
+    GameObject* end = Control(*panel, "TutorialRestartButton", Top, {0.0f, 1130.0f}, {560.0f, 160.0f}, InterfaceText::Play, 72.0f,
                               Go, Ink, On(ui, &UiController::TutorialEndAds));
     end->GetComponent<engine::Button>()->AddListener(On(ui, [](UiController& u) { u.Restart(true); }));
     ui.TutorialRestartButton = end;
@@ -245,24 +281,24 @@ void BuildTutorial(GameObject& canvas, UiController& ui) {
 void BuildGameOver(GameObject& canvas, UiController& ui) {
     GameObject* plain = Screen(canvas, "GameOverPanel", false);
     GameObject* card = Card(*plain, "Card", 760.0f, {860.0f, 620.0f});
-    Caption(*card, "Title", Centre, {0.0f, -220.0f}, 820.0f, 92.0f, White, "GAME OVER");
-    Caption(*card, "ScoreCaption", Centre, {0.0f, -105.0f}, 820.0f, 40.0f, Dim, "SCORE");
+    Caption(*card, "Title", Centre, {0.0f, -220.0f}, 820.0f, 92.0f, White, InterfaceText::GameOver);
+    Caption(*card, "ScoreCaption", Centre, {0.0f, -105.0f}, 820.0f, 40.0f, Dim, InterfaceText::Score);
     ui.GameOverScoreText = Caption(*card, "GameOverScoreText", Centre, {0.0f, -15.0f}, 820.0f, 120.0f, White, "0");
-    Caption(*card, "BestCaption", Centre, {0.0f, 115.0f}, 820.0f, 40.0f, Dim, "BEST");
+    Caption(*card, "BestCaption", Centre, {0.0f, 115.0f}, 820.0f, 40.0f, Dim, InterfaceText::Best);
     ui.HighscoreText = Caption(*card, "HighscoreText", Centre, {0.0f, 195.0f}, 820.0f, 72.0f, Gold, "0");
 
     GameObject* best = Screen(canvas, "GameOverPanelHighscore", false);
     GameObject* bestCard = Card(*best, "Card", 760.0f, {860.0f, 620.0f});
-    Caption(*bestCard, "Title", Centre, {0.0f, -200.0f}, 820.0f, 96.0f, Gold, "NEW BEST!");
+    Caption(*bestCard, "Title", Centre, {0.0f, -200.0f}, 820.0f, 96.0f, Gold, InterfaceText::NewHighScore);
     ui.NewHighscoreText = Caption(*bestCard, "NewHighscoreText", Centre, {0.0f, 10.0f}, 820.0f, 160.0f, White, "0");
-    Caption(*bestCard, "Praise", Centre, {0.0f, 200.0f}, 820.0f, 44.0f, Dim, "Your best run so far", false);
+    Caption(*bestCard, "Praise", Centre, {0.0f, 200.0f}, 820.0f, 44.0f, Dim, InterfaceText::BestRunSoFar, false);
 
-    Control(canvas, "RestartButton", Top, {0.0f, 1270.0f}, {560.0f, 150.0f}, "RESTART", 64.0f, Go, Ink,
+    Control(canvas, "RestartButton", Top, {0.0f, 1270.0f}, {560.0f, 150.0f}, InterfaceText::Restart, 64.0f, Go, Ink,
             On(ui, [](UiController& u) { u.Restart(false); }));
 
     GameObject* offer = UiObject(canvas, "StartFromLastPointPopup", Top, Top, Centre, {0.0f, 1300.0f}, {820.0f, 400.0f});
     Fill(*offer, CardColor, 48.0f);
-    Caption(*offer, "Title", Centre, {0.0f, -140.0f}, 800.0f, 52.0f, White, "SECOND CHANCE?");
+    Caption(*offer, "Title", Centre, {0.0f, -140.0f}, 800.0f, 52.0f, White, InterfaceText::ContinueQuestion);
     GameObject* track = UiObject(*offer, "CountdownTrack", Centre, Centre, Centre, {-220.0f, 50.0f}, {210.0f, 210.0f});
     auto* trackRing = Fill(*track, {1.0f, 1.0f, 1.0f, 0.14f});
     trackRing->shape = engine::Image::Shape::Circle;
@@ -280,33 +316,33 @@ void BuildGameOver(GameObject& canvas, UiController& ui) {
     auto* countdown = offer->AddComponent<CountdownRing>();
     countdown->fill = fill;
     countdown->ring = ring;
-    Control(*offer, "ContinueButton", Centre, {130.0f, 50.0f}, {420.0f, 140.0f}, "\u25B6 CONTINUE", 54.0f, Go, Ink,
+    PlayControl(*offer, "ContinueButton", Centre, {130.0f, 50.0f}, {420.0f, 140.0f}, InterfaceText::Continue, 54.0f, Go, Ink,
             On(ui, [](UiController& u) { u.ShowRewardedVideo(1); }));
 }
 
 void BuildLevelPassed(GameObject& canvas, UiController& ui) {
     GameObject* panel = Screen(canvas, "LevelPassedPanel", false);
     GameObject* card = Card(*panel, "Card", 760.0f, {860.0f, 600.0f});
-    Caption(*card, "LevelCaption", Centre, {0.0f, -220.0f}, 820.0f, 48.0f, Dim, "LEVEL");
+    Caption(*card, "LevelCaption", Centre, {0.0f, -220.0f}, 820.0f, 48.0f, Dim, InterfaceText::Level);
     ui.FinishedLevelText = Caption(*card, "FinishedLevelText", Centre, {0.0f, -115.0f}, 820.0f, 140.0f, Gold, "1");
-    Caption(*card, "Completed", Centre, {0.0f, 15.0f}, 820.0f, 64.0f, White, "COMPLETED");
+    Caption(*card, "Completed", Centre, {0.0f, 15.0f}, 820.0f, 64.0f, White, InterfaceText::Completed);
     GameObject* icon = UiObject(*card, "GemIcon", Centre, Centre, Centre, {-250.0f, 160.0f}, {50.0f, 64.0f});
     GemPicture(*icon, GemBlue);
     engine::Text* gems = Label(*card, "LevelGemsText", Centre, {30.0f, 160.0f}, {500.0f, 80.0f}, 52.0f, White);
     ui.LevelGemsText = gems;
-    ui.DoubleLevelGemsButton = Control(*panel, "DoubleLevelGemsButton", Top, {0.0f, 1150.0f}, {560.0f, 130.0f},
-                                       "\u25B6 DOUBLE GEMS", 54.0f, Gold, Ink,
+    ui.DoubleLevelGemsButton = PlayControl(*panel, "DoubleLevelGemsButton", Top, {0.0f, 1150.0f}, {560.0f, 130.0f},
+                                       InterfaceText::DoubleGems, 54.0f, Gold, Ink,
                                        On(ui, [](UiController& u) { u.ShowRewardedVideo(3); }));
-    Control(*panel, "NextLevelButton", Top, {0.0f, 1320.0f}, {560.0f, 150.0f}, "NEXT LEVEL", 64.0f, Go, Ink,
+    Control(*panel, "NextLevelButton", Top, {0.0f, 1320.0f}, {560.0f, 150.0f}, InterfaceText::NextLevel, 64.0f, Go, Ink,
             On(ui, [](UiController& u) { u.Restart(false); }));
 
     // Over the level panel; only its OK control closes it.
     GameObject* reward = Screen(*panel, "LevelsPassedRewardPanel", true);
     GameObject* rewardCard = Card(*reward, "Card", 900.0f, {800.0f, 800.0f});
-    Caption(*rewardCard, "Title", Centre, {0.0f, -300.0f}, 760.0f, 90.0f, Gold, "NEW BALL!");
+    Caption(*rewardCard, "Title", Centre, {0.0f, -300.0f}, 760.0f, 90.0f, Gold, InterfaceText::NewBall);
     CatPicture(*rewardCard, "Ball", -40.0f, 280.0f);
-    Caption(*rewardCard, "Text", Centre, {0.0f, 165.0f}, 760.0f, 44.0f, White, "The cat ball is yours", false);
-    Control(*rewardCard, "RewardOkButton", Centre, {0.0f, 295.0f}, {400.0f, 130.0f}, "OK", 64.0f, Go, Ink,
+    Caption(*rewardCard, "Text", Centre, {0.0f, 165.0f}, 760.0f, 44.0f, White, InterfaceText::CatBallIsYours, false);
+    Control(*rewardCard, "RewardOkButton", Centre, {0.0f, 295.0f}, {400.0f, 130.0f}, InterfaceText::Ok, 64.0f, Go, Ink,
             On(ui, &UiController::RewardForLevelsOkButton));
     reward->SetActive(false);
     ui.LevelsPassedRewardPanel = reward;
@@ -315,26 +351,26 @@ void BuildLevelPassed(GameObject& canvas, UiController& ui) {
 void BuildPrompts(GameObject& canvas, UiController& ui) {
     GameObject* exit = Screen(canvas, "ExitPanel", true);
     GameObject* exitCard = Card(*exit, "Card", 900.0f, {840.0f, 480.0f});
-    Caption(*exitCard, "Title", Centre, {0.0f, -100.0f}, 800.0f, 64.0f, White, "QUIT THE GAME?");
-    Control(*exitCard, "CancelQuitButton", Centre, {-195.0f, 100.0f}, {340.0f, 130.0f}, "CANCEL", 54.0f, Plain, Ink,
+    Caption(*exitCard, "Title", Centre, {0.0f, -100.0f}, 800.0f, 64.0f, White, InterfaceText::QuitQuestion);
+    Control(*exitCard, "CancelQuitButton", Centre, {-195.0f, 100.0f}, {340.0f, 130.0f}, InterfaceText::Cancel, 54.0f, Plain, Ink,
             On(ui, &UiController::CancelQuit));
-    Control(*exitCard, "QuitButton", Centre, {195.0f, 100.0f}, {340.0f, 130.0f}, "QUIT", 54.0f, Stop, Ink,
+    Control(*exitCard, "QuitButton", Centre, {195.0f, 100.0f}, {340.0f, 130.0f}, InterfaceText::Quit, 54.0f, Stop, Ink,
             On(ui, &UiController::Quit));
 
     GameObject* rate = Screen(canvas, "RateUsPanel", true);
     GameObject* rateCard = Card(*rate, "Card", 900.0f, {860.0f, 700.0f});
-    Caption(*rateCard, "Title", Centre, {0.0f, -230.0f}, 820.0f, 64.0f, White, "DO YOU LIKE VELKAR?");
+    Caption(*rateCard, "Title", Centre, {0.0f, -230.0f}, 820.0f, 64.0f, White, InterfaceText::RateQuestion);
     Caption(*rateCard, "Stars", Centre, {0.0f, -90.0f}, 820.0f, 90.0f, Gold, "\u2605\u2605\u2605\u2605\u2605");
-    Control(*rateCard, "RateYesButton", Centre, {-195.0f, 70.0f}, {340.0f, 130.0f}, "YES", 56.0f, Go, Ink,
+    Control(*rateCard, "RateYesButton", Centre, {-195.0f, 70.0f}, {340.0f, 130.0f}, InterfaceText::Yes, 56.0f, Go, Ink,
             On(ui, &UiController::RateUsYes));
-    Control(*rateCard, "RateNoButton", Centre, {195.0f, 70.0f}, {340.0f, 130.0f}, "NO", 56.0f, Plain, Ink,
+    Control(*rateCard, "RateNoButton", Centre, {195.0f, 70.0f}, {340.0f, 130.0f}, InterfaceText::No, 56.0f, Plain, Ink,
             On(ui, &UiController::RateUsNo));
-    Control(*rateCard, "RateLaterButton", Centre, {0.0f, 235.0f}, {340.0f, 110.0f}, "LATER", 48.0f,
+    Control(*rateCard, "RateLaterButton", Centre, {0.0f, 235.0f}, {340.0f, 110.0f}, InterfaceText::RateLater, 48.0f,
             {1.0f, 1.0f, 1.0f, 0.16f}, White, On(ui, &UiController::RateUsLater));
 
     GameObject* notice = Screen(canvas, "NotificationReward", true);
     GameObject* noticeCard = Card(*notice, "Card", 900.0f, {800.0f, 760.0f});
-    Caption(*noticeCard, "Title", Centre, {0.0f, -270.0f}, 760.0f, 84.0f, Gold, "YOUR REWARD");
+    Caption(*noticeCard, "Title", Centre, {0.0f, -270.0f}, 760.0f, 84.0f, Gold, InterfaceText::YourReward);
     GameObject* gemsPicture = UiObject(*noticeCard, "NotificationRewardGemsImage", Centre, Centre, Centre,
                                        {0.0f, -30.0f}, {600.0f, 260.0f});
     GameObject* gem = UiObject(*gemsPicture, "Gem", Centre, Centre, Centre, {-130.0f, 0.0f}, {160.0f, 200.0f});
@@ -342,7 +378,7 @@ void BuildPrompts(GameObject& canvas, UiController& ui) {
     Caption(*gemsPicture, "Amount", Centre, {90.0f, 0.0f}, 300.0f, 120.0f, White, "+50");
     ui.NotificationRewardGemsImage = gemsPicture;
     ui.NotificationRewardBugImage = CatPicture(*noticeCard, "NotificationRewardBugImage", -30.0f, 260.0f);
-    Control(*noticeCard, "NotificationOkButton", Centre, {0.0f, 250.0f}, {400.0f, 130.0f}, "OK", 64.0f, Go, Ink,
+    Control(*noticeCard, "NotificationOkButton", Centre, {0.0f, 250.0f}, {400.0f, 130.0f}, InterfaceText::Ok, 64.0f, Go, Ink,
             On(ui, &UiController::BackToStart));
 }
 
@@ -351,11 +387,11 @@ void BuildNativeAd(GameObject& canvas) {
     GameObject* ad = Screen(canvas, "NativeAd", true);
     auto* panel = ad->AddComponent<OwnNativeAdPanel>();
     GameObject* card = Card(*ad, "Card", 900.0f, {860.0f, 900.0f});
-    Caption(*card, "AdChoices", Centre, {0.0f, -360.0f}, 820.0f, 40.0f, Dim, "SPONSORED");
+    Caption(*card, "AdChoices", Centre, {0.0f, -360.0f}, 820.0f, 40.0f, Dim, InterfaceText::Sponsored);
     panel->titleText = Caption(*card, "Title", Centre, {0.0f, -250.0f}, 820.0f, 60.0f, White, "");
     panel->descriptionText = Caption(*card, "Description", Centre, {0.0f, -150.0f}, 820.0f, 40.0f, Dim, "", false);
     panel->continueButton =
-        Control(*card, "continueButton", Centre, {0.0f, 330.0f}, {440.0f, 130.0f}, "CONTINUE", 56.0f, Plain, Ink, {})
+        Control(*card, "continueButton", Centre, {0.0f, 330.0f}, {440.0f, 130.0f}, InterfaceText::Continue, 56.0f, Plain, Ink, {})
             ->GetComponent<engine::Button>();
     ad->SetActive(false);
 }

@@ -3,6 +3,7 @@
 #include "core/GameValues.h"
 #include "core/MainManager.h"
 #include "core/ScoreManager.h"
+#include "localisation/LocalizeMe.h"
 #include "services/AdmobManager.h"
 #include "services/FirebaseManager.h"
 #include "services/GooglePlayGamesManager.h"
@@ -143,6 +144,19 @@ void UiController::SetText(const engine::Ref<engine::Text>& label, const std::st
     if (engine::Text* t = label.get()) t->text = text;
 }
 
+void UiController::ShowText(const engine::Ref<engine::Text>& label, const std::shared_ptr<ScriptableText>& text) {
+    engine::Text* t = label.get();
+    if (!t || !text) return;
+    t->text = text->textData;
+    LocalizeMe* localize = t->gameObject().GetComponent<LocalizeMe>();
+    if (!localize || localize->textKontainer == text) return;
+    // Listed under the old text while shown; relisting refreshes it in the current font as well.
+    const bool listed = localize->isActiveAndEnabled();
+    if (listed) localize->OnDisable();
+    localize->textKontainer = text;
+    if (listed) localize->OnEnable();
+}
+
 void UiController::Tap() {
     if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayClip(AudioManager::AudioClipType::UiTap);
 }
@@ -184,7 +198,7 @@ void UiController::SwitchContext(Context context) {
     case Context::Tutorial:
         setActive(TutorialButtons, true);
         setActive(TutorialRestartButton, false);
-        SetText(TutorialDescriptionText, "Tap left and right\nto change direction");
+        ShowText(TutorialDescriptionText, TutorialTurnText);
         SetElementsState({E::GamePanel, E::TutorialPanel});
         break;
     case Context::GameOver:
@@ -232,7 +246,7 @@ void UiController::UpdateHighscore() { SetText(ingameHighscoreText, std::to_stri
 void UiController::UpdateTutorial(bool canPlay) {
     engine::Text* description = TutorialDescriptionText.get();
     if (!canPlay) {
-        if (description) description->text = "Good!";
+        ShowText(TutorialDescriptionText, TutorialGoodText);
         if (Confetti && description) {
             glm::vec3 at = description->transform().position();
             at.z = 0.0f;

@@ -1,4 +1,5 @@
 #pragma once
+#include "localisation/ScriptableText.h"
 #include "shop/BallAsset.h"
 
 #include "platform/runtime/Component.h"
@@ -7,6 +8,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +88,9 @@ public:
     engine::Ref<engine::Text> HighscoreText;
     engine::Ref<engine::Text> NewHighscoreText;
     engine::Ref<engine::Text> TutorialDescriptionText;
+    // The tutorial's two texts, the steering lesson and its praise, in the player's language.
+    std::shared_ptr<ScriptableText> TutorialTurnText;
+    std::shared_ptr<ScriptableText> TutorialGoodText;
     engine::Ref<engine::GameObject> TutorialButtons;
     engine::Ref<engine::GameObject> TutorialRestartButton;
     engine::Ref<engine::GameObject> charactersShopSection;
@@ -161,6 +166,8 @@ private:
     void BuildElementTable();
     void SetShown(UiElement element, bool shown);
     void SetText(const engine::Ref<engine::Text>& label, const std::string& text);
+    // Shows `text` on the label and, if the label follows a catalogue text, makes it follow this one.
+    void ShowText(const engine::Ref<engine::Text>& label, const std::shared_ptr<ScriptableText>& text);
     void Tap();
     void BackKey();
 

@@ -3,6 +3,7 @@
 #include "support/GameFixture.h"
 #include "support/Screens.h"
 
+#include "core/GameValues.h"
 #include "scenes/ShopScreens.h"
 #include "shop/BallOwnership.h"
 #include "shop/Shop.h"
@@ -221,6 +222,42 @@ TEST(ShippedLanguages, EveryBoundLabelsTextFitsItsLabelInEveryLanguage) {
                 << language->languageID << " " << label.name << ": \"" << shown << "\"";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Texts the game code picks at run time, the sound caption's and the tutorial's, come from the
+// player's language and keep following it after the pick.
+TEST(SceneLanguage, TextsChosenAtRunTimeAreThePlayersLanguage) {
+    velkar::testing::FreshInstall install;
+    velkar::testing::TutorialDone(); // the sound control is on the start screen
+    engine::PlayerPrefs::SetInt(GameValues::SoundSettingKey, 1);
+    MainSceneOptions options;
+    options.language = "de";
+    velkar::testing::GameScene scene(options);
+    scene.Frames(2);
+    engine::Engine& e = scene.Engine();
+    EXPECT_EQ(LabelText(e, "SoundButtonCaption"), ShippedEntry("de", InterfaceText::SoundOn));
+    MainManager::uiController->ToggleSound();
+    scene.Frames(1);
+    EXPECT_EQ(LabelText(e, "SoundButtonCaption"), ShippedEntry("de", InterfaceText::SoundOff));
+    // A switch of language relabels the caption with its "on" text; the look puts "off" back.
+    LocalisedTextsController& controller = *LocalisedTextsController::instance.get();
+    controller.ChangeLanguage(controller.allLanguages.at(5));
+    scene.Frames(1);
+    EXPECT_EQ(LabelText(e, "SoundButtonCaption"), ShippedEntry("th", InterfaceText::SoundOff));
+
+    MainManager::uiController->SwitchContext(Context::Tutorial);
+    EXPECT_EQ(LabelText(e, "TutorialDescriptionText"), ShippedEntry("th", InterfaceText::TutorialTapToTurn));
+    MainManager::uiController->UpdateTutorial(false);
+    EXPECT_EQ(LabelText(e, "TutorialDescriptionText"), ShippedEntry("th", InterfaceText::TutorialGood));
+    // The praise now follows the language, not the lesson it replaced.
+    controller.ChangeLanguage(controller.allLanguages.at(3));
+    EXPECT_EQ(LabelText(e, "TutorialDescriptionText"), ShippedEntry("ja", InterfaceText::TutorialGood));
+    EXPECT_EQ(e.Find("TutorialDescriptionText", true)->GetComponent<engine::Text>()->font, engine::FontFamily::Extended);
+    LocalizeMe::localizationEnabled = false;
 }
 
 } // namespace
