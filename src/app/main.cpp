@@ -9,6 +9,7 @@
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/device/AppPaths.h"
+#include "platform/device/ChildProcess.h"
 #include "platform/device/AssetFiles.h"
 #include "platform/device/InstanceLock.h"
 #include "platform/device/ProcessStats.h"
@@ -432,5 +433,8 @@ int main(int argc, char** argv) {
         }
     }
     engine.RunQuitListeners();
+    // A reminder or a link handler started just before the quit is waited for a moment, so that
+    // the game leaves no child behind unreaped and reports what it said.
+    if (!engine::ChildProcess::WaitForAll(2.0)) engine::Log::Warning("A child process still runs as the game quits");
     return status;
 }

@@ -14,9 +14,16 @@ extern char** environ;
 namespace engine::ChildProcess {
 namespace {
 
-std::mutex mutex;
-std::condition_variable finished;
-int running = 0;
+// Never destroyed: a waiting thread may still signal while the process exits.
+struct Children {
+    std::mutex mutex;
+    std::condition_variable finished;
+    int running = 0;
+};
+Children& TheChildren() {
+    static Children* children = new Children;
+    return *children;
+}
 
 void Reap(pid_t pid, const std::function<void(bool)>& onExit) {
     int status = 0;
@@ -25,9 +32,10 @@ void Reap(pid_t pid, const std::function<void(bool)>& onExit) {
         done = ::waitpid(pid, &status, 0);
     } while (done < 0 && errno == EINTR);
     if (onExit) onExit(done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::lock_guard lock(mutex);
-    --running;
-    finished.notify_all();
+    Children& c = TheChildren();
+    std::lock_guard lock(c.mutex);
+    --c.running;
+    c.finished.notify_all();
 }
 
 } // namespace
@@ -42,16 +50,18 @@ std::string Start(const std::vector<std::string>& argv, std::function<void(bool 
     const int error = ::posix_spawnp(&pid, args.front(), nullptr, nullptr, args.data(), environ);
     if (error != 0) return argv.front() + ": " + std::strerror(error);
     {
-        std::lock_guard lock(mutex);
-        ++running;
+        Children& c = TheChildren();
+        std::lock_guard lock(c.mutex);
+        ++c.running;
     }
     std::thread(Reap, pid, std::move(onExit)).detach();
     return {};
 }
 
 bool WaitForAll(double seconds) {
-    std::unique_lock lock(mutex);
-    return finished.wait_for(lock, std::chrono::duration<double>(seconds), [] { return running == 0; });
+    Children& c = TheChildren();
+    std::unique_lock lock(c.mutex);
+    return c.finished.wait_for(lock, std::chrono::duration<double>(seconds), [&c] { return c.running == 0; });
 }
 
 } // namespace engine::ChildProcess

@@ -3,6 +3,7 @@
 #include "platform/log/Log.h"
 #include "platform/runtime/Engine.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -10,9 +11,12 @@
 namespace engine::QuitSignals {
 namespace {
 
-volatile std::sig_atomic_t received = 0; // the signal's number
+// The signal's number. An atomic, since the signal may be taken on any thread (a stand-in's worker)
+// while the main thread reads it; a lock-free atomic is safe in a signal handler.
+std::atomic<int> received{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void OnQuitSignal(int signal) { received = signal; }
+extern "C" void OnQuitSignal(int signal) { received.store(signal, std::memory_order_release); }
 
 // Frames run one engine at a time, the current one.
 class QuitOnSignal final : public FrameSystem {
@@ -34,11 +38,12 @@ void Install() {
 }
 
 bool Received() {
-    if (received == 0) return false;
+    const int signal = received.load(std::memory_order_acquire);
+    if (signal == 0) return false;
     static bool logged = false;
     if (!logged) {
         logged = true;
-        Log::Info(std::string("Quitting on SIG") + ::sigabbrev_np(received) + "; saving first");
+        Log::Info(std::string("Quitting on SIG") + ::sigabbrev_np(signal) + "; saving first");
     }
     return true;
 }
