@@ -67,6 +67,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(InterfaceText::Count)
     "QUIT",
     "YOUR REWARD",
     "SPONSORED",
+    "{gems} COLLECTED",
 };
 
 std::shared_ptr<LanguagesSO> Language(std::string name, std::string id, std::string country, std::string nativeName,

@@ -74,6 +74,7 @@ enum class InterfaceText {
     Quit,
     YourReward,
     Sponsored,
+    GemsCollected,
     Count
 };
 

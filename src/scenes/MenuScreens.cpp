@@ -330,6 +330,7 @@ void BuildLevelPassed(GameObject& canvas, UiController& ui) {
     GemPicture(*icon, GemBlue);
     engine::Text* gems = Label(*card, "LevelGemsText", Centre, {30.0f, 160.0f}, {500.0f, 80.0f}, 52.0f, White);
     ui.LevelGemsText = gems;
+    ui.LevelGemsWords = CatalogueText(InterfaceText::GemsCollected);
     ui.DoubleLevelGemsButton = PlayControl(*panel, "DoubleLevelGemsButton", Top, {0.0f, 1150.0f}, {560.0f, 130.0f},
                                        InterfaceText::DoubleGems, 54.0f, Gold, Ink,
                                        On(ui, [](UiController& u) { u.ShowRewardedVideo(3); }));

@@ -3,6 +3,7 @@
 #include "core/GameValues.h"
 #include "core/MainManager.h"
 #include "core/ScoreManager.h"
+#include "localisation/LocalisedTextsController.h"
 #include "localisation/LocalizeMe.h"
 #include "services/AdmobManager.h"
 #include "services/FirebaseManager.h"
@@ -318,7 +319,15 @@ void UiController::DisableCountdownAndShowRestart() {
 
 void UiController::ShowLevelPassedPanel(int passedLevel, int gems) {
     SetText(FinishedLevelText, std::to_string(passedLevel));
-    SetText(LevelGemsText, std::to_string(gems) + " COLLECTED");
+    if (engine::Text* t = LevelGemsText.get()) {
+        std::string words = LevelGemsWords ? LevelGemsWords->textData : "{gems}";
+        const std::size_t at = words.find("{gems}");
+        if (at == std::string::npos) words = std::to_string(gems) + " " + words;
+        else words.replace(at, 6, std::to_string(gems));
+        t->text = words;
+        const LocalisedTextsController* controller = LocalisedTextsController::instance.get();
+        if (LocalizeMe::localizationEnabled && controller) t->font = controller->GetCurrentFont();
+    }
     engine::GameObject* doubleButton = DoubleLevelGemsButton.get();
     if (currentContext == Context::LevelPassed) {
         if (doubleButton) doubleButton->SetActive(false);

@@ -91,6 +91,8 @@ public:
     // The tutorial's two texts, the steering lesson and its praise, in the player's language.
     std::shared_ptr<ScriptableText> TutorialTurnText;
     std::shared_ptr<ScriptableText> TutorialGoodText;
+    // The level's gems on the level-passed panel; "{gems}" in it stands for their number.
+    std::shared_ptr<ScriptableText> LevelGemsWords;
     engine::Ref<engine::GameObject> TutorialButtons;
     engine::Ref<engine::GameObject> TutorialRestartButton;
     engine::Ref<engine::GameObject> charactersShopSection;

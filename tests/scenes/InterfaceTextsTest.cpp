@@ -257,6 +257,12 @@ TEST(SceneLanguage, TextsChosenAtRunTimeAreThePlayersLanguage) {
     controller.ChangeLanguage(controller.allLanguages.at(3));
     EXPECT_EQ(LabelText(e, "TutorialDescriptionText"), ShippedEntry("ja", InterfaceText::TutorialGood));
     EXPECT_EQ(e.Find("TutorialDescriptionText", true)->GetComponent<engine::Text>()->font, engine::FontFamily::Extended);
+
+    // The level's gems stand where the language puts their number, in its font.
+    controller.ChangeLanguage(controller.allLanguages.at(5));
+    MainManager::uiController->ShowLevelPassedPanel(1, 7);
+    EXPECT_EQ(LabelText(e, "LevelGemsText"), "\u0e40\u0e01\u0e47\u0e1a\u0e44\u0e14\u0e49 7");
+    EXPECT_EQ(e.Find("LevelGemsText", true)->GetComponent<engine::Text>()->font, engine::FontFamily::Thai);
     LocalizeMe::localizationEnabled = false;
 }
 
