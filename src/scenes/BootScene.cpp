@@ -74,10 +74,10 @@ GameObject* MakeLogo(GameObject& parent, const LogoLook& look) {
 
 GameObject* MakeLoader(GameObject& parent, LoadingDots& dots) {
     GameObject* loader = UiObject(parent, "Loader", {0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 0.5f}, {0, -360}, {600, 200});
-    Label(*loader, "LoadingText", {0.5f, 0.0f}, {0, 40}, {600, 70}, 48, {1, 1, 1, 0.85f}, false)->text = "Loading";
+    // Dots and no words: the boot scene comes before the player's language is known.
     for (int i = 0; i < 3; ++i) {
         GameObject* dot = UiObject(*loader, "Dot" + std::to_string(i), {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f},
-                                   {static_cast<float>(i - 1) * 70.0f, 140}, {36, 36});
+                                   {static_cast<float>(i - 1) * 70.0f, 100}, {36, 36});
         auto* image = dot->AddComponent<engine::Image>();
         image->shape = engine::Image::Shape::Circle;
         image->color = Gem;
