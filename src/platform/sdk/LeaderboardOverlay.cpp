@@ -91,7 +91,7 @@ void LeaderboardOverlay::Draw(DrawList& list, double) {
     out.push_back(ScreenBox(l.panelPosition, l.panelSize, PanelColor, 40.0f * u));
 
     out.push_back(ScreenCircle(l.crossCentre, l.crossRadius, pressed_ == Control::Cross ? ButtonPressed : CrossColor));
-    out.push_back(ScreenLabel("\xC3\x97", cross_.position, cross_.size, 64.0f * u, White, TextAlign::Center, true));
+    out.push_back(ScreenLabel("\xC3\x97", cross_.min, cross_.size, 64.0f * u, White, TextAlign::Center, true));
 
     const float left = l.panelPosition.x + 60.0f * u;
     const float width = l.panelSize.x - 120.0f * u;
@@ -157,7 +157,7 @@ void LeaderboardOverlay::Draw(DrawList& list, double) {
 
 LeaderboardOverlay::Control LeaderboardOverlay::ControlAt(glm::vec2 p) const {
     if (button_.Contains(p)) return Control::Button;
-    const glm::vec2 centre = cross_.position + cross_.size * 0.5f;
+    const glm::vec2 centre = cross_.min + cross_.size * 0.5f;
     // A little more than the drawn circle, since it is a small target for a finger.
     if (glm::length(p - centre) <= cross_.size.x * 0.5f * 1.4f) return Control::Cross;
     return Control::None;

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/sdk/LocalGamesService.h"
 #include "platform/ui/Overlay.h"
+#include "platform/ui/RectTransform.h"
 
 #include <functional>
 #include <string>
@@ -32,13 +33,7 @@ public:
     bool Closed() const { return closed_; }
 
 private:
-    struct Box {
-        glm::vec2 position{0.0f};
-        glm::vec2 size{0.0f};
-        bool Contains(glm::vec2 p) const {
-            return p.x >= position.x && p.y >= position.y && p.x <= position.x + size.x && p.y <= position.y + size.y;
-        }
-    };
+    using Box = RectTransform::Rect;
     enum class Control { None, Button, Cross };
 
     Control ControlAt(glm::vec2 canvasPoint) const;
