@@ -3,6 +3,7 @@
 #include "platform/runtime/Object.h"
 #include "platform/runtime/Task.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -138,6 +139,9 @@ private:
     bool freeing_ = false;       // about to be freed on its own, its object staying
     bool noUpdate_ = false;      // its Update is the base one
     bool noLateUpdate_ = false;
+    bool inUpdaters_ = false;    // held in the engine's per-frame Update list
+    bool inLateUpdaters_ = false;
+    uint64_t order_ = 0;         // when it joined its engine: the order Updates run in
 };
 
 } // namespace engine

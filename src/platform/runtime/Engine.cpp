@@ -247,8 +247,7 @@ void Engine::EndBuild() {
 void Engine::RegisterComponent(Component* component) {
     components_.push_back(component);
     StructureChanged();
-    updaters_.push_back(component);
-    lateUpdaters_.push_back(component);
+    component->order_ = nextComponentOrder_++;
     if (buildDepth_ > 0) {
         pendingWake_.push_back(component);
     } else if (component->gameObject_->activeInHierarchy()) {
@@ -267,6 +266,8 @@ void Engine::WakeComponent(Component* c) {
 void Engine::EnableComponent(Component* c) {
     if (c->enabledCalled_ || c->destroyed_) return;
     c->enabledCalled_ = true;
+    List(updaters_, c, &Component::noUpdate_, &Component::inUpdaters_);
+    List(lateUpdaters_, c, &Component::noLateUpdate_, &Component::inLateUpdaters_);
     Guarded("OnEnable", c->gameObject_, [c] { c->OnEnable(); });
     if (!c->started_ && !c->startQueued_) {
         c->startQueued_ = true;
@@ -296,19 +297,38 @@ void Engine::RunStarts() {
     }
 }
 
-// Components whose `call` is the base one (it sets `baseFlag`) leave `list` after their first call.
-template <class F>
-void Engine::RunEach(std::vector<Component*>& list, const char* step, F call, bool Component::*baseFlag) {
-    bool quiet = false;
-    const std::size_t count = list.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = list[i];
-        if (c->started_ && c->enabledCalled_ && !c->destroyed_) {
-            Guarded(step, c->gameObject_, [&] { call(c); });
-            quiet = quiet || c->*baseFlag;
-        }
+void Engine::List(std::vector<Component*>& list, Component* c, bool Component::*baseFlag, bool Component::*listed) {
+    if (c->*listed || c->*baseFlag) return;
+    c->*listed = true;
+    const auto at = std::upper_bound(list.begin(), list.end(), c->order_,
+                                     [](uint64_t order, const Component* other) { return order < other->order_; });
+    const auto index = static_cast<std::size_t>(at - list.begin());
+    list.insert(at, c);
+    if (walk_.list == &list) {
+        if (index <= walk_.index) ++walk_.index; // behind the walk: its turn this frame has passed
+        ++walk_.end;
     }
-    if (quiet) std::erase_if(list, [baseFlag](const Component* c) { return c->*baseFlag; });
+}
+
+// Calls `call` on every started, enabled component of `list`, then drops those that are disabled
+// or destroyed, or whose `call` turned out to be the base one (it sets `baseFlag`).
+template <class F>
+void Engine::RunEach(std::vector<Component*>& list, const char* step, F call, bool Component::*baseFlag,
+                     bool Component::*listed) {
+    bool stale = false;
+    walk_ = {&list, 0, list.size()};
+    for (; walk_.index < walk_.end; ++walk_.index) {
+        Component* c = list[walk_.index];
+        if (c->started_ && c->enabledCalled_ && !c->destroyed_) Guarded(step, c->gameObject_, [&] { call(c); });
+        stale = stale || c->*baseFlag || !c->enabledCalled_ || c->destroyed_;
+    }
+    walk_ = {};
+    if (!stale) return;
+    std::erase_if(list, [baseFlag, listed](Component* c) {
+        const bool drop = c->*baseFlag || !c->enabledCalled_ || c->destroyed_;
+        if (drop) c->*listed = false;
+        return drop;
+    });
 }
 
 void Engine::Step(float realDelta) {
@@ -362,11 +382,12 @@ void Engine::Step(float realDelta) {
     }
 
     RunStarts();
-    RunEach(updaters_, "Update", [](Component* c) { c->Update(); }, &Component::noUpdate_);
+    RunEach(updaters_, "Update", [](Component* c) { c->Update(); }, &Component::noUpdate_, &Component::inUpdaters_);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterUpdate();
     RunInvokes();
     RunTasks(false);
-    RunEach(lateUpdaters_, "LateUpdate", [](Component* c) { c->LateUpdate(); }, &Component::noLateUpdate_);
+    RunEach(lateUpdaters_, "LateUpdate", [](Component* c) { c->LateUpdate(); }, &Component::noLateUpdate_,
+            &Component::inLateUpdaters_);
     RunTasks(true);
     inFrame_ = false;
     FlushDestroyed();

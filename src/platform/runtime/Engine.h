@@ -194,7 +194,11 @@ private:
     void DisableComponent(Component* component);
     void RunStarts();
     template <class F>
-    void RunEach(std::vector<Component*>& list, const char* step, F call, bool Component::*baseFlag);
+    void RunEach(std::vector<Component*>& list, const char* step, F call, bool Component::*baseFlag,
+                 bool Component::*listed);
+    // Puts an enabled component into a per-frame list at its place in creation order, unless it is
+    // there already or its step is known to be the base one.
+    void List(std::vector<Component*>& list, Component* component, bool Component::*baseFlag, bool Component::*listed);
     void RunInvokes();
     void RunTasks(bool endOfFrame);
     void ResumeTask(std::size_t index);
@@ -216,8 +220,19 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;   // update order: creation order
-    std::vector<Component*> updaters_;     // the same, less those whose Update is the base one
+    // The enabled components (and some disabled since their list was last walked) in creation
+    // order, less those whose Update is known to be the base one: a frame walks only these.
+    std::vector<Component*> updaters_;
     std::vector<Component*> lateUpdaters_; // likewise for LateUpdate
+    // The list a frame is walking and where, so that a component enabled meanwhile takes its place
+    // without the walk skipping or repeating one.
+    struct Walk {
+        std::vector<Component*>* list = nullptr;
+        std::size_t index = 0;
+        std::size_t end = 0;
+    };
+    Walk walk_;
+    uint64_t nextComponentOrder_ = 0;
     std::vector<Component*> startQueue_;
     std::vector<Component*> pendingWake_;
     std::vector<Component*> pendingComponentDestroy_;

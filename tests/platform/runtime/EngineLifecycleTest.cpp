@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace engine;
@@ -178,6 +179,72 @@ TEST(EngineLifecycle, EnableAndDisableComponent) {
     EXPECT_EQ(rt::From(log, "late.OnEnable"),
               (std::vector<std::string>{"late.OnEnable", "late.Start", "r.Update", "late.Update", "r.LateUpdate",
                                         "late.LateUpdate"}));
+}
+
+// A component that comes back, however it went (its flag, its object, its parent), takes its
+// place in creation order again rather than joining the end.
+TEST(EngineLifecycle, UpdatesKeepCreationOrderAfterAComponentComesBack) {
+    struct Case {
+        const char* how;
+        std::function<void(GameObject& object, bool on)> set;
+    };
+    const std::vector<Case> cases = {
+        {"enabled flag", [](GameObject& o, bool on) { o.GetComponent<rt::Recorder>()->SetEnabled(on); }},
+        {"object active", [](GameObject& o, bool on) { o.SetActive(on); }},
+        {"parent active", [](GameObject& o, bool on) { o.transform().parent()->gameObject().SetActive(on); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::vector<std::string> log;
+        Engine engine;
+        engine.CreateObject("a")->AddComponent<rt::Recorder>(&log, "a");
+        GameObject* holder = engine.CreateObject("holder");
+        GameObject* b = engine.CreateObject("b");
+        b->transform().SetParent(&holder->transform());
+        b->AddComponent<rt::Recorder>(&log, "b");
+        engine.CreateObject("c")->AddComponent<rt::Recorder>(&log, "c");
+        engine.Step(1.0f / 60);
+
+        c.set(*b, false);
+        engine.Step(1.0f / 60); // a frame that walks the list without it
+        engine.Step(1.0f / 60);
+        c.set(*b, true);
+        log.clear();
+        engine.Step(1.0f / 60);
+        EXPECT_EQ(log, (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate",
+                                                 "c.LateUpdate"}));
+    }
+}
+
+// Enabled from inside an Update, a started component is updated in that frame when its turn is
+// still to come, and not a second time when its turn has passed.
+TEST(EngineLifecycle, AComponentEnabledDuringTheUpdatesGetsItsTurnOnce) {
+    std::vector<std::string> log;
+    Engine engine;
+    auto* first = engine.CreateObject("first")->AddComponent<rt::Recorder>(&log, "first");
+    auto* toggler = engine.CreateObject("toggler")->AddComponent<rt::Hook>();
+    auto* last = engine.CreateObject("last")->AddComponent<rt::Recorder>(&log, "last");
+    engine.Step(1.0f / 60);
+    first->SetEnabled(false);
+    last->SetEnabled(false);
+    engine.Step(1.0f / 60);
+
+    toggler->onUpdate = [&](rt::Hook&) {
+        log.push_back("toggle");
+        first->SetEnabled(true);
+        last->SetEnabled(true);
+        // A template made here is not updated until it has started, next frame.
+        engine.Instantiate(Prefab{"made", [&](GameObject& root) { root.AddComponent<rt::Recorder>(&log, "made"); }});
+    };
+    log.clear();
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"toggle", "first.OnEnable", "last.OnEnable", "made.Awake",
+                                             "made.OnEnable", "last.Update", "first.LateUpdate", "last.LateUpdate"}));
+    toggler->onUpdate = nullptr;
+    log.clear();
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"made.Start", "first.Update", "last.Update", "made.Update",
+                                             "first.LateUpdate", "last.LateUpdate", "made.LateUpdate"}));
 }
 
 TEST(EngineLifecycle, ReparentingUnderAnInactiveParentDisablesAndBack) {
