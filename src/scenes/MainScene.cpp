@@ -110,12 +110,11 @@ GameObject* BackgroundLayer(engine::Engine& engine, int slot, int cells, const e
     const float half = tile * static_cast<float>(cells) * 0.5f;
     for (Spot& spot : spots) spot.order = MortonOrder(spot.at + half, 2.0f * half);
     std::stable_sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) { return a.order < b.order; });
+    // Each star is a copy of one of two small shapes, so the painter can lay them as stamps.
+    const engine::PieceShapeRef sparkle = engine::Shapes::Piece(engine::Shapes::Star(4, 0.35f, 1.4f), 4);
+    const engine::PieceShapeRef disc = engine::Shapes::Piece(engine::Shapes::Circle(0.5f, 6), 6);
     engine::Mesh sky;
-    for (const Spot& spot : spots) {
-        const float s = spot.size;
-        const engine::Mesh star = spot.sparkle ? engine::Shapes::Star(4, s * 0.35f, s * 1.4f) : engine::Shapes::Circle(s * 0.5f, 6);
-        engine::Shapes::Append(sky, engine::Shapes::Transform(star, spot.at));
-    }
+    for (const Spot& spot : spots) engine::Shapes::AppendPiece(sky, spot.sparkle ? sparkle : disc, spot.at, spot.size);
     auto* r = layer->AddComponent<engine::SpriteRenderer>();
     r->mesh = engine::Shapes::Share(std::move(sky));
     r->material = stars;

@@ -11,6 +11,16 @@
 
 namespace engine {
 
+// A small shape that a mesh repeats many times (a star of the sky), about its own centre.
+struct PieceShape {
+    std::vector<glm::vec2> vertices;
+    std::vector<uint32_t> indices; // three per triangle
+    float radius = 0.0f;           // the farthest vertex from the centre
+    // The shape looks the same turned by 360 / symmetry degrees (6 for a hexagon, 1 for none).
+    int symmetry = 1;
+};
+using PieceShapeRef = std::shared_ptr<const PieceShape>;
+
 // Triangles in an object's own coordinates (x, y; the object's z gives the depth).
 struct Mesh {
     // Meshes of at least LargeTriangles triangles are painted in runs of RunTriangles, and a run
@@ -27,6 +37,20 @@ struct Mesh {
     // The bounds of each run's vertices, worked out once when the mesh is shared (Shapes::Share);
     // empty for other meshes, whose runs are bounded as they are painted.
     std::vector<Bounds> runBounds;
+
+    // A copy of one of `shapes` among the triangles (Shapes::AppendPiece): its indices first..end-1
+    // are the shape scaled by `scale`, turned `degrees` counter-clockwise and moved to `centre`.
+    // When pieces cover every index in order, the painter may lay small pieces as stamps instead
+    // of their triangles; otherwise they are ignored.
+    struct Piece {
+        uint32_t first = 0, end = 0;
+        glm::vec2 centre{0.0f};
+        uint32_t shape = 0; // into `shapes`
+        float scale = 1.0f;
+        float degrees = 0.0f;
+    };
+    std::vector<PieceShapeRef> shapes;
+    std::vector<Piece> pieces;
 };
 using MeshRef = std::shared_ptr<const Mesh>;
 

@@ -36,6 +36,7 @@ public:
     glm::u8vec4 ReadPixel(int x, int y) const;
 
     std::size_t CachedTextCount() const;
+    std::size_t CachedStampCount() const;
     // Paints in two bands of rows at once, or in one (Painter::SetTwoBands).
     void SetTwoBands(bool on);
 

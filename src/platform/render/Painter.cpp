@@ -60,6 +60,16 @@ bool OutsideBox(glm::vec2 low, glm::vec2 high, const Letterbox& box) {
 
 bool Same(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 
+// A mesh's axes may tilt out of the view plane, or differ in length or from a right angle, by
+// this much of their length and still count as seen face on, each piece at one scale and turn.
+constexpr float FaceOnTolerance = 1e-3f;
+
+glm::mat2 Turn(float degrees) {
+    const float radians = glm::radians(degrees);
+    const float c = std::cos(radians), s = std::sin(radians);
+    return glm::mat2(glm::vec2(c, s), glm::vec2(-s, c));
+}
+
 SDL_Rect ToRect(const Letterbox& box) {
     return {static_cast<int>(box.origin.x), static_cast<int>(box.origin.y), static_cast<int>(box.size.x),
             static_cast<int>(box.size.y)};
@@ -94,6 +104,8 @@ void Painter::Paint(const DrawList& list, SDL_Surface* target) {
     PaintAll(list, glm::vec2(static_cast<float>(target->w), static_cast<float>(target->h)));
     Replay(target);
     raster_.End();
+    placements_.clear();
+    stamps_.EndFrame();
 }
 
 void Painter::Replay(SDL_Surface* target) {
@@ -132,7 +144,15 @@ void Painter::ReplayOn(SoftwareRaster& raster) const {
         case Command::Kind::ImageTurned: raster.ImageTurned(c.image, c.target, c.degrees, c.pivot, c.alpha); break;
         case Command::Kind::Clip: raster.SetClip(&c.rect); break;
         case Command::Kind::NoClip: raster.SetClip(nullptr); break;
+        case Command::Kind::Stamps: LayStamps(raster, c); break;
         }
+    }
+}
+
+void Painter::LayStamps(SoftwareRaster& raster, const Command& command) const {
+    for (std::size_t i = command.first; i < command.end; ++i) {
+        const StampPlacement& p = placements_[i];
+        raster.Stamp(p.stamp->spans.data(), p.stamp->spans.size(), p.x, p.y, command.color);
     }
 }
 
@@ -230,38 +250,43 @@ bool Painter::Projection::ToPixel(glm::vec2 meshPoint, glm::vec2& pixel) const {
     return true;
 }
 
+bool Painter::RunMayShow(const Mesh& mesh, std::size_t first, std::size_t end, const Projection& projection,
+                         const Letterbox& box) {
+    const std::size_t runIndices = Mesh::RunTriangles * 3;
+    const bool bounded = mesh.runBounds.size() == (mesh.indices.size() + runIndices - 1) / runIndices;
+    glm::vec2 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
+    if (bounded) {
+        low = mesh.runBounds[first / runIndices].min;
+        high = mesh.runBounds[first / runIndices].max;
+    } else {
+        for (std::size_t i = first; i < end; ++i) {
+            const glm::vec2 v = mesh.vertices[mesh.indices[i]];
+            low = glm::min(low, v);
+            high = glm::max(high, v);
+        }
+    }
+    // The run's box is flat and, with its corners in front of the camera, lands inside the
+    // outline of their pixels.
+    glm::vec2 pixelLow(std::numeric_limits<float>::max()), pixelHigh(std::numeric_limits<float>::lowest());
+    for (const glm::vec2 corner : {low, glm::vec2(high.x, low.y), high, glm::vec2(low.x, high.y)}) {
+        glm::vec2 pixel;
+        if (!projection.ToPixel(corner, pixel)) return true;
+        pixelLow = glm::min(pixelLow, pixel);
+        pixelHigh = glm::max(pixelHigh, pixel);
+    }
+    return !OutsideBox(pixelLow, pixelHigh, box);
+}
+
 void Painter::PaintLargeMesh(const Mesh& mesh, const Projection& projection, SDL_Color color, const Letterbox& box) {
+    if (PaintPieces(mesh, projection, color, box)) return;
     const Limits limits(box);
     const std::size_t start = vertices_.size();
     slots_.assign(mesh.vertices.size(), -1);
     runs_.clear();
     const std::size_t runIndices = Mesh::RunTriangles * 3;
-    const bool bounded = mesh.runBounds.size() == (mesh.indices.size() + runIndices - 1) / runIndices;
     for (std::size_t first = 0; first < mesh.indices.size(); first += runIndices) {
         const std::size_t end = std::min(first + runIndices, mesh.indices.size());
-        glm::vec2 low(std::numeric_limits<float>::max()), high(std::numeric_limits<float>::lowest());
-        if (bounded) {
-            low = mesh.runBounds[first / runIndices].min;
-            high = mesh.runBounds[first / runIndices].max;
-        } else {
-            for (std::size_t i = first; i < end; ++i) {
-                const glm::vec2 v = mesh.vertices[mesh.indices[i]];
-                low = glm::min(low, v);
-                high = glm::max(high, v);
-            }
-        }
-        // The run's box is flat and, with its corners in front of the camera, lands inside the
-        // outline of their pixels.
-        bool inFront = true;
-        glm::vec2 pixelLow(std::numeric_limits<float>::max()), pixelHigh(std::numeric_limits<float>::lowest());
-        for (const glm::vec2 corner : {low, glm::vec2(high.x, low.y), high, glm::vec2(low.x, high.y)}) {
-            glm::vec2 pixel;
-            inFront = inFront && projection.ToPixel(corner, pixel);
-            if (!inFront) break;
-            pixelLow = glm::min(pixelLow, pixel);
-            pixelHigh = glm::max(pixelHigh, pixel);
-        }
-        if (inFront && OutsideBox(pixelLow, pixelHigh, box)) continue;
+        if (!RunMayShow(mesh, first, end, projection, box)) continue;
         runs_.push_back(first);
         for (std::size_t i = first; i < end; ++i) {
             const uint32_t k = mesh.indices[i];
@@ -280,6 +305,108 @@ void Painter::PaintLargeMesh(const Mesh& mesh, const Projection& projection, SDL
             AddTriangle(slots_[mesh.indices[i]], slots_[mesh.indices[i + 1]], slots_[mesh.indices[i + 2]]);
         }
     }
+}
+
+bool Painter::PiecesCover(const Mesh& mesh) {
+    uint32_t next = 0;
+    for (const Mesh::Piece& piece : mesh.pieces) {
+        const bool valid = piece.first == next && piece.end > piece.first && (piece.end - piece.first) % 3 == 0 &&
+                           piece.shape < mesh.shapes.size() && mesh.shapes[piece.shape] &&
+                           std::isfinite(piece.centre.x) && std::isfinite(piece.centre.y) && piece.scale > 0.0f &&
+                           std::isfinite(piece.scale) && std::isfinite(piece.degrees);
+        if (!valid) break;
+        next = piece.end;
+    }
+    if (next == mesh.indices.size()) return true;
+    if (!reportedBadPieces_) {
+        reportedBadPieces_ = true;
+        Log::Error("A mesh's pieces do not cover its triangles in order: it is painted as triangles");
+    }
+    return false;
+}
+
+bool Painter::PaintPieces(const Mesh& mesh, const Projection& projection, SDL_Color color, const Letterbox& box) {
+    if (renderer_ || mesh.pieces.empty() || !PiecesCover(mesh)) return false;
+    // Seen face on, the mesh maps to the screen as a turn and a scale, only their size changing
+    // with depth; at a slant each piece would be skewed, which stamps cannot show.
+    const glm::vec3 axisX = projection.axisX, axisY = projection.axisY;
+    const glm::mat2 toScreen(glm::vec2(axisX.x, -axisX.y), glm::vec2(axisY.x, -axisY.y));
+    const float lengthX = glm::length(toScreen[0]), lengthY = glm::length(toScreen[1]);
+    const float tolerance = FaceOnTolerance * std::max(lengthX, lengthY);
+    const bool faceOn = std::fabs(axisX.z) <= tolerance && std::fabs(axisY.z) <= tolerance &&
+                        std::fabs(lengthX - lengthY) <= tolerance &&
+                        std::fabs(glm::dot(toScreen[0], toScreen[1])) <= tolerance * lengthX && lengthX > 0.0f;
+    if (!faceOn) return false;
+
+    const Limits limits(box);
+    Flush(); // what came before goes under this item's stamps
+    const std::size_t firstPlacement = placements_.size();
+    int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
+    bool slotsReady = false;
+    const std::size_t runIndices = Mesh::RunTriangles * 3;
+    std::size_t p = 0;
+    for (std::size_t first = 0; first < mesh.indices.size(); first += runIndices) {
+        const std::size_t end = std::min(first + runIndices, mesh.indices.size());
+        while (p < mesh.pieces.size() && mesh.pieces[p].end <= first) ++p;
+        if (!RunMayShow(mesh, first, end, projection, box)) continue;
+        // Every piece with triangles in this run, each once: one reaching into the next run is done here.
+        for (; p < mesh.pieces.size() && mesh.pieces[p].first < end; ++p) {
+            const Mesh::Piece& piece = mesh.pieces[p];
+            const glm::vec3 at = axisX * piece.centre.x + axisY * piece.centre.y + projection.offset;
+            if (!(at.z > NearPlane)) continue;
+            const float perUnit = projection.focal / at.z;
+            const glm::vec2 pixel = projection.centre + glm::vec2(at.x, -at.y) * perUnit;
+            glm::mat2 toPixels = (perUnit * piece.scale) * toScreen;
+            if (piece.degrees != 0.0f) toPixels = toPixels * Turn(piece.degrees);
+            const PieceShapeRef& shape = mesh.shapes[piece.shape];
+            const float reach = glm::length(toPixels[0]) * shape->radius;
+            if (!(reach >= 0.0f) || OutsideBox(pixel - reach, pixel + reach, box) ||
+                limits.Exceeded(pixel - reach, pixel + reach)) {
+                continue;
+            }
+            if (const StampCache::Stamp* stamp = stamps_.Get(shape, toPixels)) {
+                if (stamp->spans.empty()) continue;
+                const StampPlacement placement{stamp, static_cast<int>(std::lround(pixel.x)),
+                                               static_cast<int>(std::lround(pixel.y))};
+                top = std::min(top, placement.y + stamp->top);
+                bottom = std::max(bottom, placement.y + stamp->bottom);
+                placements_.push_back(placement);
+                continue;
+            }
+            // Too large for a stamp: its own triangles, after this item's stamps, which is the same
+            // as before them since they share one colour.
+            if (!slotsReady) slots_.assign(mesh.vertices.size(), -1);
+            slotsReady = true;
+            const std::size_t start = vertices_.size();
+            bool drawable = true;
+            for (uint32_t i = piece.first; i < piece.end && drawable; ++i) {
+                const uint32_t k = mesh.indices[i];
+                glm::vec2 corner;
+                if (slots_[k] >= 0) continue;
+                drawable = projection.ToPixel(mesh.vertices[k], corner) && !limits.Exceeded(corner, corner);
+                if (drawable) slots_[k] = AddVertex(corner, color);
+            }
+            if (!drawable) {
+                for (uint32_t i = piece.first; i < piece.end; ++i) slots_[mesh.indices[i]] = -1;
+                vertices_.resize(start);
+                continue;
+            }
+            for (uint32_t i = piece.first; i < piece.end; i += 3) {
+                AddTriangle(slots_[mesh.indices[i]], slots_[mesh.indices[i + 1]], slots_[mesh.indices[i + 2]]);
+            }
+        }
+    }
+    if (placements_.size() > firstPlacement) {
+        Command command{};
+        command.kind = Command::Kind::Stamps;
+        command.color = color;
+        command.first = firstPlacement;
+        command.end = placements_.size();
+        command.y0 = top;
+        command.y1 = bottom;
+        commands_.push_back(command);
+    }
+    return true;
 }
 
 void Painter::PaintScreen(const DrawList& list, const Letterbox& box) {

@@ -4,6 +4,7 @@
 #include "platform/render/FontSet.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/SoftwareRaster.h"
+#include "platform/render/StampCache.h"
 #include "platform/render/TextCache.h"
 
 #include <SDL.h>
@@ -36,6 +37,7 @@ public:
     void Paint(const DrawList& list, SDL_Surface* target);
 
     std::size_t CachedTextCount() const { return texts_.Size(); }
+    std::size_t CachedStampCount() const { return stamps_.Size(); }
 
     // Whether a surface is painted in two bands of rows at once, the lower one on a worker thread;
     // the pixels are the same either way. Off by default: a level's frame spends its time setting
@@ -61,6 +63,13 @@ private:
     void PaintAll(const DrawList& list, glm::vec2 output);
     void PaintWorld(const DrawList& list, const Letterbox& box);
     void PaintLargeMesh(const Mesh& mesh, const Projection& projection, SDL_Color color, const Letterbox& box);
+    // Whether the run of indices first..end-1 may show: not when its box lands off the letterbox.
+    static bool RunMayShow(const Mesh& mesh, std::size_t first, std::size_t end, const Projection& projection,
+                           const Letterbox& box);
+    // Paints a mesh's pieces, those small on screen as stamps; false, with nothing painted, when
+    // the mesh has no pieces covering it or is seen at a slant, so that its triangles are painted.
+    bool PaintPieces(const Mesh& mesh, const Projection& projection, SDL_Color color, const Letterbox& box);
+    bool PiecesCover(const Mesh& mesh);
     void PaintScreen(const DrawList& list, const Letterbox& box);
     void PaintText(const ScreenItem& item, const Letterbox& box);
 
@@ -79,17 +88,24 @@ private:
     // Into a surface, the frame's drawing is written down as it is worked out and carried out at
     // its end, on one or two rasters.
     struct Command {
-        enum class Kind : uint8_t { Fill, Triangles, Image, ImageTurned, Clip, NoClip };
+        enum class Kind : uint8_t { Fill, Triangles, Image, ImageTurned, Clip, NoClip, Stamps };
         Kind kind;
         uint8_t alpha;
         SDL_Color color;
         SDL_Rect rect;            // Fill, Clip
-        std::size_t first, end;   // Triangles: a range of indices_
+        std::size_t first, end;   // Triangles: a range of indices_; Stamps: of placements_
         const SDL_Surface* image; // Image, ImageTurned
         SDL_FRect target;         // ImageTurned; Image at its x and y
         float degrees;
         SDL_FPoint pivot;
+        int y0, y1; // Stamps: the rows its stamps touch, y0..y1-1
     };
+    // A stamp of one piece, its centre on the pixel corner at x, y.
+    struct StampPlacement {
+        const StampCache::Stamp* stamp;
+        int x, y;
+    };
+    void LayStamps(SoftwareRaster& raster, const Command& command) const;
     void Replay(SDL_Surface* target);
     void ReplayOn(SoftwareRaster& raster) const;
 
@@ -100,6 +116,8 @@ private:
     SoftwareRaster lowerRaster_; // the lower band's, on the worker
     bool twoBands_ = false;
     std::vector<Command> commands_;
+    std::vector<StampPlacement> placements_;
+    StampCache stamps_;
     std::size_t recordedIndices_ = 0; // indices_ up to here belong to commands already
     FontSet fonts_;
     TextCache texts_;
@@ -113,6 +131,7 @@ private:
     int lastTriangle_[3] = {-1, -1, -1};
     int separator_ = -1; // a vertex of the batch for degenerate triangles, once needed
     bool reportedBadMesh_ = false;
+    bool reportedBadPieces_ = false;
     bool reportedBadSurface_ = false;
     std::unique_ptr<BandWorker> worker_; // last, so it stops before what its job reads goes
 };

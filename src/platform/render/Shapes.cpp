@@ -57,6 +57,14 @@ bool CrossesItself(const std::vector<glm::vec2>& outline) {
     return false;
 }
 
+// Where `shape` is among the mesh's piece shapes, added when it is not yet; meshes use few.
+uint32_t ShapeSlot(Mesh& mesh, const PieceShapeRef& shape) {
+    const auto found = std::find(mesh.shapes.begin(), mesh.shapes.end(), shape);
+    if (found != mesh.shapes.end()) return static_cast<uint32_t>(found - mesh.shapes.begin());
+    mesh.shapes.push_back(shape);
+    return static_cast<uint32_t>(mesh.shapes.size() - 1);
+}
+
 } // namespace
 
 Mesh Rect(float width, float height) {
@@ -276,11 +284,57 @@ Mesh Transform(const Mesh& mesh, glm::vec2 offset, float degrees, glm::vec2 scal
 
 void Append(Mesh& into, const Mesh& part) {
     const auto base = static_cast<uint32_t>(into.vertices.size());
+    const auto firstIndex = static_cast<uint32_t>(into.indices.size());
+    for (Mesh::Piece piece : part.pieces) {
+        if (piece.shape >= part.shapes.size()) continue; // not a piece the painter could use either
+        piece.first += firstIndex;
+        piece.end += firstIndex;
+        piece.shape = ShapeSlot(into, part.shapes[piece.shape]);
+        into.pieces.push_back(piece);
+    }
     into.vertices.insert(into.vertices.end(), part.vertices.begin(), part.vertices.end());
     // No reserve of the exact size: a mesh built from thousands of parts would be copied whole at
     // every one of them instead of growing geometrically.
     for (uint32_t index : part.indices) into.indices.push_back(base + index);
     into.runBounds.clear(); // they described the mesh before this part
+}
+
+PieceShapeRef Piece(const Mesh& shape, int symmetry) {
+    const bool indexed = std::all_of(shape.indices.begin(), shape.indices.end(),
+                                     [&](uint32_t i) { return i < shape.vertices.size(); });
+    if (shape.indices.empty() || shape.indices.size() % 3 != 0 || !indexed || !Finite(shape.vertices)) {
+        Log::Error("Shapes::Piece: the shape has no whole triangles of finite points");
+        return nullptr;
+    }
+    if (symmetry < 1) {
+        Log::Error("Shapes::Piece: symmetry " + std::to_string(symmetry) + " is below 1; using 1");
+        symmetry = 1;
+    }
+    auto piece = std::make_shared<PieceShape>();
+    piece->vertices = shape.vertices;
+    piece->indices = shape.indices;
+    piece->symmetry = symmetry;
+    for (const glm::vec2& v : shape.vertices) piece->radius = std::max(piece->radius, glm::length(v));
+    if (!(piece->radius > 0.0f)) {
+        Log::Error("Shapes::Piece: the shape has no size");
+        return nullptr;
+    }
+    return piece;
+}
+
+void AppendPiece(Mesh& into, const PieceShapeRef& shape, glm::vec2 centre, float scale, float degrees) {
+    if (!shape || !(scale > 0.0f) || !std::isfinite(scale) || !std::isfinite(degrees) || !std::isfinite(centre.x) ||
+        !std::isfinite(centre.y)) {
+        Log::Error("Shapes::AppendPiece: no shape, or its scale " + std::to_string(scale) + ", turn or place is not valid");
+        return;
+    }
+    const glm::mat3 affine = Affine(centre, degrees, glm::vec2(scale));
+    const auto base = static_cast<uint32_t>(into.vertices.size());
+    const auto first = static_cast<uint32_t>(into.indices.size());
+    for (const glm::vec2& v : shape->vertices) into.vertices.emplace_back(affine * glm::vec3(v, 1.0f));
+    for (const uint32_t index : shape->indices) into.indices.push_back(base + index);
+    into.runBounds.clear();
+    into.pieces.push_back({first, static_cast<uint32_t>(into.indices.size()), centre, ShapeSlot(into, shape), scale, degrees});
 }
 
 Mesh Concat(std::initializer_list<Mesh> parts) {

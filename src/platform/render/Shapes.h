@@ -29,9 +29,18 @@ Mesh Transform(const Mesh& mesh, const glm::mat3& affine);
 // Scale, then rotate by `degrees` (counter-clockwise), then move by `offset`.
 Mesh Transform(const Mesh& mesh, glm::vec2 offset, float degrees = 0.0f, glm::vec2 scale = glm::vec2(1.0f));
 glm::mat3 Affine(glm::vec2 offset, float degrees = 0.0f, glm::vec2 scale = glm::vec2(1.0f));
-// Every part's triangles in one mesh, in order (later parts paint over earlier ones).
+// Every part's triangles in one mesh, in order (later parts paint over earlier ones); a part's
+// pieces come along.
 Mesh Concat(std::initializer_list<Mesh> parts);
 void Append(Mesh& into, const Mesh& part);
+
+// `shape` as a piece that meshes repeat (see Mesh::pieces), about its origin; `symmetry` says how
+// many turns of 360 / symmetry degrees leave it looking the same. Null, after a log line, for an
+// empty or broken shape.
+PieceShapeRef Piece(const Mesh& shape, int symmetry = 1);
+// A copy of `shape` scaled by `scale`, turned by `degrees` and moved to `centre` appended to
+// `into`'s triangles, and noted as one of its pieces.
+void AppendPiece(Mesh& into, const PieceShapeRef& shape, glm::vec2 centre, float scale, float degrees = 0.0f);
 
 // Triangles of a convex outline of `count` points from index `first` on, as a zigzag from the
 // first point across to the far side. The software rasteriser walks each triangle's bounding box,

@@ -442,6 +442,18 @@ void SoftwareRaster::HoldRows(int from, int to, const Line& leftLine, const Line
     }
 }
 
+void SoftwareRaster::Stamp(const StampSpan* spans, std::size_t count, int x, int y, const SDL_Color& color) {
+    if (!pixels_ || color.a == 0) return;
+    const Ink ink(color, width_);
+    for (std::size_t i = 0; i < count; ++i) {
+        const StampSpan& span = spans[i];
+        const int row = y + span.dy;
+        if (row < clipY0_ || row >= clipY1_) continue;
+        const int x0 = std::max(x + span.x0, clipX0_), x1 = std::min(x + span.x1, clipX1_);
+        if (x0 < x1) ink.Span(Row(row), x0, x1);
+    }
+}
+
 void SoftwareRaster::Image(const SDL_Surface* image, int x, int y, uint8_t alpha) {
     if (!pixels_ || !IsImage(image) || alpha == 0) return;
     const int x0 = std::max(x, clipX0_), x1 = std::min(x + image->w, clipX1_);

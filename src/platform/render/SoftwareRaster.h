@@ -12,6 +12,11 @@ struct SDL_Vertex;
 
 namespace engine {
 
+// One row's run of a stamp's pixels, x0..x1-1 on row dy, relative to the pixel the stamp is laid at.
+struct StampSpan {
+    int16_t dy, x0, x1;
+};
+
 // Draws rectangles, triangles and images straight into a 32-bit surface whose pixels read
 // 0xAARRGGBB or 0x00RRGGBB (SDL's ARGB8888 and RGB888), in place and without allocating.
 // SDL's own software renderer makes a temporary surface for every blended triangle and divides
@@ -48,6 +53,8 @@ public:
     // pixel `pivot`, nearest pixel sampled.
     void ImageTurned(const SDL_Surface* image, const SDL_FRect& target, float degrees, const SDL_FPoint& pivot,
                      uint8_t alpha);
+    // The spans of a stamp laid at pixel (x, y) in one colour, each pixel once.
+    void Stamp(const StampSpan* spans, std::size_t count, int x, int y, const SDL_Color& color);
 
 private:
     uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_); }

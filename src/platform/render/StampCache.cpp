@@ -1,0 +1,131 @@
+#include "platform/render/StampCache.h"
+
+#include "platform/log/Log.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <numbers>
+
+namespace engine {
+namespace {
+
+// The scratch surface is this many pixels square, the stamp's centre at its middle; a stamp is
+// under LargestPixels across, so it fits with room to spare.
+constexpr int ScratchSize = 64;
+constexpr int ScratchCentre = ScratchSize / 2;
+static_assert(StampCache::LargestPixels + 4.0f <= static_cast<float>(ScratchSize));
+
+glm::mat2 Turn(float radians) {
+    const float c = std::cos(radians), s = std::sin(radians);
+    return glm::mat2(glm::vec2(c, s), glm::vec2(-s, c));
+}
+
+} // namespace
+
+std::size_t StampCache::KeyHash::operator()(const Key& key) const {
+    std::size_t h = std::hash<const void*>()(key.shape);
+    h ^= (static_cast<std::size_t>(static_cast<uint32_t>(key.scale)) * 0x9E3779B97F4A7C15ull) + (h << 6) + (h >> 2);
+    h ^= (static_cast<std::size_t>(static_cast<uint16_t>(key.turn)) << 1 | (key.mirrored ? 1u : 0u)) + 0x632BE59BD9B4E019ull +
+         (h << 6) + (h >> 2);
+    return h;
+}
+
+StampCache::StampCache(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {}
+
+StampCache::~StampCache() {
+    raster_.End();
+    if (scratch_) SDL_FreeSurface(scratch_);
+}
+
+const StampCache::Stamp* StampCache::Get(const PieceShapeRef& shape, const glm::mat2& toPixels) {
+    if (!shape || !(shape->radius > 0.0f)) return nullptr;
+    const glm::vec2 axis = toPixels[0];
+    const float scale = glm::length(axis);
+    const float pixelRadius = scale * shape->radius;
+    const float determinant = glm::determinant(toPixels);
+    if (!(pixelRadius * 2.0f < LargestPixels) || !std::isfinite(determinant)) return nullptr;
+
+    const int symmetry = std::max(shape->symmetry, 1);
+    const float period = 2.0f * std::numbers::pi_v<float> / static_cast<float>(symmetry);
+    const int steps = std::max(1, static_cast<int>(std::lround(static_cast<float>(TurnSteps) / static_cast<float>(symmetry))));
+    float angle = std::fmod(std::atan2(axis.y, axis.x), period);
+    if (angle < 0.0f) angle += period;
+    const int turn = static_cast<int>(std::lround(angle / period * static_cast<float>(steps))) % steps;
+    const Key key{shape.get(), static_cast<int32_t>(std::lround(pixelRadius * ScaleSteps)), static_cast<int16_t>(turn),
+                  determinant < 0.0f};
+
+    const auto found = entries_.find(key);
+    if (found != entries_.end()) {
+        found->second.lastUsedFrame = frame_;
+        return &found->second.stamp;
+    }
+    if (unavailable_ || entries_.size() >= 2 * capacity_) return nullptr;
+
+    // The stamp is cut at the quantised size and turn, so every piece it stands for looks alike.
+    const float quantisedScale = static_cast<float>(key.scale) / ScaleSteps / shape->radius;
+    glm::mat2 map = quantisedScale * Turn(static_cast<float>(turn) * period / static_cast<float>(steps));
+    if (key.mirrored) map = map * glm::mat2(glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, -1.0f));
+    Entry entry;
+    if (!Rasterise(*shape, map, entry.stamp)) return nullptr;
+    entry.shape = shape;
+    entry.lastUsedFrame = frame_;
+    return &entries_.emplace(key, std::move(entry)).first->second.stamp;
+}
+
+bool StampCache::Rasterise(const PieceShape& shape, const glm::mat2& toPixels, Stamp& stamp) {
+    if (!scratch_) {
+        scratch_ = SDL_CreateRGBSurfaceWithFormat(0, ScratchSize, ScratchSize, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!scratch_ || !raster_.Begin(scratch_)) {
+            Log::Error(std::string("Stamps cannot be made, small shapes are painted as triangles: ") + SDL_GetError());
+            if (scratch_) SDL_FreeSurface(scratch_);
+            scratch_ = nullptr;
+            unavailable_ = true; // and no second try every frame
+            return false;
+        }
+    }
+    auto* pixels = static_cast<uint8_t*>(scratch_->pixels);
+    std::memset(pixels, 0, static_cast<std::size_t>(scratch_->pitch) * ScratchSize);
+
+    const glm::vec2 centre(static_cast<float>(ScratchCentre));
+    vertices_.clear();
+    for (const glm::vec2& v : shape.vertices) {
+        const glm::vec2 at = centre + toPixels * v;
+        vertices_.push_back({{at.x, at.y}, SDL_Color{255, 255, 255, 255}, {0.0f, 0.0f}});
+    }
+    indices_.assign(shape.indices.begin(), shape.indices.end());
+    raster_.Triangles(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(), static_cast<int>(indices_.size()));
+
+    stamp.spans.clear();
+    stamp.top = stamp.bottom = 0;
+    for (int y = 0; y < ScratchSize; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * scratch_->pitch);
+        for (int x = 0; x < ScratchSize;) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < ScratchSize && row[x] != 0) ++x;
+            if (stamp.spans.empty()) stamp.top = y - ScratchCentre;
+            stamp.bottom = y - ScratchCentre + 1;
+            stamp.spans.push_back({static_cast<int16_t>(y - ScratchCentre), static_cast<int16_t>(from - ScratchCentre),
+                                   static_cast<int16_t>(x - ScratchCentre)});
+        }
+    }
+    return true;
+}
+
+void StampCache::EndFrame() {
+    if (entries_.size() > capacity_) {
+        std::erase_if(entries_, [this](const auto& item) { return item.second.lastUsedFrame != frame_; });
+        // A frame that used more than the capacity starts the next one afresh.
+        if (entries_.size() > capacity_) entries_.clear();
+    }
+    ++frame_;
+}
+
+} // namespace engine
