@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -40,7 +41,24 @@ uint32_t Blend(uint32_t dst, const Over& over) {
     return rb | ag;
 }
 
+#if defined(VELKAR_RASTER_AVX2)
+// Eight pixels a store while eight fit, the last eight overlapping what was written.
+__attribute__((target("avx2"))) void FillEights(uint32_t* row, int x0, int x1, uint32_t pixel) {
+    const __m256i eight = _mm256_set1_epi32(static_cast<int>(pixel));
+    int x = x0;
+    for (; x + 8 < x1; x += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), eight);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x1 - 8), eight);
+}
+extern const bool HasAvx2;
+#endif
+
 void FillOpaque(uint32_t* row, int x0, int x1, uint32_t pixel) {
+#if defined(VELKAR_RASTER_AVX2)
+    if (x1 - x0 >= 16 && HasAvx2) {
+        FillEights(row, x0, x1, pixel);
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     // Spans of four or more end with four pixels that overlap what the loop wrote, so no span
     // needs a loop of single pixels whose length the branch predictor cannot guess.
@@ -56,7 +74,7 @@ void FillOpaque(uint32_t* row, int x0, int x1, uint32_t pixel) {
 }
 
 #if defined(VELKAR_RASTER_AVX2)
-const bool HasAvx2 = [] {
+extern const bool HasAvx2 = [] {
     __builtin_cpu_init(); // this may run before the constructors that would otherwise do it
     return __builtin_cpu_supports("avx2") != 0;
 }();
@@ -350,9 +368,18 @@ void SoftwareRaster::PaintHeld(int y, const Held& held) {
     const auto channel = [&held](int shift) { return static_cast<Uint8>(held.rgba >> shift); };
     if (channel(0) == 255) {
         FillOpaque(Row(y), held.x0, held.x1, Opaque(channel(24), channel(16), channel(8)));
-    } else {
-        Ink({channel(24), channel(16), channel(8), channel(0)}, width_).Span(Row(y), held.x0, held.x1);
+        return;
     }
+    // Held spans mostly come one colour after another: the last colour's ink is kept.
+    thread_local std::optional<Ink> ink;
+    thread_local uint32_t inkColor = 0;
+    thread_local int inkWidth = -1;
+    if (!ink || inkColor != held.rgba || inkWidth != width_) {
+        ink.emplace(SDL_Color{channel(24), channel(16), channel(8), channel(0)}, width_);
+        inkColor = held.rgba;
+        inkWidth = width_;
+    }
+    ink->Span(Row(y), held.x0, held.x1);
 }
 
 void SoftwareRaster::FlushRow(int y) {
