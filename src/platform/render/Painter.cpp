@@ -64,12 +64,6 @@ bool Same(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 // this much of their length and still count as seen face on, each piece at one scale and turn.
 constexpr float FaceOnTolerance = 1e-3f;
 
-glm::mat2 Turn(float degrees) {
-    const float radians = glm::radians(degrees);
-    const float c = std::cos(radians), s = std::sin(radians);
-    return glm::mat2(glm::vec2(c, s), glm::vec2(-s, c));
-}
-
 SDL_Rect ToRect(const Letterbox& box) {
     return {static_cast<int>(box.origin.x), static_cast<int>(box.origin.y), static_cast<int>(box.size.x),
             static_cast<int>(box.size.y)};
@@ -338,6 +332,7 @@ bool Painter::PaintPieces(const Mesh& mesh, const Projection& projection, SDL_Co
                         std::fabs(glm::dot(toScreen[0], toScreen[1])) <= tolerance * lengthX && lengthX > 0.0f;
     if (!faceOn) return false;
 
+    const StampCache::Orientation itemTurn = StampCache::OrientationOf(toScreen);
     const Limits limits(box);
     Flush(); // what came before goes under this item's stamps
     const std::size_t firstPlacement = placements_.size();
@@ -356,15 +351,16 @@ bool Painter::PaintPieces(const Mesh& mesh, const Projection& projection, SDL_Co
             if (!(at.z > NearPlane)) continue;
             const float perUnit = projection.focal / at.z;
             const glm::vec2 pixel = projection.centre + glm::vec2(at.x, -at.y) * perUnit;
-            glm::mat2 toPixels = (perUnit * piece.scale) * toScreen;
-            if (piece.degrees != 0.0f) toPixels = toPixels * Turn(piece.degrees);
             const PieceShapeRef& shape = mesh.shapes[piece.shape];
-            const float reach = glm::length(toPixels[0]) * shape->radius;
+            const float reach = perUnit * piece.scale * lengthX * shape->radius;
             if (!(reach >= 0.0f) || OutsideBox(pixel - reach, pixel + reach, box) ||
                 limits.Exceeded(pixel - reach, pixel + reach)) {
                 continue;
             }
-            if (const StampCache::Stamp* stamp = stamps_.Get(shape, toPixels)) {
+            StampCache::Orientation turn = itemTurn;
+            // A mirrored view turns the piece's own turn the other way round.
+            if (piece.degrees != 0.0f) turn.radians += glm::radians(itemTurn.mirrored ? -piece.degrees : piece.degrees);
+            if (const StampCache::Stamp* stamp = stamps_.Get(shape, reach, turn)) {
                 if (stamp->spans.empty()) continue;
                 const StampPlacement placement{stamp, static_cast<int>(std::lround(pixel.x)),
                                                static_cast<int>(std::lround(pixel.y))};

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <numbers>
 
 namespace engine {
@@ -27,11 +26,10 @@ glm::mat2 Turn(float radians) {
 } // namespace
 
 std::size_t StampCache::KeyHash::operator()(const Key& key) const {
-    std::size_t h = std::hash<const void*>()(key.shape);
-    h ^= (static_cast<std::size_t>(static_cast<uint32_t>(key.scale)) * 0x9E3779B97F4A7C15ull) + (h << 6) + (h >> 2);
-    h ^= (static_cast<std::size_t>(static_cast<uint16_t>(key.turn)) << 1 | (key.mirrored ? 1u : 0u)) + 0x632BE59BD9B4E019ull +
-         (h << 6) + (h >> 2);
-    return h;
+    uint64_t h = reinterpret_cast<uintptr_t>(key.shape);
+    h = (h ^ static_cast<uint32_t>(key.scale)) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (static_cast<uint64_t>(static_cast<uint16_t>(key.turn)) << 1 | (key.mirrored ? 1u : 0u))) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h ^ (h >> 31));
 }
 
 StampCache::StampCache(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {}
@@ -41,26 +39,42 @@ StampCache::~StampCache() {
     if (scratch_) SDL_FreeSurface(scratch_);
 }
 
-const StampCache::Stamp* StampCache::Get(const PieceShapeRef& shape, const glm::mat2& toPixels) {
-    if (!shape || !(shape->radius > 0.0f)) return nullptr;
-    const glm::vec2 axis = toPixels[0];
-    const float scale = glm::length(axis);
-    const float pixelRadius = scale * shape->radius;
-    const float determinant = glm::determinant(toPixels);
-    if (!(pixelRadius * 2.0f < LargestPixels) || !std::isfinite(determinant)) return nullptr;
+StampCache::Orientation StampCache::OrientationOf(const glm::mat2& toPixels) {
+    return {std::atan2(toPixels[0].y, toPixels[0].x), glm::determinant(toPixels) < 0.0f};
+}
 
+const StampCache::Stamp* StampCache::Get(const PieceShapeRef& shape, const glm::mat2& toPixels) {
+    if (!shape || !std::isfinite(glm::determinant(toPixels))) return nullptr;
+    return Get(shape, glm::length(toPixels[0]) * shape->radius, OrientationOf(toPixels));
+}
+
+const StampCache::Stamp* StampCache::Get(const PieceShapeRef& shape, float pixelRadius, Orientation orientation) {
+    if (!shape || !(shape->radius > 0.0f) || !(pixelRadius * 2.0f < LargestPixels) || !(pixelRadius >= 0.0f) ||
+        !std::isfinite(orientation.radians)) {
+        return nullptr;
+    }
     const int symmetry = std::max(shape->symmetry, 1);
     const float period = 2.0f * std::numbers::pi_v<float> / static_cast<float>(symmetry);
-    const int steps = std::max(1, static_cast<int>(std::lround(static_cast<float>(TurnSteps) / static_cast<float>(symmetry))));
-    float angle = std::fmod(std::atan2(axis.y, axis.x), period);
+    // From the quantised size, so that one key always means one turn.
+    const auto scale = static_cast<int32_t>(std::lround(pixelRadius * ScaleSteps));
+    const int revolution = scale > 8 * ScaleSteps ? 2 * TurnSteps : TurnSteps;
+    const int steps = std::max(1, static_cast<int>(std::lround(static_cast<float>(revolution) / static_cast<float>(symmetry))));
+    float angle = std::fmod(orientation.radians, period);
     if (angle < 0.0f) angle += period;
     const int turn = static_cast<int>(std::lround(angle / period * static_cast<float>(steps))) % steps;
-    const Key key{shape.get(), static_cast<int32_t>(std::lround(pixelRadius * ScaleSteps)), static_cast<int16_t>(turn),
-                  determinant < 0.0f};
+    const Key key{shape.get(), scale, static_cast<int16_t>(turn),
+                  orientation.mirrored};
 
+    const std::size_t hash = KeyHash()(key);
+    Recent& recent = recent_[hash % RecentSlots];
+    if (recent.entry && recent.key == key) {
+        recent.entry->lastUsedFrame = frame_;
+        return &recent.entry->stamp;
+    }
     const auto found = entries_.find(key);
     if (found != entries_.end()) {
         found->second.lastUsedFrame = frame_;
+        recent = {key, &found->second};
         return &found->second.stamp;
     }
     if (unavailable_ || entries_.size() >= 2 * capacity_) return nullptr;
@@ -73,7 +87,9 @@ const StampCache::Stamp* StampCache::Get(const PieceShapeRef& shape, const glm::
     if (!Rasterise(*shape, map, entry.stamp)) return nullptr;
     entry.shape = shape;
     entry.lastUsedFrame = frame_;
-    return &entries_.emplace(key, std::move(entry)).first->second.stamp;
+    Entry& added = entries_.emplace(key, std::move(entry)).first->second;
+    recent = {key, &added};
+    return &added.stamp;
 }
 
 bool StampCache::Rasterise(const PieceShape& shape, const glm::mat2& toPixels, Stamp& stamp) {
@@ -121,6 +137,7 @@ bool StampCache::Rasterise(const PieceShape& shape, const glm::mat2& toPixels, S
 
 void StampCache::EndFrame() {
     if (entries_.size() > capacity_) {
+        recent_.fill(Recent{});
         std::erase_if(entries_, [this](const auto& item) { return item.second.lastUsedFrame != frame_; });
         // A frame that used more than the capacity starts the next one afresh.
         if (entries_.size() > capacity_) entries_.clear();

@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -17,9 +18,10 @@ namespace engine {
 // turn, so that a sky of stars is laid span by span instead of set up triangle by triangle.
 // A stamp's centre sits on a pixel corner: laid at (x, y), the shape's centre lands on the corner
 // at x, y, and its coverage follows SoftwareRaster's rule (a pixel is in when its centre is).
-// Sizes are kept to 1/ScaleSteps of a pixel of radius and turns to TurnSteps a revolution (fewer
-// for a shape that repeats itself as it turns), so a moving, turning camera meets the same stamps
-// again. Entries left unused in a frame are dropped at its end once there are more than
+// Sizes are kept to 1/ScaleSteps of a pixel of radius and turns to TurnSteps a revolution, twice
+// as many for shapes reaching farther than 8 pixels (whose tips would otherwise miss their place
+// by more than 0.4 pixels), fewer for a shape that repeats itself as it turns; so a moving,
+// turning camera meets the same stamps again. Entries left unused in a frame are dropped at its end once there are more than
 // `capacity`; a frame adds at most as many again, after which it gets no new stamps.
 class StampCache {
 public:
@@ -38,11 +40,20 @@ public:
     StampCache(const StampCache&) = delete;
     StampCache& operator=(const StampCache&) = delete;
 
-    // The stamp of `shape` under `toPixels`, its linear map from shape units to pixel offsets (y
-    // down), which must be a turn and a uniform scale, mirrored or not. Null when the shape would
-    // be LargestPixels across or more, the map is not finite, or this frame has added all it may.
-    // The stamp stays valid until the next EndFrame.
+    // How a linear map from shape units to pixel offsets (y down), a turn and a uniform scale,
+    // mirrored or not, turns shapes: many pieces share one.
+    struct Orientation {
+        float radians = 0.0f; // the turn of the shape's x axis on screen
+        bool mirrored = false;
+    };
+    static Orientation OrientationOf(const glm::mat2& toPixels);
+
+    // The stamp of `shape` under `toPixels`. Null when the shape would be LargestPixels across or
+    // more, the map is not finite, or this frame has added all it may. The stamp stays valid until
+    // the next EndFrame.
     const Stamp* Get(const PieceShapeRef& shape, const glm::mat2& toPixels);
+    // The same for a map that takes the shape's farthest point `pixelRadius` pixels from its centre.
+    const Stamp* Get(const PieceShapeRef& shape, float pixelRadius, Orientation orientation);
     // Ends a frame: beyond the capacity, drops what this frame did not use.
     void EndFrame();
 
@@ -53,7 +64,7 @@ private:
     struct Key {
         const PieceShape* shape;
         int32_t scale; // pixel radius in 1/ScaleSteps
-        int16_t turn;  // in steps of the shape's own period
+        int16_t turn;  // in steps of the shape's own period, as many as the scale asks
         bool mirrored;
         bool operator==(const Key&) const = default;
     };
@@ -67,6 +78,15 @@ private:
     };
 
     bool Rasterise(const PieceShape& shape, const glm::mat2& toPixels, Stamp& stamp);
+
+    // The entries asked for lately, by a few bits of their key's hash, in front of the map: most
+    // pieces of a frame find theirs here without walking the map's buckets.
+    struct Recent {
+        Key key{};
+        Entry* entry = nullptr;
+    };
+    static constexpr std::size_t RecentSlots = 1024;
+    std::array<Recent, RecentSlots> recent_{};
 
     std::size_t capacity_;
     std::unordered_map<Key, Entry, KeyHash> entries_;

@@ -16,11 +16,13 @@ namespace {
 
 const glm::u8vec4 Clear{13, 20, 51, 255}; // (0.05, 0.08, 0.2), rounded
 
-// A sky of 7 x 7 stars 1.2 units apart, discs and sparkles of several sizes, some turned, the
-// middle one too large for a stamp; sized for a 360 x 640 output with the layer 20 units away.
+// A sky of 7 x 7 stars 1.2 units apart, discs and sparkles of several sizes and a few turned
+// wedges, the middle star too large for a stamp; sized for a 360 x 640 output with the layer 20
+// units away.
 Mesh Sky(float size = 1.0f) {
     const PieceShapeRef sparkle = Shapes::Piece(Shapes::Star(4, 0.35f, 1.4f), 4);
     const PieceShapeRef disc = Shapes::Piece(Shapes::Circle(0.5f, 6), 6);
+    const PieceShapeRef wedge = Shapes::Piece(Shapes::Polygon({{0.0f, 1.0f}, {-0.4f, -0.6f}, {0.5f, -0.2f}}), 1);
     Mesh sky;
     for (int row = 0; row < 7; ++row) {
         for (int column = 0; column < 7; ++column) {
@@ -30,7 +32,11 @@ Mesh Sky(float size = 1.0f) {
             const bool isSparkle = k % 3 == 0;
             const float scale = (k == 24 ? 4.0f : 1.0f) * size * (isSparkle ? 0.12f + 0.03f * static_cast<float>(k % 4)
                                                   : 0.15f + 0.05f * static_cast<float>(k % 5));
-            Shapes::AppendPiece(sky, isSparkle ? sparkle : disc, at, scale, k % 7 == 0 ? 12.0f : 0.0f);
+            if (k % 7 == 0 && k != 21) {
+                Shapes::AppendPiece(sky, wedge, at, 2.0f * scale, 30.0f + 10.0f * static_cast<float>(k));
+            } else {
+                Shapes::AppendPiece(sky, isSparkle ? sparkle : disc, at, scale);
+            }
         }
     }
     return sky;
@@ -141,7 +147,7 @@ TEST(StampedPieces, PaintWhereTheirTrianglesWould) {
 
         const std::vector<Blob> stars = Blobs(b);
         ASSERT_EQ(stars.size(), 49u) << "every star apart from the others";
-        int litA = 0, litB = 0;
+        int litA = 0, litB = 0, offByOne = 0, offByTwo = 0;
         for (const Blob& star : stars) {
             Blob near{star.minX, star.minY, star.maxX, star.maxY};
             for (int y = star.minY - 3; y <= star.maxY + 3; ++y) {
@@ -152,6 +158,18 @@ TEST(StampedPieces, PaintWhereTheirTrianglesWould) {
                     if (b.Lit(x, y)) {
                         EXPECT_EQ(a.At(x, y), b.At(x, y)) << "colour at " << x << ", " << y;
                     }
+                    // How far the nearest pixel its triangles light is: the stamp's outline may
+                    // differ by a pixel, from its centre laid on the pixel grid, and by two where
+                    // the grid and its quantised size and turn add up, but rarely.
+                    int distance = 3;
+                    for (int dy = -2; dy <= 2; ++dy) {
+                        for (int dx = -2; dx <= 2; ++dx) {
+                            if (b.Lit(x + dx, y + dy)) distance = std::min(distance, std::max(std::abs(dx), std::abs(dy)));
+                        }
+                    }
+                    EXPECT_LE(distance, 2) << "a stamp's pixel at " << x << ", " << y;
+                    offByOne += distance == 1;
+                    offByTwo += distance == 2;
                 }
             }
             ASSERT_GT(near.count, 0) << "a star at " << star.minX << ", " << star.minY << " is missing";
@@ -163,6 +181,8 @@ TEST(StampedPieces, PaintWhereTheirTrianglesWould) {
             litB += star.count;
         }
         EXPECT_NEAR(litA, litB, litB / 10);
+        EXPECT_LT(offByOne, litA / 5);
+        EXPECT_LE(offByTwo, litA / 100);
         int litOverall = 0;
         for (int y = 0; y < a.height; ++y) {
             for (int x = 0; x < a.width; ++x) litOverall += a.Lit(x, y);
