@@ -20,6 +20,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/render/FramePacer.h"
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/render/Window.h"
 #include "platform/runtime/Clock.h"
@@ -369,6 +370,7 @@ int main(int argc, char** argv) {
     // same start-up every time, and the names a script uses are the main scene's.
     bool scenarioStarted = !runner && !recorder;
     double last = engine::Clock::RealTimeSinceStart();
+    engine::FramePacer pacer(last);
     // Frames of a suspended application are not game frames and do not count towards --frames.
     for (int frame = 0; (o.frames < 0 || frame < o.frames) && !engine.QuitRequested();) {
         // A suspended game runs no frame systems, so the loop itself looks for a quit signal too.
@@ -402,18 +404,16 @@ int main(int argc, char** argv) {
         if (window) {
             velkar::BuildFrame(engine, list);
             window->Present(list);
-            const int target = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60;
             if (engine.IsPaused()) {
                 // Overlays still show, at a rate that keeps a minimised game near idle.
                 pump->WaitForEvents(50);
-            } else if (fixedFrames) {
-                // A frame of fixed length shown for as long as it lasts.
-                const double wait = last + fixedStep - engine::Clock::RealTimeSinceStart();
-                if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-                last = std::max(last + fixedStep, engine::Clock::RealTimeSinceStart() - fixedStep);
-            } else if (o.noVsync || window->IsSoftware()) {
-                // Painting in software never waits for the display, whatever was asked of it.
-                const double wait = last + 1.0 / target - engine::Clock::RealTimeSinceStart();
+            } else if (fixedFrames || o.noVsync || window->IsSoftware()) {
+                // A fixed frame is shown for as long as it lasts; painting in software never waits
+                // for the display, so the loop keeps to the display's rate itself.
+                const double interval =
+                    fixedFrames ? fixedStep
+                                : engine::FramePacer::Interval(engine.TargetFrameRate(), window->RefreshRate(), !o.noVsync);
+                const double wait = pacer.WaitAfterFrame(engine::Clock::RealTimeSinceStart(), interval);
                 if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
             }
         }

@@ -259,6 +259,13 @@ glm::ivec2 Window::PixelSize() const {
     return {w, h};
 }
 
+int Window::RefreshRate() const {
+    const int display = SDL_GetWindowDisplayIndex(handles_->window);
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return std::max(0, mode.refresh_rate);
+}
+
 std::string Window::RendererName() const {
     if (!handles_->renderer) return "software";
     SDL_RendererInfo info{};

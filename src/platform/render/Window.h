@@ -48,6 +48,8 @@ public:
 
     // Size of the drawable area in pixels.
     glm::ivec2 PixelSize() const;
+    // The refresh rate of the display the window is on, in Hz; 0 when SDL does not know it.
+    int RefreshRate() const;
     // The renderer in use, as SDL names it ("opengl", ...), or "software".
     std::string RendererName() const;
     bool IsSoftware() const { return software_; }
