@@ -151,3 +151,67 @@ TEST(Shapes, TransformAndConcatCombineMeshes) {
     EXPECT_EQ(both.indices[a.indices.size()], b.indices[0] + a.vertices.size());
     EXPECT_NEAR(Shapes::Area(both), Shapes::Area(a) + Shapes::Area(b), 1e-5f);
 }
+
+// Pieces appended to a mesh are its triangles plus a note of which shape they copy where; a mesh
+// made of such meshes keeps every note, its shapes once each, and sharing keeps them too.
+TEST(Shapes, PiecesNoteTheShapesTheyCopy) {
+    const PieceShapeRef disc = Shapes::Piece(Shapes::Circle(2.0f, 6), 6);
+    const PieceShapeRef sparkle = Shapes::Piece(Shapes::Star(4, 0.5f, 3.0f), 4);
+    ASSERT_TRUE(disc && sparkle);
+    EXPECT_NEAR(disc->radius, 2.0f, 1e-5f);
+    EXPECT_NEAR(sparkle->radius, 3.0f, 1e-5f);
+    EXPECT_EQ(sparkle->symmetry, 4);
+
+    Mesh left, right;
+    Shapes::AppendPiece(left, disc, {1.0f, 2.0f}, 0.5f);
+    Shapes::AppendPiece(left, sparkle, {-3.0f, 0.0f}, 2.0f, 90.0f);
+    Shapes::AppendPiece(right, sparkle, {7.0f, 7.0f}, 1.0f);
+    const MeshRef both = Shapes::Share(Shapes::Concat({left, Shapes::Rect(1.0f, 1.0f), right}));
+    ExpectWellFormed(*both);
+    ASSERT_EQ(both->shapes.size(), 2u) << "the sparkle once, though both halves use it";
+    ASSERT_EQ(both->pieces.size(), 3u);
+    const Mesh::Piece& turned = both->pieces[1];
+    EXPECT_EQ(both->shapes[turned.shape], sparkle);
+    EXPECT_EQ(turned.degrees, 90.0f);
+    EXPECT_EQ(both->pieces[0].end, turned.first);
+    // The first tip, on +y, turned a quarter to -x and scaled: 6 units left of the centre.
+    const glm::vec2 tip = both->vertices[both->indices[turned.first + 1]];
+    EXPECT_NEAR(tip.x, -9.0f, 1e-4f);
+    EXPECT_NEAR(tip.y, 0.0f, 1e-4f);
+    const Mesh::Piece& last = both->pieces[2];
+    EXPECT_EQ(last.first, turned.end + 6) << "after the rectangle's triangles, which are no piece";
+    EXPECT_EQ(last.end, both->indices.size());
+    EXPECT_EQ(both->shapes[last.shape], sparkle);
+    EXPECT_EQ(last.centre, glm::vec2(7.0f, 7.0f));
+}
+
+TEST(Shapes, BadPiecesAreRefusedWithALogLine) {
+    const PieceShapeRef disc = Shapes::Piece(Shapes::Circle(1.0f, 6), 6);
+    struct Case {
+        const char* name;
+        void (*make)(const PieceShapeRef& disc, Mesh& into);
+    };
+    const Case cases[] = {
+        {"empty shape", [](const PieceShapeRef&, Mesh&) { EXPECT_EQ(Shapes::Piece(Mesh{}), nullptr); }},
+        {"shape without size", [](const PieceShapeRef&, Mesh&) {
+             EXPECT_EQ(Shapes::Piece(Mesh{{{0, 0}, {0, 0}, {0, 0}}, {0, 1, 2}, {}, {}, {}}), nullptr);
+         }},
+        {"shape with a stray index", [](const PieceShapeRef&, Mesh&) {
+             EXPECT_EQ(Shapes::Piece(Mesh{{{0, 0}, {1, 0}, {0, 1}}, {0, 1, 5}, {}, {}, {}}), nullptr);
+         }},
+        {"no shape", [](const PieceShapeRef&, Mesh& into) { Shapes::AppendPiece(into, nullptr, {0, 0}, 1.0f); }},
+        {"no scale", [](const PieceShapeRef& d, Mesh& into) { Shapes::AppendPiece(into, d, {0, 0}, 0.0f); }},
+        {"place not finite", [](const PieceShapeRef& d, Mesh& into) { Shapes::AppendPiece(into, d, {NAN, 0}, 1.0f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::Capture log;
+        Mesh into;
+        c.make(disc, into);
+        EXPECT_TRUE(into.indices.empty() && into.pieces.empty());
+        EXPECT_EQ(log.Lines().size(), 1u);
+    }
+    Log::Capture log;
+    EXPECT_EQ(Shapes::Piece(Shapes::Circle(1.0f, 6), 0)->symmetry, 1);
+    EXPECT_EQ(log.Lines().size(), 1u) << "a symmetry below 1 is taken as none, and said";
+}
