@@ -470,7 +470,9 @@ void SoftwareRaster::HoldRows(int from, int to, const Line& leftLine, const Line
 }
 
 void SoftwareRaster::Stamp(const StampSpan* spans, std::size_t count, int x, int y, const SDL_Color& color) {
-    if (!pixels_ || color.a == 0) return;
+    // Spans go row by row from the top, so a stamp wholly above or below the drawable rows (the
+    // other band's) is left at once.
+    if (!pixels_ || color.a == 0 || count == 0 || y + spans[count - 1].dy < clipY0_ || y + spans[0].dy >= clipY1_) return;
     const Ink ink(color, width_);
     for (std::size_t i = 0; i < count; ++i) {
         const StampSpan& span = spans[i];

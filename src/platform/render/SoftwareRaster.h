@@ -53,7 +53,8 @@ public:
     // pixel `pivot`, nearest pixel sampled.
     void ImageTurned(const SDL_Surface* image, const SDL_FRect& target, float degrees, const SDL_FPoint& pivot,
                      uint8_t alpha);
-    // The spans of a stamp laid at pixel (x, y) in one colour, each pixel once.
+    // The spans of a stamp laid at pixel (x, y) in one colour, each pixel once; the spans go row
+    // by row from the top.
     void Stamp(const StampSpan* spans, std::size_t count, int x, int y, const SDL_Color& color);
 
 private:
