@@ -34,9 +34,11 @@ bool SameLine(const std::vector<glm::vec2>& a, const std::vector<glm::vec2>& b) 
 
 } // namespace
 
-const TrackModule* AutopilotDriver::Counted(const engine::GameObject& module) {
+const TrackModule* AutopilotDriver::Counted(const Carrier& carrier) {
+    const engine::GameObject& module = *carrier.object;
     if (module.IsDestroyed() || module.tag != "track" || !module.activeInHierarchy()) return nullptr;
-    return module.GetComponent<TrackModule>();
+    // A module destroyed on its own stays among the components until the frame ends.
+    return carrier.data->IsDestroyed() ? module.GetComponent<TrackModule>() : carrier.data;
 }
 
 bool AutopilotDriver::Refresh(ModuleLine& line, const engine::GameObject& module, const TrackModule& data) {
@@ -75,8 +77,8 @@ void AutopilotDriver::Update() {
         modules.clear();
         for (const auto& object : engine.Objects()) {
             for (const auto& component : object->components()) {
-                if (component->As<TrackModule>()) {
-                    modules.push_back(object.get());
+                if (const TrackModule* data = component->As<TrackModule>()) {
+                    modules.push_back({object.get(), data});
                     break;
                 }
             }
@@ -86,9 +88,10 @@ void AutopilotDriver::Update() {
     bool changed = false;
     std::size_t counted = 0;
     bool sameModules = true;
-    for (engine::GameObject* module : modules) {
-        const TrackModule* data = Counted(*module);
+    for (const Carrier& carrier : modules) {
+        const TrackModule* data = Counted(carrier);
         if (!data) continue;
+        engine::GameObject* module = carrier.object;
         if (counted >= lines.size() || !lines[counted].module.RefersTo(module)) {
             sameModules = false;
             break;
@@ -100,9 +103,10 @@ void AutopilotDriver::Update() {
         changed = true;
         nextLines.clear();
         std::size_t cursor = 0;
-        for (engine::GameObject* module : modules) {
-            const TrackModule* data = Counted(*module);
+        for (const Carrier& carrier : modules) {
+            const TrackModule* data = Counted(carrier);
             if (!data) continue;
+            engine::GameObject* module = carrier.object;
             // Last frame's entry for this module, found from where the previous one was.
             std::size_t found = lines.size();
             for (std::size_t k = cursor; k < lines.size(); ++k) {

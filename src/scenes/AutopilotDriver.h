@@ -42,8 +42,13 @@ private:
     };
 
     void Hold(int steer);
+    // An object that carries a module, with the module found when the objects were gathered.
+    struct Carrier {
+        engine::GameObject* object = nullptr;
+        const TrackModule* data = nullptr;
+    };
     // The module's data when it counts as road (tagged, active, not destroyed), else null.
-    static const TrackModule* Counted(const engine::GameObject& module);
+    static const TrackModule* Counted(const Carrier& carrier);
     // Brings the line up to the module's centre line and placement; true when it had to.
     static bool Refresh(ModuleLine& line, const engine::GameObject& module, const TrackModule& data);
 
@@ -51,7 +56,7 @@ private:
     // The road as the pilot reads it, built again only when a module came, went or moved.
     std::vector<glm::vec2> centerLine;
     std::vector<Autopilot::Piece> pieces;
-    std::vector<engine::GameObject*> modules; // every object with a TrackModule, in creation order
+    std::vector<Carrier> modules;             // every object with a TrackModule, in creation order
     uint64_t modulesVersion = 0;              // the engine's structure when they were gathered
     std::vector<ModuleLine> lines;     // in laying order, as last seen
     std::vector<ModuleLine> nextLines; // this frame's, swapped in when done

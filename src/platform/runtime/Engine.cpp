@@ -336,9 +336,10 @@ void Engine::Step(float realDelta) {
     // The pause notices are taken before the queue is drained: a reward flag posted before a
     // resume is then always applied first, whichever moment the other thread chose.
     std::vector<bool> notices;
-    {
+    if (pausesPending_.load(std::memory_order_acquire)) {
         std::lock_guard lock(pauseMutex_);
         notices.swap(pendingPauses_);
+        pausesPending_.store(false, std::memory_order_relaxed);
     }
     // A suspended application runs no game frame until a resume arrives; the frame that delivers
     // the pause still finishes, as the one in progress does on a phone.
@@ -561,7 +562,8 @@ void Engine::NotifyDestroyed(Component* c) {
     }
 }
 
-void Engine::ForgetComponents(bool (*which)(const Component*)) {
+template <class Which>
+void Engine::ForgetComponents(Which which) {
     std::erase_if(components_, which);
     std::erase_if(updaters_, which);
     std::erase_if(lateUpdaters_, which);
@@ -570,7 +572,8 @@ void Engine::ForgetComponents(bool (*which)(const Component*)) {
     std::erase_if(pendingComponentDestroy_, which);
 }
 
-void Engine::FreeObjects(const std::function<bool(GameObject&)>& which) {
+template <class Which>
+void Engine::FreeObjects(Which which) {
     DeferScope scope(*this);
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         GameObject& o = *objects_[i];
@@ -613,7 +616,10 @@ void Engine::NotifyPause(bool paused, PauseSource source) {
     const bool wasPaused = pauseHolders_ != 0;
     pauseHolders_ = paused ? pauseHolders_ | bit : pauseHolders_ & ~bit;
     const bool isPaused = pauseHolders_ != 0;
-    if (isPaused != wasPaused) pendingPauses_.push_back(isPaused);
+    if (isPaused != wasPaused) {
+        pendingPauses_.push_back(isPaused);
+        pausesPending_.store(true, std::memory_order_release);
+    }
 }
 
 bool Engine::ResumePending() {

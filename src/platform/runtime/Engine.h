@@ -4,6 +4,7 @@
 #include "platform/runtime/Prefab.h"
 #include "platform/runtime/Task.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -210,8 +211,11 @@ private:
     // OnDisable, then OnDestroy once if the component ever woke.
     void NotifyDestroyed(Component* component);
     // Takes the components `which` picks out of every list of the frame.
-    void ForgetComponents(bool (*which)(const Component*));
-    void FreeObjects(const std::function<bool(GameObject&)>& which);
+    template <class Which>
+    void ForgetComponents(Which which);
+    // Frees the objects marked destroyed and those `which` picks out, with their descendants.
+    template <class Which>
+    void FreeObjects(Which which);
     void LoadSceneNow(int buildIndex);
     void MarkDestroyed(GameObject& object);
     void SettleDeferred();
@@ -244,6 +248,7 @@ private:
     std::vector<std::function<void()>> quitListeners_;
     std::mutex pauseMutex_;
     std::vector<bool> pendingPauses_;
+    std::atomic<bool> pausesPending_{false}; // pendingPauses_ is not empty; set under pauseMutex_
     uint8_t pauseHolders_ = 0; // the sources holding the application paused, under pauseMutex_
     std::vector<std::pair<TaskId, TaskState>> finishedTasks_; // a ring of recent outcomes
     std::size_t finishedNext_ = 0;

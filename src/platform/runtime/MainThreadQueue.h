@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,9 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> pending_;
+    // Set under the lock whenever work is posted, so that a frame with nothing posted (nearly
+    // all of them) takes no lock.
+    std::atomic<bool> posted_{false};
 };
 
 } // namespace engine
