@@ -63,6 +63,43 @@ bool AutopilotDriver::Refresh(ModuleLine& line, const engine::GameObject& module
     return true;
 }
 
+namespace {
+
+const TrackModule* FirstModule(const engine::GameObject& object) {
+    for (const auto& component : object.components()) {
+        if (const TrackModule* data = component->As<TrackModule>()) return data;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void AutopilotDriver::Gather(const engine::Engine& engine) {
+    // Most changes are objects coming and going that carry no module (a burst, a gem): when no
+    // module was made since the last search, the objects that carry one are those that did, less
+    // the ones freed since, in the same order.
+    const uint64_t made = TrackModule::MadeCount();
+    if (made == modulesMade) {
+        std::erase_if(modules, [](Carrier& carrier) {
+            carrier.object = carrier.objectRef.get();
+            if (!carrier.object) return true;
+            carrier.data = carrier.dataRef.get();
+            if (!carrier.data) {
+                // Its module was freed on its own; the object counts while it carries another.
+                carrier.data = FirstModule(*carrier.object);
+                carrier.dataRef = carrier.data;
+            }
+            return carrier.data == nullptr;
+        });
+        return;
+    }
+    modulesMade = made;
+    modules.clear();
+    for (const auto& object : engine.Objects()) {
+        if (const TrackModule* data = FirstModule(*object)) modules.push_back({object.get(), data, object.get(), data});
+    }
+}
+
 void AutopilotDriver::Update() {
     Player* player = MainManager::player.get();
     if (!player || !player->enabled()) {
@@ -74,15 +111,7 @@ void AutopilotDriver::Update() {
     const engine::Engine& engine = gameObject().engine();
     if (modulesVersion != engine.StructureVersion()) {
         modulesVersion = engine.StructureVersion();
-        modules.clear();
-        for (const auto& object : engine.Objects()) {
-            for (const auto& component : object->components()) {
-                if (const TrackModule* data = component->As<TrackModule>()) {
-                    modules.push_back({object.get(), data});
-                    break;
-                }
-            }
-        }
+        Gather(engine);
     }
     // Most frames the modules that count are last frame's, in the same order: checked in place.
     bool changed = false;

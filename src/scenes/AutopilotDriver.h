@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace engine {
+class Engine;
 class GameObject;
-}
+} // namespace engine
 
 namespace velkar {
 
@@ -42,11 +43,16 @@ private:
     };
 
     void Hold(int steer);
-    // An object that carries a module, with the module found when the objects were gathered.
+    // An object that carries a module, with the module found when the objects were gathered;
+    // the pointers hold while the engine's structure does, the references tell what outlived a change.
     struct Carrier {
         engine::GameObject* object = nullptr;
         const TrackModule* data = nullptr;
+        engine::Ref<engine::GameObject> objectRef;
+        engine::Ref<const TrackModule> dataRef;
     };
+    // Brings `modules` up to the engine's objects after its structure changed.
+    void Gather(const engine::Engine& engine);
     // The module's data when it counts as road (tagged, active, not destroyed), else null.
     static const TrackModule* Counted(const Carrier& carrier);
     // Brings the line up to the module's centre line and placement; true when it had to.
@@ -58,6 +64,7 @@ private:
     std::vector<Autopilot::Piece> pieces;
     std::vector<Carrier> modules;             // every object with a TrackModule, in creation order
     uint64_t modulesVersion = 0;              // the engine's structure when they were gathered
+    uint64_t modulesMade = 0;                 // TrackModule::MadeCount() when they were last searched for
     std::vector<ModuleLine> lines;     // in laying order, as last seen
     std::vector<ModuleLine> nextLines; // this frame's, swapped in when done
     int held = 0;

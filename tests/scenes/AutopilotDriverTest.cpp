@@ -94,3 +94,32 @@ TEST(AutopilotDriver, FollowsTheRoadWhereverItsModulesMove) {
     ASSERT_EQ(line.data(), storage);
     EXPECT_EQ(w.HeldAfterFrame(), +1) << "the module's centre line rewritten in place";
 }
+
+// The objects that carry a module are searched for again only when a module was made; when
+// other objects come and go, or a module goes, the road still matches what is there.
+TEST(AutopilotDriver, KeepsTrackOfModulesAmongObjectsThatComeAndGo) {
+    DriverWorld w;
+    w.Module({-3.0f, 0.0f});
+    EXPECT_EQ(w.HeldAfterFrame(), 0) << "the module under the ball is the nearest";
+
+    // An object made earlier counts once it is given a module.
+    engine::GameObject* late = w.engine.CreateObject("Late");
+    late->tag = "track";
+    late->transform().localPosition = {1.0f, 0.0f, 0.0f};
+    EXPECT_EQ(w.HeldAfterFrame(), 0);
+    w.engine.Destroy(w.module);
+    TrackModule* lateModule = late->AddComponent<TrackModule>();
+    lateModule->CenterLine = {{0.0f, 0.0f}, {0.0f, 10.0f}, {0.0f, 20.0f}};
+    EXPECT_EQ(w.HeldAfterFrame(), +1) << "the late module, to the right";
+
+    // Its module goes on its own while an object without one comes: the far one is left.
+    w.engine.Destroy(lateModule);
+    w.engine.CreateObject("Spark");
+    EXPECT_EQ(w.HeldAfterFrame(), -1);
+    EXPECT_EQ(w.HeldAfterFrame(), -1);
+
+    engine::GameObject* right = w.Module({2.0f, 0.0f});
+    EXPECT_EQ(w.HeldAfterFrame(), +1);
+    w.engine.Destroy(right);
+    EXPECT_EQ(w.HeldAfterFrame(), -1) << "the right one gone again";
+}
