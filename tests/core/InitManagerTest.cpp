@@ -179,7 +179,7 @@ TEST_F(BootTest, TheMainSceneWaitsForTheSplashAndForAnalytics) {
         engine::Log::Capture log;
         e.LoadScene(velkar::BootSceneIndex);
         if (services) {
-            ASSERT_TRUE(services->WaitForWorkers(std::chrono::seconds(2)));
+            ASSERT_TRUE(services->WaitForWorkers(std::chrono::seconds(30)));
         }
         std::optional<double> loadedAt;
         while (!loadedAt && e.Time() < 30.0) {

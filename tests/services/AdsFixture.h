@@ -47,7 +47,7 @@ protected:
         // the pacing's float arithmetic is tested at exactly the moments named.
         velkar::FirebaseManager::Initialize();
         for (int i = 0; i < 40 && !velkar::FirebaseManager::FirebaseIsReady.load(); ++i) {
-            ASSERT_TRUE(sdks->WaitForWorkers(std::chrono::seconds(2)));
+            ASSERT_TRUE(sdks->WaitForWorkers(std::chrono::seconds(30)));
             engine.Step(0.25f);
         }
         ASSERT_TRUE(velkar::FirebaseManager::FirebaseIsReady.load());

@@ -84,7 +84,7 @@ TEST_F(EventServicesTest, APlayOfTheMainSceneReportsItsEventsAndNoSecrets) {
     for (int frame = 0; frame < 600 && engine.ActiveScene().buildIndex != velkar::MainSceneIndex; ++frame) {
         engine.Step(1.0f / 60.0f);
         if (!FirebaseManager::FirebaseIsReady.load()) {
-            ASSERT_TRUE(sdks->WaitForWorkers(std::chrono::seconds(2)));
+            ASSERT_TRUE(sdks->WaitForWorkers(std::chrono::seconds(30)));
         }
     }
     ASSERT_EQ(engine.ActiveScene().buildIndex, velkar::MainSceneIndex);

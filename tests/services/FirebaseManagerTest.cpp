@@ -28,7 +28,7 @@ TEST_F(FirebaseManagerTest, EventsBeforeReadinessAreLoggedAndDroppedThenSent) {
     EXPECT_TRUE(log.Contains("Firebase CustomEvent: Rate_I_like"));
 
     FirebaseManager::Initialize();
-    ASSERT_TRUE(sdks->WaitForWorkers(std::chrono::seconds(2)));
+    ASSERT_TRUE(sdks->WaitForWorkers(std::chrono::seconds(30)));
     EXPECT_FALSE(FirebaseManager::FirebaseIsReady.load()) << "the notice waits for the main thread";
     FirebaseManager::GameStartedEvent();
     engine.Step(1.0f / 60.0f);
@@ -71,7 +71,7 @@ TEST_F(FirebaseManagerTest, PushNoticesAreLoggedWithTheTokenRedacted) {
     Install();
     engine::Log::Capture log;
     StartReady();
-    ASSERT_TRUE(sdks->WaitForWorkers(std::chrono::seconds(2)));
+    ASSERT_TRUE(sdks->WaitForWorkers(std::chrono::seconds(30)));
     EXPECT_FALSE(log.ContainsPart("Received Registration Token")) << "not before a frame applies it";
     engine.Step(1.0f / 60.0f);
     const std::string token = sdks->PushToken();

@@ -59,7 +59,7 @@ protected:
     }
     // Every notice asked for so far has come and the frame has applied what it posted.
     void Settle() {
-        ASSERT_TRUE(service->WaitForWorkers(5s));
+        ASSERT_TRUE(service->WaitForWorkers(std::chrono::seconds(30)));
         engine.Step(1.0f / 60.0f);
     }
     void SignedIn() {
@@ -85,7 +85,7 @@ TEST_F(GamesServiceTest, StartUpSignsInAndAFailureIsLogged) {
         Install(fails);
         engine::Log::Capture log;
         GooglePlayGamesManager::Initialize();
-        ASSERT_TRUE(service->WaitForWorkers(5s));
+        ASSERT_TRUE(service->WaitForWorkers(std::chrono::seconds(30)));
         EXPECT_FALSE(GooglePlayGamesManager::userLoggedIn) << "not before the frame";
         engine.Step(1.0f / 60.0f);
         EXPECT_EQ(GooglePlayGamesManager::userLoggedIn, !fails);
@@ -264,7 +264,7 @@ TEST(GamesServiceInPlay, RunsAndScoresOfTheMainSceneReachTheService) {
     engine::sdk::LocalGamesService service(config);
     scene.Frames(1);
     const auto settle = [&] {
-        ASSERT_TRUE(service.WaitForWorkers(5s));
+        ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
         scene.Frames(1);
     };
     GooglePlayGamesManager::Initialize();

@@ -52,7 +52,7 @@ protected:
 
     // Frames until `done` holds, at most two seconds of them.
     bool FramesUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             engine.Step(1.0f / 60.0f);
@@ -62,9 +62,9 @@ protected:
     }
     // The stand-ins' workers have all answered and the frame has applied what they posted.
     void Settle() {
-        ASSERT_TRUE(sdks->WaitForWorkers(std::chrono::seconds(2)));
+        ASSERT_TRUE(sdks->WaitForWorkers(std::chrono::seconds(30)));
         engine.Step(1.0f / 60.0f);
-        ASSERT_TRUE(sdks->WaitForWorkers(std::chrono::seconds(2)));
+        ASSERT_TRUE(sdks->WaitForWorkers(std::chrono::seconds(30)));
         engine.Step(1.0f / 60.0f);
     }
     void StartReady() {

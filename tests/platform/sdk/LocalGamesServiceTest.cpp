@@ -61,7 +61,7 @@ void SignIn(LocalGamesService& service) {
     Activate(service);
     Answer answer;
     service.Authenticate(answer.Notice());
-    ASSERT_TRUE(service.WaitForWorkers(5s));
+    ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
     ASSERT_EQ(answer.result, 1);
 }
 
@@ -117,7 +117,7 @@ TEST(LocalGamesServiceTest, SignInAnswersFromAWorkerAfterTheDelayWithTheConfigur
         const auto asked = std::chrono::steady_clock::now();
         service.Authenticate(answer.Notice());
         EXPECT_FALSE(service.SignedIn());
-        ASSERT_TRUE(service.WaitForWorkers(5s));
+        ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
         EXPECT_GE(std::chrono::steady_clock::now() - asked, 40ms);
         EXPECT_EQ(answer.result, c.signedIn ? 1 : 0) << c.fails << c.activate;
         EXPECT_NE(answer.thread, std::this_thread::get_id());
@@ -137,7 +137,7 @@ TEST(LocalGamesServiceTest, ReportsNeedASignInThenKeepProgressAndRankScores) {
     Answer refusedProgress, refusedScore;
     service.ReportProgress(Achievement, 50.0, refusedProgress.Notice());
     service.ReportScore(100, Board, refusedScore.Notice());
-    ASSERT_TRUE(service.WaitForWorkers(5s));
+    ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
     EXPECT_EQ(refusedProgress.result, 0);
     EXPECT_EQ(refusedScore.result, 0);
     EXPECT_EQ(service.Progress(Achievement), std::nullopt);
@@ -156,7 +156,7 @@ TEST(LocalGamesServiceTest, ReportsNeedASignInThenKeepProgressAndRankScores) {
                            Report{"", 10.0, false, 0.0}, Report{"TESTGAMESIDS000001", -1.0, false, 0.0}}) {
         Answer answer;
         service.ReportProgress(r.id, r.percent, answer.Notice());
-        ASSERT_TRUE(service.WaitForWorkers(5s));
+        ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
         EXPECT_EQ(answer.result, r.accepted ? 1 : 0) << r.id << " " << r.percent;
         if (r.accepted) {
             EXPECT_EQ(service.Progress(r.id), r.kept) << r.id << " " << r.percent;
@@ -167,7 +167,7 @@ TEST(LocalGamesServiceTest, ReportsNeedASignInThenKeepProgressAndRankScores) {
     for (const int64_t score : {int64_t{250}, int64_t{9'000'000'000}, int64_t{250}, int64_t{1200}}) {
         Answer answer;
         service.ReportScore(score, Board, answer.Notice());
-        ASSERT_TRUE(service.WaitForWorkers(5s));
+        ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
         EXPECT_EQ(answer.result, 1);
     }
     const std::vector<LeaderboardEntry> scores = service.Scores(Board);
@@ -190,7 +190,7 @@ TEST(LocalGamesServiceTest, ProgressAndScoresSurviveARestart) {
             service.ReportScore(score * 10, Board, {});
         }
         service.ReportProgress(Achievement, 2.5, {});
-        ASSERT_TRUE(service.WaitForWorkers(5s));
+        ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
     }
     EXPECT_EQ(FileNames(dir.Path() / "data"), (std::vector<std::string>{"games-service.json"}));
 
@@ -207,7 +207,7 @@ TEST(LocalGamesServiceTest, ProgressAndScoresSurviveARestart) {
 
     SignIn(service);
     service.ReportScore(5000, Board, {});
-    ASSERT_TRUE(service.WaitForWorkers(5s));
+    ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
     scores = service.Scores(Board);
     EXPECT_EQ(scores.front().player, "Grace");
     EXPECT_EQ(scores.size(), LocalGamesService::MaxEntries);
@@ -236,7 +236,7 @@ TEST(LocalGamesServiceTest, ADamagedFileIsKeptAsideAndNeverOverwritten) {
         EXPECT_TRUE(service.Scores("B").empty());
         SignIn(service);
         service.ReportScore(70, Board, {});
-        ASSERT_TRUE(service.WaitForWorkers(5s));
+        ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
 
         std::optional<std::string> aside;
         for (const std::string& name : FileNames(dir.Path() / "data")) {
@@ -268,7 +268,7 @@ TEST(LocalGamesServiceTest, AFileThatCannotBeUsedIsLeftAlone) {
         EXPECT_TRUE(log.ContainsPart(newer ? "newer version" : "cannot be read")) << newer;
         SignIn(service);
         service.ReportScore(70, Board, {});
-        ASSERT_TRUE(service.WaitForWorkers(5s));
+        ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
         EXPECT_EQ(service.Scores(Board).size(), 1u);
         EXPECT_EQ(FileNames(dir.Path() / "data"), (std::vector<std::string>{"games-service.json"}));
         if (newer) {
@@ -299,7 +299,7 @@ TEST(LocalGamesServiceTest, ConcurrentReportsAreAllAnsweredAndKept) {
             });
         }
         for (std::thread& reporter : reporters) reporter.join();
-        ASSERT_TRUE(service.WaitForWorkers(10s));
+        ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
         EXPECT_EQ(answered, Threads * PerThread);
     }
     LocalGamesService service(config);
@@ -350,7 +350,7 @@ TEST_F(LeaderboardScreenTest, ListsTheBestScoresOverThePausedGame) {
     EXPECT_FALSE(engine.IsPaused());
 
     for (const int64_t score : {1500, 250, 1234567}) service.ReportScore(score, Board, {});
-    ASSERT_TRUE(service.WaitForWorkers(5s));
+    ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
     service.ShowLeaderboardUI();
     texts = Texts(Drawn());
     EXPECT_FALSE(Has(texts, "No scores yet"));

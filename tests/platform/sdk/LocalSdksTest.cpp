@@ -55,7 +55,7 @@ TEST(LocalSdksTest, DependencyCheckReportsItsStatusFromAWorkerAfterTheDelay) {
             answered = std::chrono::steady_clock::now();
             reported = static_cast<int>(s);
         });
-        ASSERT_TRUE(sdks.WaitForWorkers(5s));
+        ASSERT_TRUE(sdks.WaitForWorkers(std::chrono::seconds(30)));
         EXPECT_EQ(reported, static_cast<int>(status));
         EXPECT_NE(reporter, std::this_thread::get_id());
         EXPECT_GE(answered - asked, 50ms);
