@@ -177,6 +177,40 @@ void BM_GameFrameRasterised(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrameRasterised)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// What the parts of a level-10 frame cost, in the same run: the whole frame, the frame without
+// its world (the clear colour, the gradient, the HUD and its texts) and the empty frame. The
+// screen's part alone tells how far from the empty frame a frame can get however fast the world
+// is painted.
+void BM_GameFrameParts(benchmark::State& state) {
+    benchfixture::LevelTenRun run;
+    OffscreenRenderer whole(540, 960), screenOnly(540, 960), emptyRenderer(540, 960);
+    const DrawList empty = EmptyFrame();
+    DrawList screen;
+    run.Draw();
+    whole.Render(run.list);
+    FrameTimes wholeTimes, screenTimes, emptyTimes;
+    for (auto _ : state) {
+        run.Frame();
+        run.Draw();
+        screen.clearColor = run.list.clearColor;
+        screen.canvasSize = run.list.canvasSize;
+        screen.camera = run.list.camera;
+        screen.screen = run.list.screen;
+        wholeTimes.Measure([&] { whole.Render(run.list); });
+        screenTimes.Measure([&] { screenOnly.Render(screen); });
+        emptyTimes.Measure([&] { emptyRenderer.Render(empty); });
+    }
+    const double emptyMean = emptyTimes.Mean();
+    state.counters["whole_ms"] = wholeTimes.Mean();
+    state.counters["screen_only_ms"] = screenTimes.Mean();
+    state.counters["empty_ms"] = emptyMean;
+    if (emptyMean > 0.0) {
+        state.counters["whole_x_empty"] = wholeTimes.Mean() / emptyMean;
+        state.counters["screen_only_x_empty"] = screenTimes.Mean() / emptyMean;
+    }
+}
+BENCHMARK(BM_GameFrameParts)->Unit(benchmark::kMicrosecond);
+
 void BM_RenderGameFrameOffscreen(benchmark::State& state) {
     OffscreenRenderer renderer(540, 960);
     GameFrame frame;
