@@ -272,8 +272,11 @@ EventPump::~EventPump() { Gamepads::CloseAll(); }
 void EventPump::Pump() {
     if (!started_) return;
     Handler handler{*this, std::nullopt};
+    // One trip to the window system and the gamepads a frame: SDL_PollEvent makes one for every
+    // event it hands out, a dozen a frame while the mouse moves over the window.
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handler.Apply(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handler.Apply(event);
     if (handler.mouseMotion) {
         const glm::vec2 point = handler.ToCanvas(*handler.mouseMotion);
         Engine* engine = &engine_;
