@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <dlfcn.h>
@@ -70,6 +71,27 @@ void RouteAlsaErrorsToLog() {
     if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(AlsaError);
 }
 
+// While the video subsystem starts on X11, libX11 opens an input method, which reads and parses
+// the locale's whole table of compose sequences (thousands of lines, a character at a time, twice):
+// about 20 ms, near half of what the game does before its first frame. The game takes keys, never
+// typed text, so it starts with an empty table; the player's own setting, if any, is left alone,
+// and the environment is put back at once, so that a browser or a notification started later
+// composes as usual.
+class NoComposeTableWhileStarting {
+public:
+    NoComposeTableWhileStarting() : set_(std::getenv("XCOMPOSEFILE") == nullptr) {
+        if (set_) setenv("XCOMPOSEFILE", "/dev/null", 0);
+    }
+    ~NoComposeTableWhileStarting() {
+        if (set_) unsetenv("XCOMPOSEFILE");
+    }
+    NoComposeTableWhileStarting(const NoComposeTableWhileStarting&) = delete;
+    NoComposeTableWhileStarting& operator=(const NoComposeTableWhileStarting&) = delete;
+
+private:
+    bool set_;
+};
+
 } // namespace
 
 bool Require(uint32_t subsystems) {
@@ -78,6 +100,8 @@ bool Require(uint32_t subsystems) {
     const uint32_t missing = subsystems & ~ownedSubsystems;
     if (missing == 0) return true;
     if (missing & SDL_INIT_AUDIO) RouteAlsaErrorsToLog();
+    std::optional<NoComposeTableWhileStarting> noCompose;
+    if (missing & SDL_INIT_VIDEO) noCompose.emplace();
     if (SDL_InitSubSystem(missing) != 0) {
         Log::Error(std::string("SDL could not start (subsystems ") + std::to_string(missing) + "): " + SDL_GetError());
         return false;
