@@ -19,6 +19,7 @@
 #include "platform/render/Letterbox.h"
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/runtime/Engine.h"
+#include "platform/sdk/GemPackStore.h"
 #include "platform/sdk/LocalAds.h"
 #include "platform/sdk/LocalStore.h"
 #include "platform/sdk/StoreLedger.h"
@@ -48,8 +49,7 @@ using engine::GameObject;
 
 namespace {
 
-const std::vector<std::string> PackIds = {"velkar.gems.100", "velkar.gems.250", "velkar.gems.550", "velkar.gems.900",
-                                          "velkar.gems.1620"};
+const std::vector<std::string>& PackIds = velkar_test::GemPackIds;
 const int PackGems[] = {100, 250, 550, 900, 1620};
 const char* const SuccessEvents[] = {"Inapp_100_diamonds_0_99_purchased", "Inapp_250_diamonds_1_99_purchased",
                                      "Inapp_550_diamonds_3_99_purchased", "Inapp_900_diamonds_5_99_purchased",
@@ -83,16 +83,7 @@ protected:
     std::string PrefsFile() const { return dir_.File("prefs/prefs.json"); }
     std::string LedgerFile() const { return dir_.File("data/store-ledger.json"); }
 
-    sdk::LocalStoreConfig StoreConfig() const {
-        sdk::LocalStoreConfig config;
-        const char* titles[] = {"100 Gems", "250 Gems", "550 Gems", "900 Gems", "1620 Gems"};
-        const int64_t cents[] = {99, 199, 399, 599, 899};
-        for (int i = 0; i < 5; ++i) config.offers.push_back({PackIds[i], titles[i], cents[i]});
-        config.initDelay = 0ms;
-        config.ledgerFile = LedgerFile();
-        config.locale = std::locale::classic();
-        return config;
-    }
+    sdk::LocalStoreConfig StoreConfig() const { return velkar_test::GemPackStore(LedgerFile()); }
 
     // A fresh process: a new engine and store on the same files, the preferences read back from
     // storage only. `scene` is the first scene loaded.

@@ -5,6 +5,7 @@
 #include "platform/render/Letterbox.h"
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/runtime/Engine.h"
+#include "platform/sdk/GemPackStore.h"
 #include "platform/sdk/StoreSheet.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Overlay.h"
@@ -25,8 +26,7 @@ using velkar_test::ScratchDir;
 
 namespace {
 
-const std::vector<std::string> PackIds = {"velkar.gems.100", "velkar.gems.250", "velkar.gems.550", "velkar.gems.900",
-                                          "velkar.gems.1620"};
+const std::vector<std::string>& PackIds = velkar_test::GemPackIds;
 
 // Writes down every notice, on which thread it came, and answers deliveries as told.
 struct RecordingListener final : StoreListener {
@@ -81,16 +81,7 @@ struct LocalStoreTest : ::testing::Test {
 
     std::string Ledger() const { return dir.File("data/store-ledger.json"); }
 
-    LocalStoreConfig Config() const {
-        LocalStoreConfig config;
-        const char* titles[] = {"100 Gems", "250 Gems", "550 Gems", "900 Gems", "1620 Gems"};
-        const int64_t cents[] = {99, 199, 399, 599, 899};
-        for (int i = 0; i < 5; ++i) config.offers.push_back({PackIds[i], titles[i], cents[i]});
-        config.initDelay = 0ms;
-        config.ledgerFile = Ledger();
-        config.locale = std::locale::classic();
-        return config;
-    }
+    LocalStoreConfig Config() const { return velkar_test::GemPackStore(Ledger()); }
 
     // A fresh run of the game: a new store on the same ledger, initialised with the five packs.
     void Start(const LocalStoreConfig& config, ProcessingResult answer = ProcessingResult::Complete) {
