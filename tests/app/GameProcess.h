@@ -1,15 +1,15 @@
 #pragma once
 // The game's executable as a child process, for tests that signal, kill or race it.
+#include "platform/prefs/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <spawn.h>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -73,12 +73,7 @@ public:
         return !exited_;
     }
     int Status() const { return status_; }
-    std::string Output() const {
-        std::ifstream in(output_);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Output() const { return ReadBytes(output_); }
 
 private:
     std::string output_;

@@ -14,6 +14,7 @@
 #include "platform/device/UrlOpener.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/ScratchDir.h"
 #include "platform/sdk/LocalAds.h"
 #include "platform/sdk/LocalNotifications.h"
 #include "platform/settings/Settings.h"
@@ -24,7 +25,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 
 using namespace velkar;
@@ -126,10 +126,7 @@ public:
     // The links handed over so far, one a line.
     std::string Links() {
         EXPECT_TRUE(engine::ChildProcess::WaitForAll(10.0));
-        std::ifstream in(links_);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return velkar_test::ReadBytes(links_.string());
     }
 
 private:

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -63,13 +62,6 @@ void SignIn(LocalGamesService& service) {
     service.Authenticate(answer.Notice());
     ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
     ASSERT_EQ(answer.result, 1);
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> FileNames(const fs::path& folder) {
@@ -243,7 +235,7 @@ TEST(LocalGamesServiceTest, ADamagedFileIsKeptAsideAndNeverOverwritten) {
             if (name.rfind("games-service.json.corrupt-", 0) == 0) aside = name;
         }
         ASSERT_TRUE(aside.has_value()) << text.substr(0, 80);
-        EXPECT_EQ(ReadAll(dir.File("data/" + *aside)), text);
+        EXPECT_EQ(velkar_test::ReadBytes(dir.File("data/" + *aside)), text);
         EXPECT_TRUE(log.ContainsPart("kept as"));
         LocalGamesService again(config);
         EXPECT_EQ(again.Scores(Board).size(), 1u);
@@ -272,7 +264,7 @@ TEST(LocalGamesServiceTest, AFileThatCannotBeUsedIsLeftAlone) {
         EXPECT_EQ(service.Scores(Board).size(), 1u);
         EXPECT_EQ(FileNames(dir.Path() / "data"), (std::vector<std::string>{"games-service.json"}));
         if (newer) {
-            EXPECT_EQ(ReadAll(config.stateFile), text);
+            EXPECT_EQ(velkar_test::ReadBytes(config.stateFile), text);
         } else {
             EXPECT_TRUE(fs::is_directory(config.stateFile));
         }

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -161,10 +160,7 @@ TEST_F(LocalNotificationsTest, DamagedAndUnwritableFilesAreReportedAndLoseNothin
         int kept = 0;
         for (const auto& entry : fs::directory_iterator(dir.Path())) {
             if (entry.path().filename().string().starts_with("reminders.json.corrupt-")) {
-                std::ifstream in(entry.path());
-                std::stringstream content;
-                content << in.rdbuf();
-                EXPECT_EQ(content.str(), text);
+                EXPECT_EQ(velkar_test::ReadBytes(entry.path().string()), text);
                 ++kept;
             }
         }

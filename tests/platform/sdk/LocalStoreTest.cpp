@@ -133,11 +133,6 @@ void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 } // namespace
 
 TEST_F(LocalStoreTest, InitialisesLaterOnTheMainThreadWithTheStoresProducts) {
@@ -192,14 +187,14 @@ TEST_F(LocalStoreTest, InitialisationFailures) {
     Start(Config(), ProcessingResult::Pending);
     Buy(PackIds[0]);
     ASSERT_TRUE(Answer("buy"));
-    const std::string owed = ReadFile(Ledger());
+    const std::string owed = velkar_test::ReadBytes(Ledger());
     for (const Case& c : cases) {
         LocalStoreConfig config = Config();
         c.configure(config);
         Start(config);
         EXPECT_EQ(listener->notices, std::vector<std::string>{c.notice}) << c.what;
         EXPECT_EQ(listener->controller, nullptr) << c.what;
-        EXPECT_EQ(ReadFile(Ledger()), owed) << c.what;
+        EXPECT_EQ(velkar_test::ReadBytes(Ledger()), owed) << c.what;
     }
     Start(Config());
     EXPECT_EQ(listener->Deliveries(), 1);
@@ -274,7 +269,7 @@ TEST_F(LocalStoreTest, ADamagedLedgerIsKeptAsideAndNothingItHeldIsDelivered) {
     Buy("velkar.gems.900");
     ASSERT_TRUE(Answer("buy"));
     store.reset();
-    const std::string good = ReadFile(Ledger());
+    const std::string good = velkar_test::ReadBytes(Ledger());
     ASSERT_NE(good.find("velkar.gems.900"), std::string::npos);
     nlohmann::json parsed = nlohmann::json::parse(good);
 
@@ -309,7 +304,7 @@ TEST_F(LocalStoreTest, ADamagedLedgerIsKeptAsideAndNothingItHeldIsDelivered) {
         EXPECT_EQ(listener->notices, std::vector<std::string>{"initialized by Local store"}) << c.what;
         const auto aside = KeptAside();
         ASSERT_EQ(aside.size(), 1u) << c.what;
-        EXPECT_EQ(ReadFile(aside[0].string()), c.text) << c.what;
+        EXPECT_EQ(velkar_test::ReadBytes(aside[0].string()), c.text) << c.what;
         bool reported = false;
         for (const auto& line : log.Lines()) {
             reported = reported || (line.level == engine::Log::Level::Error &&
