@@ -2,7 +2,8 @@
 // any moment and check what the next start makes of it.
 //   purchase_flow DIR buy N    buys the 100-gem pack N times through the shop's gem section, each
 //                              time confirming the store sheet and waiting until the store has
-//                              completed the purchase; then waits to be killed
+//                              completed the purchase; then waits to be killed, a minute
+//                              at most (it then exits with 3)
 //   purchase_flow DIR recover  starts, lets the store deliver what it still owes, quits normally
 // It prints "ready" once the store is initialised and "idle" when it has nothing left to do.
 #include "core/MainManager.h"
@@ -113,7 +114,10 @@ int main(int argc, char** argv) {
     std::printf("idle\n");
     std::fflush(stdout);
     if (mode == "buy") {
-        for (;;) std::this_thread::sleep_for(100ms); // until killed
+        // Waits to be killed, but a minute at most, so a buyer whose test went away does not linger.
+        std::this_thread::sleep_for(60s);
+        std::fprintf(stderr, "purchase_flow: never killed\n");
+        return 3;
     }
     engine.RunQuitListeners();
     return 0;
