@@ -10,7 +10,7 @@ using engine::BandWorker;
 // wrote before offering it; the caller then sees what the job wrote. Yielding on some frames lets
 // the worker win some and lose others.
 TEST(BandWorker, EachOfferIsDoneOnceByTheWorkerOrTheCallerAndItsWritesAreSeen) {
-    int input = 0, output = 0, runs = 0, byWorker = 0;
+    int input = 0, output = 0, runs = 0;
     bool onWorker = false;
     const std::thread::id caller = std::this_thread::get_id();
     BandWorker worker([&] {
@@ -28,12 +28,10 @@ TEST(BandWorker, EachOfferIsDoneOnceByTheWorkerOrTheCallerAndItsWritesAreSeen) {
             ++runs;
         } else {
             ASSERT_TRUE(onWorker);
-            ++byWorker;
         }
         ASSERT_EQ(output, frame * 2) << "frame " << frame;
         ASSERT_EQ(runs, frame) << "frame " << frame;
     }
-    EXPECT_LE(byWorker, Frames);
 }
 
 // A worker that is never asked, or asked once and dropped at once, stops cleanly.
