@@ -50,7 +50,7 @@ protected:
     }
     void Install() { Install(Config()); }
 
-    // Frames until `done` holds, at most two seconds of them.
+    // Frames until `done` holds, at most thirty seconds of them.
     bool FramesUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done()) {
