@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <cstdlib>
 #include <sstream>
 
@@ -15,6 +14,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using velkar_test::GameProcess;
 using velkar_test::ReadBytes;
+using velkar_test::WriteBytes;
 using velkar_test::ScratchDir;
 
 namespace {
@@ -37,11 +37,6 @@ Outcome Play(const std::vector<std::string>& arguments, const std::string& outpu
     return outcome;
 }
 
-void Write(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 std::optional<int32_t> StoredInt(const std::string& prefsFile, const char* key) {
     const engine::PrefsFileRead read = engine::ReadPrefsFile(prefsFile);
     if (read.state != engine::PrefsFileRead::State::Good) return std::nullopt;
@@ -55,9 +50,9 @@ std::optional<int32_t> StoredInt(const std::string& prefsFile, const char* key) 
 // Nothing is played and nothing is written when the script cannot be played as written.
 TEST(ScriptedPlay, ABadScriptStopsTheGameBeforeTheFirstFrame) {
     ScratchDir dir;
-    Write(dir.File("typo.txt"), "# steer a little\nframes 10\nhold lfet 2\n");
-    Write(dir.File("nobody.txt"), "frames 10\nexpect shown NoSuchPanel\n");
-    Write(dir.File("ok.txt"), "quit\n");
+    WriteBytes(dir.File("typo.txt"), "# steer a little\nframes 10\nhold lfet 2\n");
+    WriteBytes(dir.File("nobody.txt"), "frames 10\nexpect shown NoSuchPanel\n");
+    WriteBytes(dir.File("ok.txt"), "quit\n");
     struct Case {
         std::vector<std::string> arguments;
         std::string message;
@@ -86,7 +81,7 @@ TEST(ScriptedPlay, ABadScriptStopsTheGameBeforeTheFirstFrame) {
 // disk, whatever the coalescing of saves had written before.
 TEST(ScriptedPlay, AFailedExpectExitsWithThreeHavingSaved) {
     ScratchDir dir;
-    Write(dir.File("fail.txt"), "seed 4\nautopilot on\nwait 45\nexpect text GemsCountText \"-1\"\nframes 600\n");
+    WriteBytes(dir.File("fail.txt"), "seed 4\nautopilot on\nwait 45\nexpect text GemsCountText \"-1\"\nframes 600\n");
     const Outcome outcome = Play({"--headless", "--data-dir", dir.Path().string(), "--script", dir.File("fail.txt")},
                                  dir.File("out"));
     ASSERT_EQ(outcome.status, 3) << outcome.output;
@@ -132,7 +127,7 @@ TEST(ScriptedPlay, ARecordedPlayReplaysFrameForFrame) {
         if (!started || (!line.starts_with("press ") && !line.starts_with("release "))) unsteered += line + "\n";
     }
     ASSERT_TRUE(started) << "the recording starts a run";
-    Write(dir.File("unsteered.txt"), unsteered);
+    WriteBytes(dir.File("unsteered.txt"), unsteered);
     const Outcome astray = Play({"--headless", "--data-dir", dir.File("third"), "--replay", dir.File("unsteered.txt")},
                                 dir.File("out"));
     EXPECT_EQ(astray.status, 3) << astray.output;
