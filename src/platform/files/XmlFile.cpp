@@ -1,6 +1,7 @@
 #include "platform/files/XmlFile.h"
 
 #include "platform/files/CappedFile.h"
+#include "platform/files/Utf8.h"
 
 #include <pugixml.hpp>
 
@@ -8,42 +9,6 @@ namespace engine::XmlFile {
 namespace {
 
 using State = XmlRead::State;
-
-// The offset of the first byte that does not belong to well-formed UTF-8 (no overlong forms, no
-// surrogates, nothing past U+10FFFF), or npos.
-std::size_t FirstBadUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        } else {
-            return i;
-        }
-        if (i + length > text.size()) return i;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            // Only the second byte has a range narrower than 80..BF.
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return i;
-        }
-        i += length;
-    }
-    return std::string_view::npos;
-}
 
 template <class Read>
 Read Refused(State state, std::string reason) {
@@ -98,7 +63,7 @@ Read Parse(std::string_view text, const Limits& limits, pugi::xml_document& docu
     if (text.size() > limits.maxBytes) {
         return Refused<Read>(State::TooLarge, "it is larger than the " + std::to_string(limits.maxBytes) + " bytes allowed");
     }
-    if (const std::size_t bad = FirstBadUtf8(text); bad != std::string_view::npos) {
+    if (const std::size_t bad = Utf8::FirstBadByte(text); bad != std::string_view::npos) {
         return Refused<Read>(State::NotUtf8, "it is not UTF-8 text (byte " + std::to_string(bad) + ")");
     }
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {

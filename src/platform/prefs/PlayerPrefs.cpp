@@ -2,6 +2,7 @@
 
 #include "platform/device/Toast.h"
 #include "platform/files/DamagedFile.h"
+#include "platform/files/Utf8.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/AtomicFile.h"
 #include "platform/prefs/PrefsFile.h"
@@ -215,7 +216,7 @@ std::string GetString(std::string_view key, std::string_view defaultValue) {
 }
 
 void SetString(std::string_view key, std::string_view value) {
-    if (!IsValidUtf8(value)) {
+    if (!Utf8::IsValid(value)) {
         Log::Error("Preferences: the string for key \"" + std::string(key) +
                    "\" is not valid UTF-8; its invalid bytes will be saved as U+FFFD");
     }

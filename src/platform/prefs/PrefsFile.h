@@ -41,6 +41,4 @@ PrefsFileRead ReadPrefsFile(const std::string& path);
 // Bytes that are not UTF-8 cannot be stored in JSON text and come back as U+FFFD.
 std::string SerialisePrefs(const PrefsEntries& entries, const PrefsKept& kept = {});
 
-bool IsValidUtf8(std::string_view text);
-
 } // namespace engine
