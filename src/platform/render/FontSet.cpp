@@ -1,5 +1,6 @@
 #include "platform/render/FontSet.h"
 
+#include "platform/files/CappedFile.h"
 #include "platform/log/Log.h"
 #include "platform/render/SdlSystem.h"
 
@@ -13,6 +14,17 @@ namespace {
 
 // Resizing the window asks for new sizes; beyond this many open fonts the unused ones go.
 constexpr std::size_t MaxOpenFonts = 24;
+
+// Room for a collection of faces (the extended family's file holds several).
+constexpr std::size_t MaxFontFileBytes = 64u << 20;
+
+// The file's bytes, or "" when it cannot be used; a missing file is the caller's to report.
+std::string ReadFace(const std::string& path) {
+    Files::CappedRead read = Files::ReadCapped(path, MaxFontFileBytes);
+    if (read.state == Files::CappedRead::State::Good) return std::move(read.bytes);
+    if (read.state != Files::CappedRead::State::Missing) Log::Error("Font " + path + " passed over: " + read.reason);
+    return {};
+}
 
 // The code points of UTF-8 text; a broken sequence reads as U+FFFD and one byte is passed over.
 std::u32string CodePoints(std::string_view text) {
@@ -48,10 +60,6 @@ FontSet::FontSet(std::string directory) : directory_(std::move(directory)) {}
 
 FontSet::~FontSet() {
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
-    for (Family& family : families_) {
-        SDL_free(family.regular.data);
-        SDL_free(family.bold.data);
-    }
 }
 
 std::pair<std::string, std::string> FontSet::FilesOf(FontFamily family) const {
@@ -70,21 +78,21 @@ const FontSet::Family& FontSet::Load(FontFamily which) {
     if (!family.loaded) {
         family.loaded = true;
         const auto [regularPath, boldPath] = FilesOf(which);
-        family.regular.data = SDL_LoadFile(regularPath.c_str(), &family.regular.size);
-        if (!boldPath.empty()) family.bold.data = SDL_LoadFile(boldPath.c_str(), &family.bold.size);
+        family.regular.bytes = ReadFace(regularPath);
+        if (!boldPath.empty()) family.bold.bytes = ReadFace(boldPath);
         const bool hasBold = !boldPath.empty();
-        if (!family.regular.data && !family.bold.data) {
+        if (!family.regular.Present() && !family.bold.Present()) {
             if (which == FontFamily::Regular) {
                 Log::Error("Fonts not found (" + regularPath + ", " + boldPath + "): text is not drawn");
             } else {
                 Log::Error(std::string("Fonts of the ") + FamilyName(which) + " family not found (" + regularPath +
                            (hasBold ? ", " + boldPath : std::string()) + "): its text is drawn in the regular family");
             }
-        } else if (hasBold && (!family.regular.data || !family.bold.data)) {
-            Log::Error("Font not found: " + (family.regular.data ? boldPath : regularPath) + "; using the other face");
+        } else if (hasBold && (!family.regular.Present() || !family.bold.Present())) {
+            Log::Error("Font not found: " + (family.regular.Present() ? boldPath : regularPath) + "; using the other face");
         }
     }
-    if (which != FontFamily::Regular && !family.regular.data && !family.bold.data) return Load(FontFamily::Regular);
+    if (which != FontFamily::Regular && !family.regular.Present() && !family.bold.Present()) return Load(FontFamily::Regular);
     return family;
 }
 
@@ -98,17 +106,17 @@ TTF_Font* FontSet::Get(int pixelSize, bool bold, FontFamily familyWanted) {
     }
     if (ttfFailed_) return nullptr;
     const Family& family = Load(familyWanted);
-    const Face& face = bold && family.bold.data ? family.bold : (family.regular.data ? family.regular : family.bold);
-    if (!face.data) return nullptr;
+    const Face& face = bold && family.bold.Present() ? family.bold : (family.regular.Present() ? family.regular : family.bold);
+    if (!face.Present()) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, 1024);
-    const auto key = std::make_pair(pixelSize, static_cast<const void*>(face.data));
+    const auto key = std::make_pair(pixelSize, static_cast<const void*>(face.bytes.data()));
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     if (fonts_.size() >= MaxOpenFonts) {
         // Rendered text textures do not need their font any more, so closing every font is safe.
         for (auto& [k, font] : fonts_) TTF_CloseFont(font);
         fonts_.clear();
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(face.data, static_cast<int>(face.size));
+    SDL_RWops* rw = SDL_RWFromConstMem(face.bytes.data(), static_cast<int>(face.bytes.size()));
     TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (!font) {
         Log::Error("Font could not be opened at size " + std::to_string(pixelSize) + ": " + TTF_GetError());

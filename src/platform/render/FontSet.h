@@ -49,8 +49,8 @@ public:
 
 private:
     struct Face {
-        void* data = nullptr;
-        std::size_t size = 0;
+        std::string bytes;  // the whole file; fonts opened from it read it for as long as they live
+        bool Present() const { return !bytes.empty(); }
     };
     struct Family {
         bool loaded = false;
