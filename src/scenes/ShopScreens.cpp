@@ -231,7 +231,7 @@ void BuildShopPanel(GameObject& canvas, UiController& ui, Shop& shop, const Ball
     BindText(*Label(*panel, "ShopTitle", {0.5f, 0.0f}, {0.0f, 150.0f}, {600.0f, 120.0f}, 92, White), InterfaceText::Shop);
     engine::Ref<UiController> self(&ui);
     CloseButton(*panel, {0.0f, 0.0f}, {110.0f, 150.0f}, cross)->AddListener([self] {
-        if (UiController* u = self.get()) u->CloseShop();
+        if (UiController* u = self.get()) u->BackToStart();
     });
 
     GameObject* balls = Section(*panel, "CharactersSection", -225.0f);

@@ -419,10 +419,7 @@ void UiController::ShowExitDialog() {
     SwitchContext(Context::Exit);
 }
 
-void UiController::CancelQuit() {
-    Tap();
-    SwitchContext(Context::Start);
-}
+void UiController::CancelQuit() { BackToStart(); }
 
 void UiController::BackToStart() {
     Tap();
@@ -477,11 +474,6 @@ void UiController::ShowShop() {
     if (MainManager* m = mainManager.get()) m->ResetGame(false, false, currentContext != Context::LevelPassed);
     SwitchContext(Context::Shop);
     SetShown(UiElement::GemsButton, AdmobManager::CanShowRewardedVideo());
-}
-
-void UiController::CloseShop() {
-    Tap();
-    SwitchContext(Context::Start);
 }
 
 void UiController::ShowShopDiamonds() {

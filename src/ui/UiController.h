@@ -145,7 +145,8 @@ public:
     void ShowExitDialog();
     void CancelQuit();
     void Quit();
-    // The close control of a screen that leads back to the start screen.
+    // The close control of a screen that leads back to the start screen (the shop's too: the run
+    // that opening it prepared stays as it is).
     void BackToStart();
 
     // The shop's screens.
@@ -153,9 +154,6 @@ public:
     void ShowShop();
     void ShowShopDiamonds();
     void ShowShopCharacters();
-    // The shop's close control: back to the start screen, as the back key does there. The run
-    // that opening the shop prepared stays as it is.
-    void CloseShop();
 
     // Forgets the class-wide state (a new main scene, or a test).
     static void ResetClassState();
