@@ -281,23 +281,26 @@ void BuildShopPanel(GameObject& canvas, UiController& ui, Shop& shop, const Ball
     });
 }
 
-GameObject* DialogCardOn(GameObject& canvas, const std::string& name, glm::vec2 size) {
+// A dialog over the shop: a card on a dark backdrop with its title, and a close control that
+// leads back to the shop.
+GameObject* ShopDialog(GameObject& canvas, UiController& ui, const std::string& name, glm::vec2 size,
+                       const std::string& titleName, InterfaceText title, const BallSprite& cross) {
     GameObject* panel = Stretch(canvas, name);
     Panel(*panel, DialogBackdrop);
     GameObject* card = UiObject(*panel, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, size);
     Panel(*card, DialogCard, 56.0f);
+    BindText(*Label(*card, titleName, {0.5f, 0.0f}, {0.0f, 160.0f}, {760.0f, 90.0f}, 62, White), title);
+    engine::Ref<UiController> self(&ui);
+    CloseButton(*card, {1.0f, 0.0f}, {-66.0f, 66.0f}, cross, 100.0f)->AddListener([self] {
+        if (UiController* u = self.get()) u->ShowShop();
+    });
     return card;
 }
 
 void BuildBuyPanel(GameObject& canvas, UiController& ui, const std::vector<BallAsset>& catalogue,
                    const BallSpriteRef& gem, const BallSprite& cross) {
-    GameObject* card = DialogCardOn(canvas, "BuyItemPanel", {860.0f, 1040.0f});
-    BindText(*Label(*card, "BuyTitle", {0.5f, 0.0f}, {0.0f, 160.0f}, {760.0f, 90.0f}, 62, White),
-             InterfaceText::UnlockThisBall);
-    engine::Ref<UiController> self(&ui);
-    CloseButton(*card, {1.0f, 0.0f}, {-66.0f, 66.0f}, cross, 100.0f)->AddListener([self] {
-        if (UiController* u = self.get()) u->ShowShop();
-    });
+    GameObject* card =
+        ShopDialog(canvas, ui, "BuyItemPanel", {860.0f, 1040.0f}, "BuyTitle", InterfaceText::UnlockThisBall, cross);
 
     GameObject* glow = UiObject(*card, "PictureGlow", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0.0f, 450.0f},
                                 {440.0f, 440.0f});
@@ -325,18 +328,14 @@ void BuildBuyPanel(GameObject& canvas, UiController& ui, const std::vector<BallA
 
 void BuildNotEnoughGemsPanel(GameObject& canvas, UiController& ui, const BallSpriteRef& gem, const BallSprite& cross,
                              const BallSprite& play) {
-    GameObject* card = DialogCardOn(canvas, "NotEnoughGems", {860.0f, 900.0f});
-    BindText(*Label(*card, "NotEnoughTitle", {0.5f, 0.0f}, {0.0f, 160.0f}, {760.0f, 90.0f}, 62, White),
-             InterfaceText::NotEnoughGems);
-    engine::Ref<UiController> self(&ui);
-    CloseButton(*card, {1.0f, 0.0f}, {-66.0f, 66.0f}, cross, 100.0f)->AddListener([self] {
-        if (UiController* u = self.get()) u->ShowShop();
-    });
+    GameObject* card =
+        ShopDialog(canvas, ui, "NotEnoughGems", {860.0f, 900.0f}, "NotEnoughTitle", InterfaceText::NotEnoughGems, cross);
     Picture(*card, "Gem", {0.5f, 0.0f}, {0.0f, 340.0f}, {230.0f, 230.0f}, *gem);
     engine::Text* offer = Label(*card, "Offer", {0.5f, 0.0f}, {0.0f, 560.0f}, {760.0f, 150.0f}, 48, Muted, false);
     BindText(*offer, InterfaceText::VideoForGems);
     engine::Button* watch = VideoButton(*card, "WatchVideoButton", {0.0f, 760.0f}, {640.0f, 136.0f},
                                           InterfaceText::WatchVideo, 56, play);
+    engine::Ref<UiController> self(&ui);
     watch->AddListener([self] {
         if (UiController* u = self.get()) u->ShowRewardedVideo(GemsVideo);
     });
