@@ -111,12 +111,15 @@ engine::Button* LabelButton(GameObject& parent, const std::string& name, glm::ve
     return o->AddComponent<engine::Button>();
 }
 
-// A video offer: the play mark at the left, the label beside it.
-engine::Button* VideoButton(GameObject& parent, const std::string& name, glm::vec2 position, glm::vec2 size,
-                            InterfaceText label, float fontSize, const BallSprite& play) {
+// An offer of gems for a rewarded video: the play mark at the left, the label beside it.
+engine::Button* GemsVideoButton(GameObject& parent, UiController& ui, const std::string& name, glm::vec2 position,
+                                glm::vec2 size, InterfaceText label, float fontSize, const BallSprite& play) {
     engine::Button* button =
         LabelButton(parent, name, {0.5f, 0.0f}, position, size, VideoOrange, label, fontSize, White, 36.0f);
     Picture(button->gameObject(), "Play", {0.0f, 0.5f}, {size.y * 0.6f, 0.0f}, glm::vec2(size.y * 0.45f), play);
+    button->AddListener([self = engine::Ref<UiController>(&ui)] {
+        if (UiController* u = self.get()) u->ShowRewardedVideo(GemsVideo);
+    });
     return button;
 }
 
@@ -207,12 +210,8 @@ void BuildGemSection(GameObject& section, UiController& ui, Shop& shop, const Ba
             if (Shop* s = shopRef.get()) s->StartPurchase(index);
         });
     }
-    engine::Ref<UiController> self(&ui);
-    engine::Button* video =
-        VideoButton(section, "GemsVideoButton", {0.0f, 1815.0f}, {680.0f, 120.0f}, InterfaceText::FreeGemsForVideo, 50, play);
-    video->AddListener([self] {
-        if (UiController* u = self.get()) u->ShowRewardedVideo(GemsVideo);
-    });
+    engine::Button* video = GemsVideoButton(section, ui, "GemsVideoButton", {0.0f, 1815.0f}, {680.0f, 120.0f},
+                                            InterfaceText::FreeGemsForVideo, 50, play);
     // In its place while no video can be shown: the same offer, greyed, and it does nothing.
     GameObject* idle = UiObject(section, "GemsVideoButtonInactive", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f},
                                 {0.0f, 1815.0f}, {680.0f, 120.0f});
@@ -274,11 +273,8 @@ void BuildShopPanel(GameObject& canvas, UiController& ui, Shop& shop, const Ball
     shop.OwnedButtonPrefab = OwnedButtonTemplate();
     shop.SelectedButtonPrefab = SelectedButtonTemplate();
 
-    engine::Button* video = VideoButton(*balls, "GemsButton", {0.0f, 1815.0f}, {680.0f, 120.0f},
-                                        InterfaceText::FreeGemsForVideo, 50, play);
-    video->AddListener([self] {
-        if (UiController* u = self.get()) u->ShowRewardedVideo(GemsVideo);
-    });
+    GemsVideoButton(*balls, ui, "GemsButton", {0.0f, 1815.0f}, {680.0f, 120.0f}, InterfaceText::FreeGemsForVideo, 50,
+                    play);
 }
 
 // A dialog over the shop: a card on a dark backdrop with its title, and a close control that
@@ -333,12 +329,7 @@ void BuildNotEnoughGemsPanel(GameObject& canvas, UiController& ui, const BallSpr
     Picture(*card, "Gem", {0.5f, 0.0f}, {0.0f, 340.0f}, {230.0f, 230.0f}, *gem);
     engine::Text* offer = Label(*card, "Offer", {0.5f, 0.0f}, {0.0f, 560.0f}, {760.0f, 150.0f}, 48, Muted, false);
     BindText(*offer, InterfaceText::VideoForGems);
-    engine::Button* watch = VideoButton(*card, "WatchVideoButton", {0.0f, 760.0f}, {640.0f, 136.0f},
-                                          InterfaceText::WatchVideo, 56, play);
-    engine::Ref<UiController> self(&ui);
-    watch->AddListener([self] {
-        if (UiController* u = self.get()) u->ShowRewardedVideo(GemsVideo);
-    });
+    GemsVideoButton(*card, ui, "WatchVideoButton", {0.0f, 760.0f}, {640.0f, 136.0f}, InterfaceText::WatchVideo, 56, play);
 }
 
 } // namespace
