@@ -8,7 +8,7 @@
 namespace velkar {
 
 void LoadingDots::Update() {
-    elapsed_ = std::fmod(elapsed_ + engine::Engine::Current().DeltaTime(), period);
+    elapsed_ = std::fmod(elapsed_ + engine::Time::deltaTime(), period);
     const float phase = elapsed_ / period;
     for (std::size_t i = 0; i < dots.size(); ++i) {
         if (!dots[i]) continue;
