@@ -6,6 +6,7 @@
 #include "scenes/SoundButtonLook.h"
 #include "scenes/UiBuild.h"
 #include "scenes/UiBurst.h"
+#include "services/AdmobManager.h"
 #include "services/OwnNativeAdPanel.h"
 #include "ui/SecondChanceFill.h"
 #include "ui/UiController.h"
@@ -153,6 +154,11 @@ std::function<void()> On(UiController& ui, std::function<void(UiController&)> ca
     return [ref = engine::Ref<UiController>(&ui), call = std::move(call)] {
         if (UiController* u = ref.get()) call(*u);
     };
+}
+
+// The offer of a rewarded video of that type.
+std::function<void()> OfferVideo(UiController& ui, AdmobManager::RewardAdType type) {
+    return On(ui, [type](UiController& u) { u.ShowRewardedVideo(static_cast<int>(type)); });
 }
 
 engine::PrefabRef Burst(std::string name, int count, float size, std::vector<glm::vec4> colors) {
@@ -317,7 +323,7 @@ void BuildGameOver(GameObject& canvas, UiController& ui) {
     countdown->fill = fill;
     countdown->ring = ring;
     PlayControl(*offer, "ContinueButton", Centre, {130.0f, 50.0f}, {420.0f, 140.0f}, InterfaceText::Continue, 54.0f, Go, Ink,
-            On(ui, [](UiController& u) { u.ShowRewardedVideo(1); }));
+            OfferVideo(ui, AdmobManager::RewardAdType::ContinueGame));
 }
 
 void BuildLevelPassed(GameObject& canvas, UiController& ui) {
@@ -333,7 +339,7 @@ void BuildLevelPassed(GameObject& canvas, UiController& ui) {
     ui.LevelGemsWords = CatalogueText(InterfaceText::GemsCollected);
     ui.DoubleLevelGemsButton = PlayControl(*panel, "DoubleLevelGemsButton", Top, {0.0f, 1150.0f}, {560.0f, 130.0f},
                                        InterfaceText::DoubleGems, 54.0f, Gold, Ink,
-                                       On(ui, [](UiController& u) { u.ShowRewardedVideo(3); }));
+                                       OfferVideo(ui, AdmobManager::RewardAdType::DoubleLevelGems));
     Control(*panel, "NextLevelButton", Top, {0.0f, 1320.0f}, {560.0f, 150.0f}, InterfaceText::NextLevel, 64.0f, Go, Ink,
             On(ui, [](UiController& u) { u.Restart(false); }));
 

@@ -3,6 +3,7 @@
 #include "scenes/InterfaceTexts.h"
 #include "scenes/SpriteArt.h"
 #include "scenes/UiBuild.h"
+#include "services/AdmobManager.h"
 #include "shop/Shop.h"
 #include "shop/ShopDiamondsSection.h"
 #include "shop/ShopType.h"
@@ -38,8 +39,7 @@ constexpr glm::vec4 GemColor{0.35f, 0.95f, 1.0f, 1.0f};
 constexpr glm::vec4 Muted{1.0f, 1.0f, 1.0f, 0.75f};
 constexpr glm::vec4 VideoIdle{1.0f, 1.0f, 1.0f, 0.14f};
 
-// The reward type of a rewarded video that pays gems.
-constexpr int GemsVideo = 2;
+constexpr int GemsVideo = static_cast<int>(AdmobManager::RewardAdType::Gems);
 
 // The grid: three balls a row, each on a card with its button below the picture.
 constexpr int GridColumns = 3;
