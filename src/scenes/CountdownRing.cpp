@@ -20,12 +20,13 @@ void CountdownRing::Update() {
     if (ended) return;
     remaining -= engine::Time::deltaTime();
     const float left = remaining > 0.0f ? remaining : 0.0f;
+    const float fraction = duration > 0.0f ? left / duration : 0.0f;
     SecondChanceFill* f = fill.get();
     if (f) {
         f->secondsValue = static_cast<int>(std::ceil(left));
-        f->fillValue = duration > 0.0f ? left / duration : 0.0f;
+        f->fillValue = fraction;
     }
-    Draw(duration > 0.0f ? left / duration : 0.0f);
+    Draw(fraction);
     if (left <= 0.0f) {
         ended = true;
         if (f) f->TimeIsOut();
