@@ -9,6 +9,7 @@
 #include "platform/sdk/LocalAds.h"
 #include "platform/settings/Settings.h"
 
+#include <functional>
 #include <vector>
 
 namespace velkar {
@@ -30,36 +31,15 @@ std::string TestDevice(std::size_t index) {
 }
 
 // The SDK may call from any thread: each notice becomes work for the main thread, run on the
-// component if it still exists then.
-engine::sdk::AdHandler OnMainThread(AdmobManager* manager, void (AdmobManager::*handler)(const void*)) {
+// component if it still exists then. The notice's arguments are copied, as the SDK's may not last.
+template <class... Args>
+std::function<void(const void*, const Args&...)> OnMainThread(AdmobManager* manager,
+                                                              void (AdmobManager::*handler)(const void*, const Args&...)) {
     engine::MainThreadQueue* queue = &manager->gameObject().engine().MainThread();
     const engine::Ref<AdmobManager> self = manager;
-    return [queue, self, handler](const void* sender) {
-        queue->Post([self, handler, sender] {
-            if (AdmobManager* m = self.get()) (m->*handler)(sender);
-        });
-    };
-}
-
-engine::sdk::AdFailedHandler OnMainThread(
-    AdmobManager* manager,
-    void (AdmobManager::*handler)(const void*, const engine::sdk::AdFailedToLoadEventArgs&)) {
-    engine::MainThreadQueue* queue = &manager->gameObject().engine().MainThread();
-    const engine::Ref<AdmobManager> self = manager;
-    return [queue, self, handler](const void* sender, const engine::sdk::AdFailedToLoadEventArgs& args) {
-        queue->Post([self, handler, sender, args] {
-            if (AdmobManager* m = self.get()) (m->*handler)(sender, args);
-        });
-    };
-}
-
-engine::sdk::RewardHandler OnMainThread(AdmobManager* manager,
-                                        void (AdmobManager::*handler)(const void*, const engine::sdk::Reward&)) {
-    engine::MainThreadQueue* queue = &manager->gameObject().engine().MainThread();
-    const engine::Ref<AdmobManager> self = manager;
-    return [queue, self, handler](const void* sender, const engine::sdk::Reward& reward) {
-        queue->Post([self, handler, sender, reward] {
-            if (AdmobManager* m = self.get()) (m->*handler)(sender, reward);
+    return [queue, self, handler](const void* sender, const Args&... args) {
+        queue->Post([self, handler, sender, args...] {
+            if (AdmobManager* m = self.get()) (m->*handler)(sender, args...);
         });
     };
 }
