@@ -6,6 +6,7 @@
 #include "services/FirebaseManager.h"
 #include "services/GooglePlayGamesManager.h"
 #include "shop/BallName.h"
+#include "shop/BallOwnership.h"
 #include "ui/AndroidToast.h"
 
 #include "platform/device/DeviceId.h"
@@ -61,7 +62,7 @@ void InitManager::Awake() {
     InitAppsFlyer();
     GooglePlayGamesManager::Initialize();
     FacebookManager::Initialize();
-    const std::string defaultOwned = std::string(GameValues::OwnedBallKey) + std::string(ToString(BallName::Default));
+    const std::string defaultOwned = OwnedKey(BallName::Default);
     if (!engine::PlayerPrefs::HasKey(defaultOwned)) {
         engine::PlayerPrefs::SetInt(defaultOwned, 1);
         engine::PlayerPrefs::SetInt(GameValues::SelectedBallKey, static_cast<int>(BallName::Default));
