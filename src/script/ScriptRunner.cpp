@@ -9,6 +9,7 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/runtime/Engine.h"
+#include "platform/sdk/EventsFile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Overlay.h"
@@ -25,6 +26,10 @@ namespace {
 
 // Game time is summed from float steps, so a wait of whole frames may fall short by a hair.
 constexpr double TimeTolerance = 1e-6;
+
+// A part of the events file is set aside once it reaches its rotation size, so it is never much
+// larger: twice that leaves room for the last line.
+constexpr std::size_t MaxEventsPartBytes = 2 * engine::sdk::EventsFile::DefaultRotateBytes;
 
 // Steps that begin only once a frame has taken the inputs before them.
 bool NeedsAppliedInputs(StepKind kind) {
@@ -393,7 +398,7 @@ int64_t ScriptRunner::CountEvents(const std::string& name) const {
     }
     int64_t count = 0;
     for (const auto& [path, from] : parts) {
-        const engine::Files::CappedRead read = engine::Files::ReadCapped(path, 2 * MaxScriptBytes);
+        const engine::Files::CappedRead read = engine::Files::ReadCapped(path, MaxEventsPartBytes);
         if (read.state != engine::Files::CappedRead::State::Good || from >= read.bytes.size()) continue;
         std::size_t at = static_cast<std::size_t>(from);
         while (at < read.bytes.size()) {
