@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace velkar::script {
@@ -78,13 +79,15 @@ Words Split(std::string_view line) {
     return out;
 }
 
-std::optional<int64_t> WholeNumber(std::string_view text, int64_t max) {
-    if (text.empty() || text.size() > 10 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+// Digits only, at most `maxDigits` of them, and no more than `max`.
+template <class T>
+std::optional<T> WholeNumber(std::string_view text, std::size_t maxDigits, T max) {
+    if (text.empty() || text.size() > maxDigits || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
-    int64_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    if (value > max) return std::nullopt;
+    T value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || value > max) return std::nullopt;
     return value;
 }
 
@@ -120,15 +123,8 @@ public:
         Step step;
         if (verb == "seed") {
             usage_ = "seed N";
-            const auto n = Argument<uint64_t>("N", [](const Word& w) -> std::optional<uint64_t> {
-                if (w.text.empty() || w.text.size() > 20 || !std::all_of(w.text.begin(), w.text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-                    return std::nullopt;
-                }
-                uint64_t v = 0;
-                const auto [end, ec] = std::from_chars(w.text.data(), w.text.data() + w.text.size(), v);
-                if (ec != std::errc{}) return std::nullopt;
-                return v;
-            }, "a whole number from 0 to 18446744073709551615");
+            const auto n = Argument<uint64_t>("N", [](const Word& w) { return WholeNumber<uint64_t>(w.text, 20, UINT64_MAX); },
+                                              "a whole number from 0 to 18446744073709551615");
             if (!n) return std::nullopt;
             step.kind = StepKind::Seed;
             step.seed = *n;
@@ -284,7 +280,7 @@ private:
     }
 
     std::optional<int64_t> CountArgument(std::string_view placeholder) {
-        return Argument<int64_t>(placeholder, [](const Word& w) { return WholeNumber(w.text, MaxCount); },
+        return Argument<int64_t>(placeholder, [](const Word& w) { return WholeNumber<int64_t>(w.text, 10, MaxCount); },
                                  "a whole number from 0 to 1000000000");
     }
 
