@@ -1,6 +1,6 @@
 #include "platform/sdk/LeaderboardOverlay.h"
 
-#include "platform/render/ScreenItems.h"
+#include "platform/render/DrawList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,20 +87,23 @@ void LeaderboardOverlay::Draw(DrawList& list, double) {
     cross_ = {l.crossCentre - glm::vec2(l.crossRadius), glm::vec2(2.0f * l.crossRadius)};
     auto& out = list.screen;
 
-    out.push_back(ScreenBox({0.0f, 0.0f}, canvas, Backdrop));
-    out.push_back(ScreenBox(l.panelPosition, l.panelSize, PanelColor, 40.0f * u));
+    out.push_back(ScreenItem::Shape(ScreenItem::Kind::Rect, {0.0f, 0.0f}, canvas, Backdrop));
+    out.push_back(
+        ScreenItem::Shape(ScreenItem::Kind::RoundedRect, l.panelPosition, l.panelSize, PanelColor, 40.0f * u));
 
-    out.push_back(ScreenCircle(l.crossCentre, l.crossRadius, pressed_ == Control::Cross ? ButtonPressed : CrossColor));
-    out.push_back(ScreenLabel("\xC3\x97", cross_.min, cross_.size, 64.0f * u, White, TextAlign::Center, true));
+    out.push_back(ScreenItem::Shape(ScreenItem::Kind::Circle, l.crossCentre, {l.crossRadius, l.crossRadius},
+                                    pressed_ == Control::Cross ? ButtonPressed : CrossColor));
+    out.push_back(ScreenItem::Label("\xC3\x97", cross_.min, cross_.size, 64.0f * u, White, TextAlign::Center, true));
 
     const float left = l.panelPosition.x + 60.0f * u;
     const float width = l.panelSize.x - 120.0f * u;
     float y = l.panelPosition.y + 60.0f * u;
-    out.push_back(ScreenLabel("Leaderboard", {left, y}, {width, 90.0f * u}, 76.0f * u, White, TextAlign::Center, true));
+    out.push_back(
+        ScreenItem::Label("Leaderboard", {left, y}, {width, 90.0f * u}, 76.0f * u, White, TextAlign::Center, true));
     y += 100.0f * u;
     if (!signedInAs_.empty()) {
-        out.push_back(ScreenLabel("Signed in as " + Shortened(signedInAs_, MaxNameCharacters), {left, y}, {width, 50.0f * u},
-                            36.0f * u, Muted));
+        out.push_back(ScreenItem::Label("Signed in as " + Shortened(signedInAs_, MaxNameCharacters), {left, y},
+                                        {width, 50.0f * u}, 36.0f * u, Muted));
     }
     y += 80.0f * u;
 
@@ -111,20 +114,23 @@ void LeaderboardOverlay::Draw(DrawList& list, double) {
     for (std::size_t b = 0; b < boardCount; ++b) {
         const Board& board = boards_[b];
         if (boardCount > 1) {
-            out.push_back(ScreenLabel("Board " + std::to_string(b + 1), {left, y}, {width, 56.0f * u}, 40.0f * u, Gold,
-                                TextAlign::Left, true));
+            out.push_back(ScreenItem::Label("Board " + std::to_string(b + 1), {left, y}, {width, 56.0f * u}, 40.0f * u,
+                                            Gold, TextAlign::Left, true));
             y += 64.0f * u;
         }
-        out.push_back(ScreenLabel("Rank", {left + 20.0f * u, y}, {rankWidth, 50.0f * u}, 34.0f * u, Muted, TextAlign::Left));
-        out.push_back(ScreenLabel("Player", {left + 20.0f * u + rankWidth, y}, {width - rankWidth - scoreWidth, 50.0f * u},
-                            34.0f * u, Muted, TextAlign::Left));
-        out.push_back(ScreenLabel("Score", {left + width - scoreWidth - 20.0f * u, y}, {scoreWidth, 50.0f * u}, 34.0f * u,
-                            Muted, TextAlign::Right));
+        out.push_back(ScreenItem::Label("Rank", {left + 20.0f * u, y}, {rankWidth, 50.0f * u}, 34.0f * u, Muted,
+                                        TextAlign::Left));
+        out.push_back(ScreenItem::Label("Player", {left + 20.0f * u + rankWidth, y},
+                                        {width - rankWidth - scoreWidth, 50.0f * u}, 34.0f * u, Muted,
+                                        TextAlign::Left));
+        out.push_back(ScreenItem::Label("Score", {left + width - scoreWidth - 20.0f * u, y}, {scoreWidth, 50.0f * u},
+                                        34.0f * u, Muted, TextAlign::Right));
         y += 62.0f * u;
         if (board.entries.empty()) {
-            out.push_back(ScreenLabel("No scores yet", {left, y + 60.0f * u}, {width, 80.0f * u}, 56.0f * u, White));
-            out.push_back(ScreenLabel("Finish a run to post a score", {left, y + 150.0f * u}, {width, 50.0f * u}, 36.0f * u,
-                                Muted));
+            out.push_back(
+                ScreenItem::Label("No scores yet", {left, y + 60.0f * u}, {width, 80.0f * u}, 56.0f * u, White));
+            out.push_back(ScreenItem::Label("Finish a run to post a score", {left, y + 150.0f * u}, {width, 50.0f * u},
+                                            36.0f * u, Muted));
             y += 260.0f * u;
             continue;
         }
@@ -133,26 +139,28 @@ void LeaderboardOverlay::Draw(DrawList& list, double) {
         for (std::size_t r = 0; r < rows && y + rowHeight <= bottom; ++r) {
             const LeaderboardEntry& entry = board.entries[r];
             if (r % 2 == 0) {
-                out.push_back(ScreenBox({left, y}, {width, rowHeight - 6.0f * u},
-                                    r == 0 ? TopRowShade : RowShade, 16.0f * u));
+                out.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, {left, y}, {width, rowHeight - 6.0f * u},
+                                                r == 0 ? TopRowShade : RowShade, 16.0f * u));
             }
             const glm::vec4 rankColor = r == 0 ? Gold : White;
-            out.push_back(ScreenLabel(std::to_string(r + 1), {left + 20.0f * u, y}, {rankWidth, rowHeight}, 46.0f * u,
-                                rankColor, TextAlign::Left, true));
-            out.push_back(ScreenLabel(Shortened(entry.player, MaxNameCharacters), {left + 20.0f * u + rankWidth, y},
-                                {width - rankWidth - scoreWidth, rowHeight}, 44.0f * u, White, TextAlign::Left));
-            out.push_back(ScreenLabel(Grouped(entry.score), {left + width - scoreWidth - 20.0f * u, y}, {scoreWidth, rowHeight},
-                                46.0f * u, White, TextAlign::Right, true));
+            out.push_back(ScreenItem::Label(std::to_string(r + 1), {left + 20.0f * u, y}, {rankWidth, rowHeight},
+                                            46.0f * u, rankColor, TextAlign::Left, true));
+            out.push_back(
+                ScreenItem::Label(Shortened(entry.player, MaxNameCharacters), {left + 20.0f * u + rankWidth, y},
+                                  {width - rankWidth - scoreWidth, rowHeight}, 44.0f * u, White, TextAlign::Left));
+            out.push_back(ScreenItem::Label(Grouped(entry.score), {left + width - scoreWidth - 20.0f * u, y},
+                                            {scoreWidth, rowHeight}, 46.0f * u, White, TextAlign::Right, true));
             y += rowHeight;
         }
         y += 30.0f * u;
     }
 
-    out.push_back(ScreenBox(l.buttonPosition, l.buttonSize,
-                        pressed_ == Control::Button ? ButtonPressed : ButtonColor, l.buttonSize.y * 0.5f));
-    out.push_back(ScreenLabel("Close", l.buttonPosition, l.buttonSize, 54.0f * u, White, TextAlign::Center, true));
-    out.push_back(ScreenLabel("Esc or Back also closes", {left, l.buttonPosition.y + l.buttonSize.y + 24.0f * u},
-                        {width, 50.0f * u}, 34.0f * u, Muted));
+    out.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, l.buttonPosition, l.buttonSize,
+                                    pressed_ == Control::Button ? ButtonPressed : ButtonColor, l.buttonSize.y * 0.5f));
+    out.push_back(
+        ScreenItem::Label("Close", l.buttonPosition, l.buttonSize, 54.0f * u, White, TextAlign::Center, true));
+    out.push_back(ScreenItem::Label("Esc or Back also closes", {left, l.buttonPosition.y + l.buttonSize.y + 24.0f * u},
+                                    {width, 50.0f * u}, 34.0f * u, Muted));
 }
 
 LeaderboardOverlay::Control LeaderboardOverlay::ControlAt(glm::vec2 p) const {

@@ -1,6 +1,6 @@
 #include "platform/sdk/StoreSheet.h"
 
-#include "platform/render/ScreenItems.h"
+#include "platform/render/DrawList.h"
 #include "platform/ui/FocusRing.h"
 
 #include <algorithm>
@@ -45,7 +45,7 @@ void StoreSheet::Tick(double realTime) {
 void StoreSheet::Draw(DrawList& list, double realTime) {
     Tick(realTime);
     canvasSize_ = list.canvasSize;
-    list.screen.push_back(ScreenBox({0.0f, 0.0f}, canvasSize_, Backdrop));
+    list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Rect, {0.0f, 0.0f}, canvasSize_, Backdrop));
 
     // Rises from below the screen with an ease-out.
     const double t = std::clamp((realTime - shownAt_) / RiseSeconds, 0.0, 1.0);
@@ -55,25 +55,29 @@ void StoreSheet::Draw(DrawList& list, double realTime) {
     const glm::vec2 top = layout.sheet.min;
     const float inner = layout.sheet.size.x - 2.0f * Inset;
 
-    list.screen.push_back(ScreenBox(top, layout.sheet.size, Paper, 48.0f));
-    list.screen.push_back(ScreenBox({top.x + layout.sheet.size.x * 0.5f - 60.0f, top.y + 24.0f}, {120.0f, 12.0f}, Rule, 6.0f));
-    list.screen.push_back(ScreenLabel(offer_.storeName, {top.x + Inset, top.y + 70.0f}, {inner, 50.0f}, 36.0f, Quiet,
-                                TextAlign::Left));
-    list.screen.push_back(ScreenLabel(offer_.title, {top.x + Inset, top.y + 150.0f}, {inner - PriceWidth, 90.0f}, 60.0f, Ink,
-                                TextAlign::Left, true));
-    list.screen.push_back(ScreenLabel(offer_.price, {top.x + Inset + inner - PriceWidth, top.y + 150.0f}, {PriceWidth, 90.0f},
-                                60.0f, Ink, TextAlign::Right, true));
-    list.screen.push_back(ScreenLabel("One-time purchase \xC2\xB7 nothing is charged here", {top.x + Inset, top.y + 250.0f},
-                                {inner, 60.0f}, 34.0f, Quiet, TextAlign::Left));
+    list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, top, layout.sheet.size, Paper, 48.0f));
+    list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect,
+                                            {top.x + layout.sheet.size.x * 0.5f - 60.0f, top.y + 24.0f},
+                                            {120.0f, 12.0f}, Rule, 6.0f));
+    list.screen.push_back(ScreenItem::Label(offer_.storeName, {top.x + Inset, top.y + 70.0f}, {inner, 50.0f}, 36.0f,
+                                            Quiet, TextAlign::Left));
+    list.screen.push_back(ScreenItem::Label(offer_.title, {top.x + Inset, top.y + 150.0f}, {inner - PriceWidth, 90.0f},
+                                            60.0f, Ink, TextAlign::Left, true));
+    list.screen.push_back(ScreenItem::Label(offer_.price, {top.x + Inset + inner - PriceWidth, top.y + 150.0f},
+                                            {PriceWidth, 90.0f}, 60.0f, Ink, TextAlign::Right, true));
+    list.screen.push_back(ScreenItem::Label("One-time purchase \xC2\xB7 nothing is charged here",
+                                            {top.x + Inset, top.y + 250.0f}, {inner, 60.0f}, 34.0f, Quiet,
+                                            TextAlign::Left));
     list.screen.back().wrap = true;
-    list.screen.push_back(ScreenBox({top.x + Inset, top.y + 340.0f}, {inner, 3.0f}, Rule));
+    list.screen.push_back(
+        ScreenItem::Shape(ScreenItem::Kind::Rect, {top.x + Inset, top.y + 340.0f}, {inner, 3.0f}, Rule));
 
     auto button = [&](const RectTransform::Rect& r, Part part, glm::vec4 color, const char* text, glm::vec4 textColor,
                       float fontSize) {
         const float radius = r.size.y * 0.5f;
         if (pressed_ == part) color = glm::vec4(glm::vec3(color) * 0.82f, color.a);
-        list.screen.push_back(ScreenBox(r.min, r.size, color, radius));
-        list.screen.push_back(ScreenLabel(text, r.min, r.size, fontSize, textColor, TextAlign::Center, true));
+        list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, r.min, r.size, color, radius));
+        list.screen.push_back(ScreenItem::Label(text, r.min, r.size, fontSize, textColor, TextAlign::Center, true));
         if (focused_ == part) {
             FocusRing::Append(list, r, radius);
             list.screen.back().color = RingColor;
