@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -55,13 +56,10 @@ double BareStepMedian(LevelTenBareWorld& bare, std::size_t chunks) {
     return steps.Median();
 }
 
-// One whole frame of headless play: logic and physics (nothing is painted, so no draw list).
-// `ratio` is its median over the median bare Box2D step of the same scene, each taken over chunks
-// of steps; the bare world runs as many chunks just after the frames, so both see the same machine.
-void BM_GameFrameHeadless(benchmark::State& state) {
+// Times the benchmark's frames of `run` in chunks, then as many chunks of the bare world, and sets
+// `frame_us`, `bare_us` and their `ratio`, each the median over its chunks; returns `frame_us`.
+double TimeFrames(benchmark::State& state, LevelTenRun& run, LevelTenBareWorld& bare) {
     using Clock = std::chrono::steady_clock;
-    LevelTenRun run;
-    LevelTenBareWorld bare(run);
     ChunkTimes frames;
     int inChunk = 0;
     auto chunkStart = Clock::now();
@@ -76,15 +74,57 @@ void BM_GameFrameHeadless(benchmark::State& state) {
     }
     const double frameUs = frames.Median();
     const double bareUs = BareStepMedian(bare, frames.Count());
+    state.counters["frame_us"] = frameUs;
+    state.counters["bare_us"] = bareUs;
+    state.counters["ratio"] = bareUs > 0.0 ? frameUs / bareUs : 0.0;
+    return frameUs;
+}
+
+// One whole frame of headless play: logic and physics (nothing is painted, so no draw list).
+// `ratio` is its median over the median bare Box2D step of the same scene, each taken over chunks
+// of steps; the bare world runs as many chunks just after the frames, so both see the same machine.
+void BM_GameFrameHeadless(benchmark::State& state) {
+    LevelTenRun run;
+    LevelTenBareWorld bare(run);
+    TimeFrames(state, run, bare);
     state.counters["objects"] = static_cast<double>(run.engine.ObjectCount());
     state.counters["components"] = static_cast<double>(run.engine.ComponentCount());
     state.counters["bodies"] = run.physics.BodyCount();
     state.counters["bareBodies"] = bare.BodyCount();
-    state.counters["frame_us"] = frameUs;
-    state.counters["bare_us"] = bareUs;
-    state.counters["ratio"] = bareUs > 0.0 ? frameUs / bareUs : 0.0;
 }
 BENCHMARK(BM_GameFrameHeadless)->Unit(benchmark::kMicrosecond);
+
+// Frames of the replayed run: about thirteen minutes of play.
+constexpr int ReplayedFrames = 48000;
+
+// The same frame as a player plays it: a traced autopilot run is made first, then a second run from
+// the same seed presses the buttons at the frames the autopilot pressed them, and only that run is
+// timed, so the figure holds the game and not the pilot that steers it. `diverged` counts the
+// timed frames whose ball was not where the recording had it (0: the replay played the same game).
+void BM_GameFrameHeadlessReplayed(benchmark::State& state) {
+    benchfixture::Steering steering;
+    std::vector<glm::vec2> path;
+    std::unique_ptr<LevelTenBareWorld> bare;
+    std::size_t start = 0;
+    {
+        LevelTenRun recording(nullptr, true);
+        bare = std::make_unique<LevelTenBareWorld>(recording);
+        start = recording.Frames();
+        while (recording.Frames() < start + ReplayedFrames + 1) recording.Frame();
+        steering = std::move(recording.steering);
+        path = std::move(recording.ballPath);
+    }
+    LevelTenRun run(&steering, true);
+    run.ballPath.reserve(path.size());
+    while (run.Frames() < start) run.Frame();
+    TimeFrames(state, run, *bare);
+    std::size_t diverged = 0;
+    for (std::size_t i = start; i < run.ballPath.size() && i < path.size(); ++i) diverged += run.ballPath[i] != path[i];
+    state.counters["diverged"] = static_cast<double>(diverged);
+    state.counters["bodies"] = run.physics.BodyCount();
+    state.counters["bareBodies"] = bare->BodyCount();
+}
+BENCHMARK(BM_GameFrameHeadlessReplayed)->Iterations(ReplayedFrames)->Unit(benchmark::kMicrosecond);
 
 // The picture of a frame that is painted: the world's sprites placed, every canvas and the toast.
 // The scene plays a frame before each build, so placements change as in play; `build_us` is the

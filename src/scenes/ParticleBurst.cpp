@@ -2,6 +2,7 @@
 
 #include "scenes/SpriteArt.h"
 
+#include "platform/render/ParticleSprites.h"
 #include "platform/render/Shapes.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/runtime/Engine.h"
@@ -17,16 +18,20 @@ void ParticleBurst::Start() {
     // The effect's own generator: visual scatter must not disturb the game's shared random sequence.
     std::mt19937 random(static_cast<uint32_t>(SlotIndex() * 2654435761u));
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto* sprites = gameObject().AddComponent<engine::ParticleSprites>();
+    sprites->mesh = mesh;
+    sprites->sortingOrder = 50;
+    sprites->drag = drag;
+    sprites->lift = -0.05f;
     for (int i = 0; i < count; ++i) {
         const float s = size * (0.6f + 0.8f * unit(random));
-        const glm::vec4 color = colors[static_cast<std::size_t>(i) % colors.size()];
-        engine::SpriteRenderer* r = AddSpriteChild(gameObject(), "Particle", mesh, color, 50, {0.0f, 0.0f, -0.05f});
-        r->transform().localScale = {s, s, 1.0f};
+        const glm::vec4 color = colors.empty() ? glm::vec4(1.0f) : colors[static_cast<std::size_t>(i) % colors.size()];
         const float angle = 6.2831853f * (static_cast<float>(i) + unit(random)) / static_cast<float>(count);
         const float speed = minSpeed + (maxSpeed - minSpeed) * unit(random);
-        pieces.push_back({r, glm::vec2(std::cos(angle), std::sin(angle)) * speed, color,
-                          spin * (unit(random) * 2.0f - 1.0f), s});
+        const float turn = spin * (unit(random) * 2.0f - 1.0f);
+        sprites->pieces.push_back({glm::vec2(std::cos(angle), std::sin(angle)) * speed, turn, s, color});
     }
+    pieces = sprites;
     if (flashRadius > 0.0f) {
         flash = AddSpriteChild(gameObject(), "Flash", engine::Shapes::Ring(0.84f, 1.0f, 40), flashColor, 49,
                                {0.0f, 0.0f, -0.05f});
@@ -45,7 +50,6 @@ void ParticleBurst::Update() {
     // Pieces stay bright for most of their life and go out towards its end.
     const float fade = 1.0f - life * life * life;
     const float scale = 1.0f + (endScale - 1.0f) * life;
-    const float slow = std::exp(-drag * dt);
     if (engine::SpriteRenderer* f = flash.get()) {
         const float t = std::min(age / flashTime, 1.0f);
         const float radius = flashRadius * (0.3f + 0.7f * std::sqrt(t));
@@ -53,16 +57,10 @@ void ParticleBurst::Update() {
         f->color = {flashColor.r, flashColor.g, flashColor.b, flashColor.a * (1.0f - t) * (1.0f - t)};
         if (t >= 1.0f) engine::Destroy(&f->gameObject());
     }
-    for (Piece& p : pieces) {
-        engine::SpriteRenderer* r = p.renderer.get();
-        if (!r) continue;
-        engine::Transform& t = r->transform();
-        p.velocity *= slow;
-        // Pieces move in world terms even if the effect was spawned rotated.
-        t.SetPosition(t.position() + glm::vec3(p.velocity * dt, 0.0f));
-        t.RotateZ(p.spin * dt);
-        t.localScale = {p.size * scale, p.size * scale, 1.0f};
-        r->color = {p.color.r, p.color.g, p.color.b, p.color.a * fade};
+    if (engine::ParticleSprites* p = pieces.get()) {
+        p->age = age;
+        p->scale = scale;
+        p->alpha = fade;
     }
 }
 

@@ -7,13 +7,15 @@
 #include <vector>
 
 namespace engine {
+class ParticleSprites;
 class SpriteRenderer;
-}
+} // namespace engine
 
 namespace velkar {
 
 // A small particle effect that spreads a few pieces from its origin, fades them and then removes
-// its own object.
+// its own object. The pieces are one ParticleSprites on the object: a frame moves the effect on by
+// its age alone, whatever the number of pieces. No colours: white pieces.
 class ParticleBurst final : public engine::Component {
 public:
     int count = 16;
@@ -34,14 +36,7 @@ public:
     void Update() override;
 
 private:
-    struct Piece {
-        engine::Ref<engine::SpriteRenderer> renderer;
-        glm::vec2 velocity{0.0f};
-        glm::vec4 color{1.0f};
-        float spin = 0.0f;
-        float size = 0.0f;
-    };
-    std::vector<Piece> pieces;
+    engine::Ref<engine::ParticleSprites> pieces;
     engine::Ref<engine::SpriteRenderer> flash;
     float age = 0.0f;
 };

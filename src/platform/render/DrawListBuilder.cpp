@@ -1,6 +1,7 @@
 #include "platform/render/DrawListBuilder.h"
 
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleSprites.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/runtime/Engine.h"
 
@@ -89,19 +90,23 @@ BuildMemo& Memo() {
     return memo;
 }
 
-// Every sprite of the engine in the order of a walk over its objects and their components, kept
-// until an object or a component comes or goes. Whether each one draws is decided at every build.
+// Every sprite and every set of pieces of the engine, each in the order of a walk over its objects
+// and their components, kept until an object or a component comes or goes. Whether each one draws
+// is decided at every build.
 struct SpriteList {
     uint64_t version = 0;
     std::vector<std::pair<const GameObject*, const SpriteRenderer*>> sprites;
+    std::vector<std::pair<const GameObject*, const ParticleSprites*>> particles;
 
     void Follow(const Engine& engine) {
         if (version == engine.StructureVersion()) return;
         version = engine.StructureVersion();
         sprites.clear();
+        particles.clear();
         for (const auto& object : engine.Objects()) {
             for (const auto& component : object->components()) {
                 if (const auto* sprite = component->As<SpriteRenderer>()) sprites.emplace_back(object.get(), sprite);
+                if (const auto* pieces = component->As<ParticleSprites>()) particles.emplace_back(object.get(), pieces);
             }
         }
     }
@@ -142,6 +147,10 @@ void BuildWorld(Engine& engine, DrawList& list) {
         const glm::vec4 color = sprite->material ? sprite->color * sprite->material->color : sprite->color;
         // Built in place: copying in a finished item stalls on reading back its just-written fields.
         list.world.emplace_back(sprite->mesh.get(), model, color, model[3].z, sprite->sortingOrder);
+    }
+    for (const auto& [object, pieces] : sprites.particles) {
+        if (!pieces->enabled() || pieces->IsDestroyed() || object->IsDestroyed() || !memo.Active(*object)) continue;
+        pieces->AppendItems(memo.World(object->transform()), list.world);
     }
 }
 

@@ -1,11 +1,13 @@
 #include "platform/render/Camera.h"
 #include "platform/render/DrawListBuilder.h"
+#include "platform/render/ParticleSprites.h"
 #include "platform/render/Shapes.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/runtime/Engine.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace engine;
@@ -246,4 +248,63 @@ TEST_F(DrawListBuilderTest, EveryKindOfMoveUpTheChainMovesTheDrawnLeaf) {
             EXPECT_NE(drawn.world[0].model, before) << "step " << step;
         }
     }
+}
+
+// Pieces are placed from the effect's age alone, in world terms from the object's placement, turned
+// by the object and by their own spin, sized and faded by the effect's common factors.
+TEST_F(DrawListBuilderTest, ParticlePiecesStandWhereTheirAgeAndDragPutThem) {
+    GameObject* object = engine.CreateObject("burst");
+    object->transform().localPosition = {2.0f, 3.0f, 1.0f};
+    object->transform().localRotation = Rotation::AboutZ(90.0f);
+    auto* pieces = object->AddComponent<ParticleSprites>();
+    pieces->mesh = square;
+    pieces->sortingOrder = 50;
+    pieces->lift = -0.05f;
+    pieces->pieces = {{{1.0f, 0.0f}, 90.0f, 0.5f, {1.0f, 0.0f, 0.0f, 1.0f}},
+                      {{0.0f, -2.0f}, 0.0f, 1.0f, {0.0f, 1.0f, 0.0f, 0.5f}}};
+    pieces->age = 0.5f;
+    pieces->scale = 2.0f;
+    pieces->alpha = 0.5f;
+
+    struct Case {
+        const char* name;
+        float drag;
+        float reach; // seconds of travel at the starting speed that the age has given
+    };
+    const Case cases[] = {
+        {"no drag goes straight on", 0.0f, 0.5f},
+        {"drag slows the pieces", 2.0f, (1.0f - std::exp(-1.0f)) / 2.0f},
+        {"a drag below rounding is no drag", 1e-9f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pieces->drag = c.drag;
+        BuildWorld(engine, list);
+        ASSERT_EQ(list.world.size(), 2u);
+        const WorldItem& first = list.world[0];
+        const WorldItem& second = list.world[1];
+        ExpectNear(glm::vec3(first.model[3]), {2.0f + c.reach, 3.0f, 0.95f});
+        ExpectNear(glm::vec3(second.model[3]), {2.0f, 3.0f - 2.0f * c.reach, 0.95f});
+        // The first is turned a quarter by the object and 45 degrees by its spin, at size 0.5 x 2.
+        const float half = std::sqrt(0.5f);
+        ExpectNear(glm::vec3(first.model[0]), {-half, half, 0.0f});
+        ExpectNear(glm::vec3(second.model[0]), {0.0f, 2.0f, 0.0f});
+        EXPECT_EQ(first.color, glm::vec4(1.0f, 0.0f, 0.0f, 0.5f));
+        EXPECT_EQ(second.color, glm::vec4(0.0f, 1.0f, 0.0f, 0.25f));
+        EXPECT_FLOAT_EQ(first.depth, 0.95f);
+        EXPECT_EQ(first.sortingOrder, 50);
+        EXPECT_EQ(first.mesh, square.get());
+    }
+
+    pieces->SetEnabled(false);
+    BuildWorld(engine, list);
+    EXPECT_TRUE(list.world.empty()) << "disabled";
+    pieces->SetEnabled(true);
+    object->SetActive(false);
+    BuildWorld(engine, list);
+    EXPECT_TRUE(list.world.empty()) << "inactive";
+    object->SetActive(true);
+    pieces->mesh = nullptr;
+    BuildWorld(engine, list);
+    EXPECT_TRUE(list.world.empty()) << "no mesh";
 }
