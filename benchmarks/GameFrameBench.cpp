@@ -45,10 +45,11 @@ private:
 };
 
 // The median bare step over as many chunks as the game's figure was taken over, run just after
-// it, so both see the same machine.
-double BareStepMedian(LevelTenBareWorld& bare, std::size_t chunks) {
+// it, so both see the same machine; with several worlds, the chunks go round them in turn.
+double BareStepMedian(const std::vector<LevelTenBareWorld*>& worlds, std::size_t chunks) {
     ChunkTimes steps;
     for (std::size_t c = 0; c < chunks; ++c) {
+        LevelTenBareWorld& bare = *worlds[c % worlds.size()];
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < ChunkTimes::Steps; ++i) bare.Step();
         steps.Add(std::chrono::steady_clock::now() - start);
@@ -56,19 +57,24 @@ double BareStepMedian(LevelTenBareWorld& bare, std::size_t chunks) {
     return steps.Median();
 }
 
-// Times the benchmark's frames of `run` in chunks, then as many chunks of the bare world, and sets
-// `frame_us`, `bare_us` and their `ratio`, each the median over its chunks; returns `frame_us`.
-double TimeFrames(benchmark::State& state, LevelTenRun& run, LevelTenBareWorld& bare) {
+double BareStepMedian(LevelTenBareWorld& bare, std::size_t chunks) { return BareStepMedian({&bare}, chunks); }
+
+// Times the benchmark's frames of `run` in chunks, then as many chunks of the bare worlds, and sets
+// `frame_us`, `bare_us` and their `ratio`, each the median over its chunks, and `bodies`, the
+// game's mean body count at the chunks' ends; returns `frame_us`.
+double TimeFrames(benchmark::State& state, LevelTenRun& run, const std::vector<LevelTenBareWorld*>& bare) {
     using Clock = std::chrono::steady_clock;
     ChunkTimes frames;
     int inChunk = 0;
+    double bodies = 0.0;
     auto chunkStart = Clock::now();
     for (auto _ : state) {
         run.Frame();
         if (++inChunk == ChunkTimes::Steps) {
             const auto now = Clock::now();
             frames.Add(now - chunkStart);
-            chunkStart = now;
+            bodies += run.physics.BodyCount();
+            chunkStart = Clock::now();
             inChunk = 0;
         }
     }
@@ -77,6 +83,7 @@ double TimeFrames(benchmark::State& state, LevelTenRun& run, LevelTenBareWorld& 
     state.counters["frame_us"] = frameUs;
     state.counters["bare_us"] = bareUs;
     state.counters["ratio"] = bareUs > 0.0 ? frameUs / bareUs : 0.0;
+    state.counters["bodies"] = frames.Count() > 0 ? bodies / static_cast<double>(frames.Count()) : 0.0;
     return frameUs;
 }
 
@@ -86,43 +93,57 @@ double TimeFrames(benchmark::State& state, LevelTenRun& run, LevelTenBareWorld& 
 void BM_GameFrameHeadless(benchmark::State& state) {
     LevelTenRun run;
     LevelTenBareWorld bare(run);
-    TimeFrames(state, run, bare);
+    TimeFrames(state, run, {&bare});
     state.counters["objects"] = static_cast<double>(run.engine.ObjectCount());
     state.counters["components"] = static_cast<double>(run.engine.ComponentCount());
-    state.counters["bodies"] = run.physics.BodyCount();
     state.counters["bareBodies"] = bare.BodyCount();
 }
 BENCHMARK(BM_GameFrameHeadless)->Unit(benchmark::kMicrosecond);
 
-// Frames of the replayed run: about thirteen minutes of play.
+// Frames of the replayed run: about thirteen minutes of play, with a copy of its physics on bare
+// Box2D taken every SnapshotFrames of them.
 constexpr int ReplayedFrames = 48000;
+constexpr int SnapshotFrames = 4000;
 
 // The same frame as a player plays it: a traced autopilot run is made first, then a second run from
 // the same seed presses the buttons at the frames the autopilot pressed them, and only that run is
 // timed, so the figure holds the game and not the pilot that steers it. `diverged` counts the
 // timed frames whose ball was not where the recording had it (0: the replay played the same game).
+// The bare world is the recording's physics copied at a dozen moments along the timed stretch, so
+// the yardstick has the bodies the road has on average, not those of one moment; `bareBodies` is
+// their mean.
 void BM_GameFrameHeadlessReplayed(benchmark::State& state) {
     benchfixture::Steering steering;
     std::vector<glm::vec2> path;
-    std::unique_ptr<LevelTenBareWorld> bare;
+    std::vector<std::unique_ptr<LevelTenBareWorld>> snapshots;
     std::size_t start = 0;
     {
         LevelTenRun recording(nullptr, true);
-        bare = std::make_unique<LevelTenBareWorld>(recording);
         start = recording.Frames();
-        while (recording.Frames() < start + ReplayedFrames + 1) recording.Frame();
+        while (recording.Frames() < start + ReplayedFrames + 1) {
+            if ((recording.Frames() - start) % SnapshotFrames == 0) {
+                snapshots.push_back(std::make_unique<LevelTenBareWorld>(recording));
+            } else {
+                recording.Frame();
+            }
+        }
         steering = std::move(recording.steering);
         path = std::move(recording.ballPath);
+    }
+    std::vector<LevelTenBareWorld*> bare;
+    double bodies = 0.0;
+    for (const auto& snapshot : snapshots) {
+        bare.push_back(snapshot.get());
+        bodies += snapshot->BodyCount();
     }
     LevelTenRun run(&steering, true);
     run.ballPath.reserve(path.size());
     while (run.Frames() < start) run.Frame();
-    TimeFrames(state, run, *bare);
+    TimeFrames(state, run, bare);
     std::size_t diverged = 0;
     for (std::size_t i = start; i < run.ballPath.size() && i < path.size(); ++i) diverged += run.ballPath[i] != path[i];
     state.counters["diverged"] = static_cast<double>(diverged);
-    state.counters["bodies"] = run.physics.BodyCount();
-    state.counters["bareBodies"] = bare->BodyCount();
+    state.counters["bareBodies"] = bodies / static_cast<double>(bare.size());
 }
 BENCHMARK(BM_GameFrameHeadlessReplayed)->Iterations(ReplayedFrames)->Unit(benchmark::kMicrosecond);
 

@@ -16,7 +16,9 @@ namespace velkar {
 void ParticleBurst::Start() {
     if (!mesh) mesh = engine::Shapes::Share(engine::Shapes::Rect(1.0f, 1.0f));
     // The effect's own generator: visual scatter must not disturb the game's shared random sequence.
-    std::mt19937 random(static_cast<uint32_t>(SlotIndex() * 2654435761u));
+    // A small one: a burst starts with every gem picked up, and a Mersenne Twister's seeding alone
+    // costs more than the rest of the burst's start.
+    std::minstd_rand random(static_cast<uint32_t>(SlotIndex() * 2654435761u) | 1u);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     auto* sprites = gameObject().AddComponent<engine::ParticleSprites>();
     sprites->mesh = mesh;

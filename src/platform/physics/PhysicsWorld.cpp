@@ -21,6 +21,8 @@ std::vector<std::pair<const Engine*, PhysicsWorld*>>& Worlds() {
 }
 
 constexpr int VelocityIterations = 8;
+// A moving body this close to where its object is counts as there (a hundred-thousandth of a unit).
+constexpr float SnapToleranceSquared = 1e-10f;
 constexpr int PositionIterations = 3;
 
 b2Vec2 PlanePoint(const glm::vec3& p) {
@@ -155,8 +157,12 @@ struct PhysicsWorld::Impl {
 
     void SnapMovers() {
         // The transform is the truth: wherever the solver left a body, it goes where its object is.
+        // A body the step carried to its target, give or take rounding, is only stopped: placing
+        // it again would move its shapes in the broad phase a second time for nothing.
         for (auto& e : movers) {
-            e->body->SetTransform(e->target, 0.0f);
+            if ((e->body->GetPosition() - e->target).LengthSquared() > SnapToleranceSquared) {
+                e->body->SetTransform(e->target, 0.0f);
+            }
             e->body->SetLinearVelocity({0.0f, 0.0f});
         }
     }
