@@ -104,28 +104,38 @@ bool StampCache::Rasterise(const PieceShape& shape, const glm::mat2& toPixels, S
         }
     }
     auto* pixels = static_cast<uint8_t*>(scratch_->pixels);
-    std::memset(pixels, 0, static_cast<std::size_t>(scratch_->pitch) * ScratchSize);
-
     const glm::vec2 centre(static_cast<float>(ScratchCentre));
     vertices_.clear();
+    glm::vec2 low(static_cast<float>(ScratchSize)), high(0.0f);
     for (const glm::vec2& v : shape.vertices) {
         const glm::vec2 at = centre + toPixels * v;
         vertices_.push_back({{at.x, at.y}, SDL_Color{255, 255, 255, 255}, {0.0f, 0.0f}});
+        low = glm::min(low, at);
+        high = glm::max(high, at);
     }
+    // Only the pixels whose centres may lie within the shape's box are cleared and read back: a
+    // small star would otherwise pay for the whole scratch surface.
+    const auto within = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(ScratchSize))); };
+    const int x0 = within(std::floor(low.x) - 1.0f), x1 = std::max(x0, within(std::ceil(high.x) + 1.0f));
+    const int y0 = within(std::floor(low.y) - 1.0f), y1 = std::max(y0, within(std::ceil(high.y) + 1.0f));
+    auto rowAt = [&](int y) { return reinterpret_cast<uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * scratch_->pitch); };
+    for (int y = y0; y < y1; ++y) std::fill(rowAt(y) + x0, rowAt(y) + x1, 0u);
+    const SDL_Rect box{x0, y0, x1 - x0, y1 - y0};
+    raster_.SetClip(&box);
     indices_.assign(shape.indices.begin(), shape.indices.end());
     raster_.Triangles(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(), static_cast<int>(indices_.size()));
 
     stamp.spans.clear();
     stamp.top = stamp.bottom = 0;
-    for (int y = 0; y < ScratchSize; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * scratch_->pitch);
-        for (int x = 0; x < ScratchSize;) {
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* row = rowAt(y);
+        for (int x = x0; x < x1;) {
             if (row[x] == 0) {
                 ++x;
                 continue;
             }
             const int from = x;
-            while (x < ScratchSize && row[x] != 0) ++x;
+            while (x < x1 && row[x] != 0) ++x;
             if (stamp.spans.empty()) stamp.top = y - ScratchCentre;
             stamp.bottom = y - ScratchCentre + 1;
             stamp.spans.push_back({static_cast<int16_t>(y - ScratchCentre), static_cast<int16_t>(from - ScratchCentre),

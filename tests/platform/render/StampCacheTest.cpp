@@ -89,10 +89,11 @@ TEST(StampCache, AStampCoversWhatItsTrianglesWould) {
         {"tiny", Hexagon, 0.75f, 0.0f, false},
     };
     const SDL_Color color{200, 120, 40, 150};
+    // One cache for all: each stamp is cut where earlier, larger ones were.
+    StampCache cache;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.shape);
-        StampCache cache;
         const glm::mat2 map = Similar(c.pixelRadius / c.shape->radius, c.degrees, c.mirrored);
         const StampCache::Stamp* stamp = cache.Get(c.shape, map);
         ASSERT_NE(stamp, nullptr);
