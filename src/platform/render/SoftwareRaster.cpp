@@ -271,6 +271,26 @@ int PixelFrom(float edge, int low, int high) {
     return static_cast<int>(edge + 0.5f); // positive, so this is the floor
 }
 
+void SortByY(const SDL_Vertex*& a, const SDL_Vertex*& b, const SDL_Vertex*& c) {
+    if (b->position.y < a->position.y) std::swap(a, b);
+    if (c->position.y < b->position.y) std::swap(b, c);
+    if (b->position.y < a->position.y) std::swap(a, b);
+}
+
+// Twice the signed area of a triangle whose corners are sorted from the top down.
+float SortedArea(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+    return (b.position.x - a.position.x) * (c.position.y - a.position.y) -
+           (b.position.y - a.position.y) * (c.position.x - a.position.x);
+}
+
+// Whether a triangle of this SortedArea has any pixels to paint (NaN and infinity not).
+bool Drawable(float area) { return std::fabs(area) > 1e-6f && std::isfinite(area); }
+
+// (q - p) x (r - p): positive when p, q, r turn clockwise on screen, where y grows downwards.
+float Turn(const SDL_FPoint& p, const SDL_FPoint& q, const SDL_FPoint& r) {
+    return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+}
+
 bool IsImage(const SDL_Surface* image) { return image && image->format && image->format->format == SDL_PIXELFORMAT_ARGB8888; }
 
 void LayImagePixel(uint32_t& dst, uint32_t src, uint32_t alpha) {
@@ -354,12 +374,119 @@ void SoftwareRaster::Fill(const SDL_Rect& rect, const SDL_Color& color) {
 
 void SoftwareRaster::Triangles(const SDL_Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
     if (!pixels_ || clipX0_ >= clipX1_ || clipY0_ >= clipY1_) return;
+    outlineSize_ = 0;
     for (int i = 0; i + 2 < indexCount; i += 3) {
         const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
         if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
-        Triangle(vertices[a], vertices[b], vertices[c]);
+        if (Grow(vertices, a, b, c)) continue;
+        PaintOutline(vertices);
+        if (!Start(vertices, a, b, c)) Triangle(vertices[a], vertices[b], vertices[c]);
     }
+    PaintOutline(vertices);
     FlushSpans();
+}
+
+bool SoftwareRaster::Start(const SDL_Vertex* vertices, int a, int b, int c) {
+    const SDL_Vertex &va = vertices[a], &vb = vertices[b], &vc = vertices[c];
+    if (!SameColor(va.color, vb.color) || !SameColor(vb.color, vc.color) || va.color.a == 0) return false;
+    const SDL_Vertex *top = &va, *middle = &vb, *bottom = &vc;
+    SortByY(top, middle, bottom);
+    const float turn = Turn(va.position, vb.position, vc.position);
+    if (!Drawable(SortedArea(*top, *middle, *bottom)) || !Drawable(turn)) return false;
+    outline_[0] = a;
+    outline_[1] = b;
+    outline_[2] = c;
+    outlineSize_ = 3;
+    outlineLast_ = 2;
+    outlineRgba_ = Pack(va.color);
+    outlineClockwise_ = turn > 0.0f;
+    return true;
+}
+
+bool SoftwareRaster::Grow(const SDL_Vertex* vertices, int a, int b, int c) {
+    const int n = outlineSize_;
+    if (n < 3 || n >= MaxOutline) return false;
+    // A strip's or a fan's next triangle shares an edge with the corner added last: p-last or last-q.
+    const int last = outlineLast_, before = last == 0 ? n - 1 : last - 1, after = last + 1 == n ? 0 : last + 1;
+    const int l = outline_[last], p = outline_[before], q = outline_[after];
+    int w, at; // the corner to add, and where it goes in outline_
+    if (a == l) {
+        w = b == p || b == q ? c : b;
+        at = (b == p || c == p) ? last : after;
+        if (!(b == p || b == q || c == p || c == q)) return false;
+    } else if (b == l) {
+        w = c == p || c == q ? a : c;
+        at = (c == p || a == p) ? last : after;
+        if (!(c == p || c == q || a == p || a == q)) return false;
+    } else if (c == l) {
+        w = a == p || a == q ? b : a;
+        at = (a == p || b == p) ? last : after;
+        if (!(a == p || a == q || b == p || b == q)) return false;
+    } else {
+        return false;
+    }
+    if (w == l || w == p || w == q) return false;
+    const SDL_Vertex &va = vertices[a], &vb = vertices[b], &vc = vertices[c];
+    if (!SameColor(va.color, vb.color) || !SameColor(vb.color, vc.color) || Pack(va.color) != outlineRgba_) return false;
+    const float sign = outlineClockwise_ ? 1.0f : -1.0f;
+    const SDL_Vertex *top = &va, *middle = &vb, *bottom = &vc;
+    SortByY(top, middle, bottom);
+    const float turn = Turn(va.position, vb.position, vc.position) * sign;
+    if (!Drawable(SortedArea(*top, *middle, *bottom)) || !Drawable(turn) || turn < 0.0f) return false;
+    // w goes between the corners `at` - 1 and `at`; every corner must still turn the same way.
+    const int from = at == 0 ? n - 1 : at - 1, to = at;
+    const SDL_FPoint& pw = vertices[w].position;
+    const SDL_FPoint& pFrom = vertices[outline_[from]].position;
+    const SDL_FPoint& pTo = vertices[outline_[to]].position;
+    const SDL_FPoint& pBefore = vertices[outline_[from == 0 ? n - 1 : from - 1]].position;
+    const SDL_FPoint& pAfter = vertices[outline_[to + 1 == n ? 0 : to + 1]].position;
+    if (!(Turn(pFrom, pw, pTo) * sign > 0.0f && Turn(pBefore, pFrom, pw) * sign > 0.0f &&
+          Turn(pw, pTo, pAfter) * sign > 0.0f)) {
+        return false;
+    }
+    const int place = at == 0 ? n : at; // between the last corner and the first is at the end
+    for (int k = n; k > place; --k) outline_[k] = outline_[k - 1];
+    outline_[place] = w;
+    outlineSize_ = n + 1;
+    outlineLast_ = place;
+    return true;
+}
+
+void SoftwareRaster::PaintOutline(const SDL_Vertex* vertices) {
+    const auto n = static_cast<std::size_t>(outlineSize_);
+    outlineSize_ = 0;
+    if (n == 0) return;
+    if (n == 3) {
+        Triangle(vertices[outline_[0]], vertices[outline_[1]], vertices[outline_[2]]);
+        return;
+    }
+    // Convex, so each row meets it in one span between a chain of edges going round one way from
+    // its top corner and one going round the other way. That span is what the triangles' spans
+    // add up to, as each edge is the same line the triangle along it would use; but each row is
+    // visited once, not once for every thin triangle across it.
+    auto y = [&](std::size_t k) { return vertices[outline_[k]].position.y; };
+    std::size_t top = 0, bottom = 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        if (y(k) < y(top)) top = k;
+        if (y(k) > y(bottom)) bottom = k;
+    }
+    auto rowOf = [&](std::size_t k) { return PixelFrom(y(k), clipY0_, clipY1_); };
+    const int end = rowOf(bottom);
+    std::size_t forward = top, backward = top; // where the two chains' current edges start
+    auto after = [n](std::size_t k) { return (k + 1) % n; };
+    auto before = [n](std::size_t k) { return (k + n - 1) % n; };
+    // Going round clockwise on screen from the top, the chain runs down the right-hand side.
+    const bool forwardOnRight = outlineClockwise_;
+    for (int row = rowOf(top); row < end;) {
+        while (forward != bottom && rowOf(after(forward)) <= row) forward = after(forward);
+        while (backward != bottom && rowOf(before(backward)) <= row) backward = before(backward);
+        if (forward == bottom || backward == bottom) break;
+        const int bandEnd = std::min(rowOf(after(forward)), rowOf(before(backward)));
+        const Line one(vertices[outline_[forward]], vertices[outline_[after(forward)]]);
+        const Line other(vertices[outline_[backward]], vertices[outline_[before(backward)]]);
+        HoldRows(row, bandEnd, forwardOnRight ? other : one, forwardOnRight ? one : other, outlineRgba_);
+        row = bandEnd;
+    }
 }
 
 void SoftwareRaster::ReplaceHeld(int y, const Held& next) {
@@ -403,9 +530,7 @@ void SoftwareRaster::FlushSpans() {
 
 void SoftwareRaster::Triangle(const SDL_Vertex& v0, const SDL_Vertex& v1, const SDL_Vertex& v2) {
     const SDL_Vertex *a = &v0, *b = &v1, *c = &v2;
-    if (b->position.y < a->position.y) std::swap(a, b);
-    if (c->position.y < b->position.y) std::swap(b, c);
-    if (b->position.y < a->position.y) std::swap(a, b);
+    SortByY(a, b, c);
     const float ax = a->position.x, ay = a->position.y, bx = b->position.x, by = b->position.y;
     const float cx = c->position.x, cy = c->position.y;
     // Off the drawable area (NaN fails these tests too).
@@ -414,8 +539,8 @@ void SoftwareRaster::Triangle(const SDL_Vertex& v0, const SDL_Vertex& v1, const 
           maxX + 0.5f > static_cast<float>(clipX0_) && minX - 0.5f < static_cast<float>(clipX1_))) {
         return;
     }
-    const float area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
-    if (!(std::fabs(area) > 1e-6f) || !std::isfinite(area)) return;
+    const float area = SortedArea(*a, *b, *c);
+    if (!Drawable(area)) return;
 
     const int yStart = PixelFrom(ay, clipY0_, clipY1_), yEnd = PixelFrom(cy, clipY0_, clipY1_);
     if (yStart >= yEnd) return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -72,6 +73,13 @@ private:
     // of a strip's or a fan's thin triangles along a row are filled as one; anything else drawn on
     // a row paints what waits there first.
     void HoldRows(int from, int to, const Line& left, const Line& right, uint32_t rgba);
+    // Consecutive triangles of one colour that make a convex outline together, as a quad's two,
+    // a fan's or a strip's do, are gathered and painted as that outline (in order with the rest).
+    // Start begins an outline with a triangle, Grow adds one along an edge of the corner added
+    // last; both are false when the triangle does not fit.
+    bool Start(const SDL_Vertex* vertices, int a, int b, int c);
+    bool Grow(const SDL_Vertex* vertices, int a, int b, int c);
+    void PaintOutline(const SDL_Vertex* vertices);
     void FlushRow(int y);
     void FlushSpans();
 
@@ -92,6 +100,12 @@ private:
     void PaintHeld(int y, const Held& held);
     std::vector<Held> held_;   // one a row
     std::vector<int> heldRows_; // the rows holding a span
+    static constexpr int MaxOutline = 128;
+    std::array<int, MaxOutline> outline_{}; // vertex indices round it
+    int outlineSize_ = 0;                    // none is being gathered below 3
+    int outlineLast_ = 0;                    // where the corner added last sits in outline_
+    uint32_t outlineRgba_ = 0;
+    bool outlineClockwise_ = false; // on screen, where y grows downwards
 };
 
 } // namespace engine

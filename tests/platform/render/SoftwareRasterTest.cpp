@@ -230,3 +230,103 @@ TEST(SoftwareRaster, ABatchPaintsWhatItsTrianglesPaintOneByOne) {
     EXPECT_EQ(differing, 0);
     EXPECT_GT(strip, 300) << "the fixture paints most of the surface";
 }
+
+// Runs of one colour that make a convex outline together (a quad's pair, a fan, a strip across a
+// disc) are painted row by row as that outline; they must come out exactly as their triangles do
+// one by one, and outlines that are not convex, or triangles that only look like a run, as well.
+TEST(SoftwareRaster, ConvexRunsPaintWhatTheirTrianglesPaintOneByOne) {
+    const SDL_Color solid{220, 140, 30, 255}, glass{40, 90, 230, 120};
+    struct Fixture {
+        const char* name;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+    };
+    auto ring = [](float cx, float cy, float rx, float ry, int count, float from, float to, SDL_Color c) {
+        std::vector<SDL_Vertex> v;
+        for (int i = 0; i < count; ++i) {
+            const float a = from + (to - from) * static_cast<float>(i) / static_cast<float>(count - 1);
+            v.push_back(V(cx + rx * std::cos(a), cy + ry * std::sin(a), c));
+        }
+        return v;
+    };
+    std::vector<Fixture> fixtures;
+    for (const SDL_Color c : {solid, glass}) {
+        // A bit of road ahead: a trapezoid as two triangles on their diagonal, and its neighbour.
+        fixtures.push_back({"quads", {V(10.3f, 2.2f, c), V(19.6f, 2.4f, c), V(27.9f, 21.7f, c), V(1.2f, 22.1f, c),
+                                      V(19.6f, 2.4f, c), V(26.1f, 2.6f, c), V(33.4f, 21.2f, c), V(27.9f, 21.7f, c)},
+                            {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}});
+        // A rounded corner's fan from its centre.
+        Fixture fan{"quarter disc", {V(20.0f, 20.0f, c)}, {}};
+        for (const SDL_Vertex& v : ring(20.0f, 20.0f, 17.5f, 17.5f, 12, -1.5708f, 0.0f, c)) fan.vertices.push_back(v);
+        for (int i = 0; i < 11; ++i) fan.indices.insert(fan.indices.end(), {0, 1 + i, 2 + i});
+        fixtures.push_back(fan);
+        // A disc as a zigzag across it, as Shapes::AppendConvexStrip lays one, partly off the surface.
+        Fixture disc{"disc", ring(6.0f, 14.0f, 14.0f, 11.0f, 31, 0.0f, 6.0f, c), {}};
+        const int n = static_cast<int>(disc.vertices.size());
+        int a = 1, b = n - 1;
+        disc.indices = {0, 1, n - 1};
+        for (bool fromA = true; b - a > 1; fromA = !fromA) {
+            if (fromA) {
+                disc.indices.insert(disc.indices.end(), {a, a + 1, b});
+                ++a;
+            } else {
+                disc.indices.insert(disc.indices.end(), {a, b - 1, b});
+                --b;
+            }
+        }
+        fixtures.push_back(disc);
+        // A star's fan: neighbouring triangles share edges, but the outline turns both ways.
+        Fixture star{"star", {V(18.0f, 13.0f, c)}, {}};
+        for (int i = 0; i < 11; ++i) {
+            const float r = i % 2 == 0 ? 12.0f : 4.5f, angle = 0.57f * static_cast<float>(i);
+            star.vertices.push_back(V(18.0f + r * std::cos(angle), 13.0f + r * std::sin(angle), c));
+        }
+        for (int i = 0; i < 10; ++i) star.indices.insert(star.indices.end(), {0, 1 + i, 2 + i});
+        fixtures.push_back(star);
+        // A rectangle fanned from its middle: two corners of each triangle lie on a straight side.
+        fixtures.push_back({"rectangle from its middle",
+                            {V(17.0f, 12.5f, c), V(3.5f, 3.5f, c), V(17.0f, 3.5f, c), V(30.5f, 3.5f, c), V(30.5f, 21.5f, c),
+                             V(3.5f, 21.5f, c)},
+                            {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 1}});
+        // The same corners twice over under other indices, and a triangle wound the other way.
+        fixtures.push_back({"copies and a reversed triangle",
+                            {V(4.0f, 4.0f, c), V(30.0f, 6.0f, c), V(26.0f, 22.0f, c), V(4.0f, 4.0f, c), V(26.0f, 22.0f, c),
+                             V(6.0f, 20.0f, c), V(2.0f, 1.0f, c)},
+                            {0, 1, 2, 3, 4, 5, 0, 5, 6, 2, 1, 6}});
+    }
+    // The fan again with its corners in other colours halfway: one outline ends, another starts.
+    Fixture mixed = fixtures[1];
+    for (std::size_t i = 6; i < mixed.vertices.size(); ++i) mixed.vertices[i].color = glass;
+    mixed.name = "fan changing colour";
+    fixtures.push_back(mixed);
+
+    const SDL_Rect clips[] = {{0, 0, 36, 26}, {5, 3, 21, 17}};
+    for (const Fixture& f : fixtures) {
+        for (const SDL_Rect& clip : clips) {
+            SCOPED_TRACE(std::string(f.name) + (clip.x == 0 ? "" : ", clipped"));
+            Surface batched = Make(36, 26), single = Make(36, 26);
+            FillAll(batched.get(), 0xFF203040u);
+            FillAll(single.get(), 0xFF203040u);
+            SoftwareRaster raster;
+            ASSERT_TRUE(raster.Begin(batched.get()));
+            raster.SetClip(&clip);
+            raster.Triangles(f.vertices.data(), static_cast<int>(f.vertices.size()), f.indices.data(),
+                             static_cast<int>(f.indices.size()));
+            ASSERT_TRUE(raster.Begin(single.get()));
+            raster.SetClip(&clip);
+            for (std::size_t i = 0; i < f.indices.size(); i += 3) {
+                raster.Triangles(f.vertices.data(), static_cast<int>(f.vertices.size()), f.indices.data() + i, 3);
+            }
+            raster.End();
+            int differing = 0, painted = 0;
+            for (int y = 0; y < 26; ++y) {
+                for (int x = 0; x < 36; ++x) {
+                    differing += At(batched.get(), x, y) != At(single.get(), x, y);
+                    painted += At(single.get(), x, y) != 0xFF203040u;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+            EXPECT_GT(painted, 60);
+        }
+    }
+}
