@@ -378,112 +378,120 @@ void SoftwareRaster::Triangles(const SDL_Vertex* vertices, int vertexCount, cons
     for (int i = 0; i + 2 < indexCount; i += 3) {
         const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
         if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
-        if (Grow(vertices, a, b, c)) continue;
+        const SDL_Vertex &va = vertices[a], &vb = vertices[b], &vc = vertices[c];
+        const uint32_t rgba = Pack(va.color);
+        if (rgba != Pack(vb.color) || rgba != Pack(vc.color) || va.color.a == 0) {
+            PaintOutline(vertices);
+            Triangle(va, vb, vc);
+            continue;
+        }
+        const SDL_Vertex *top = &va, *middle = &vb, *bottom = &vc;
+        SortByY(top, middle, bottom);
+        if (!Drawable(SortedArea(*top, *middle, *bottom))) continue; // nothing to paint, as Triangle finds
+        const float turn = Turn(va.position, vb.position, vc.position);
+        if (!Drawable(turn)) {
+            PaintOutline(vertices);
+            Triangle(va, vb, vc);
+            continue;
+        }
+        if (outlineSize_ > 0 && rgba == outlineRgba_ && (turn > 0.0f) == outlineClockwise_ && Grow(vertices, a, b, c)) {
+            continue;
+        }
         PaintOutline(vertices);
-        if (!Start(vertices, a, b, c)) Triangle(vertices[a], vertices[b], vertices[c]);
+        outline_[0] = {a, 2, 1};
+        outline_[1] = {b, 0, 2};
+        outline_[2] = {c, 1, 0};
+        outlineSize_ = 3;
+        outlineLast_ = 2;
+        outlineRgba_ = rgba;
+        outlineClockwise_ = turn > 0.0f;
     }
     PaintOutline(vertices);
     FlushSpans();
 }
 
-bool SoftwareRaster::Start(const SDL_Vertex* vertices, int a, int b, int c) {
-    const SDL_Vertex &va = vertices[a], &vb = vertices[b], &vc = vertices[c];
-    if (!SameColor(va.color, vb.color) || !SameColor(vb.color, vc.color) || va.color.a == 0) return false;
-    const SDL_Vertex *top = &va, *middle = &vb, *bottom = &vc;
-    SortByY(top, middle, bottom);
-    const float turn = Turn(va.position, vb.position, vc.position);
-    if (!Drawable(SortedArea(*top, *middle, *bottom)) || !Drawable(turn)) return false;
-    outline_[0] = a;
-    outline_[1] = b;
-    outline_[2] = c;
-    outlineSize_ = 3;
-    outlineLast_ = 2;
-    outlineRgba_ = Pack(va.color);
-    outlineClockwise_ = turn > 0.0f;
-    return true;
-}
-
 bool SoftwareRaster::Grow(const SDL_Vertex* vertices, int a, int b, int c) {
     const int n = outlineSize_;
-    if (n < 3 || n >= MaxOutline) return false;
-    // A strip's or a fan's next triangle shares an edge with the corner added last: p-last or last-q.
-    const int last = outlineLast_, before = last == 0 ? n - 1 : last - 1, after = last + 1 == n ? 0 : last + 1;
-    const int l = outline_[last], p = outline_[before], q = outline_[after];
-    int w, at; // the corner to add, and where it goes in outline_
+    if (n >= MaxOutline) return false;
+    // A strip's or a fan's next triangle shares an edge with the corner added last: p-l or l-q.
+    const Corner& last = outline_[outlineLast_];
+    const int l = last.vertex, p = outline_[last.before].vertex, q = outline_[last.after].vertex;
+    // Turned so that the corner added last comes first: u and v are the triangle's other two.
+    int u, v;
     if (a == l) {
-        w = b == p || b == q ? c : b;
-        at = (b == p || c == p) ? last : after;
-        if (!(b == p || b == q || c == p || c == q)) return false;
+        u = b, v = c;
     } else if (b == l) {
-        w = c == p || c == q ? a : c;
-        at = (c == p || a == p) ? last : after;
-        if (!(c == p || c == q || a == p || a == q)) return false;
+        u = c, v = a;
     } else if (c == l) {
-        w = a == p || a == q ? b : a;
-        at = (a == p || b == p) ? last : after;
-        if (!(a == p || a == q || b == p || b == q)) return false;
+        u = a, v = b;
+    } else {
+        return false;
+    }
+    int w, from; // the corner to add, after the corner `from`
+    if (u == p || v == p) {
+        w = u == p ? v : u;
+        from = last.before;
+    } else if (u == q || v == q) {
+        w = u == q ? v : u;
+        from = outlineLast_;
     } else {
         return false;
     }
     if (w == l || w == p || w == q) return false;
-    const SDL_Vertex &va = vertices[a], &vb = vertices[b], &vc = vertices[c];
-    if (!SameColor(va.color, vb.color) || !SameColor(vb.color, vc.color) || Pack(va.color) != outlineRgba_) return false;
+    // Every corner must still turn the same way.
     const float sign = outlineClockwise_ ? 1.0f : -1.0f;
-    const SDL_Vertex *top = &va, *middle = &vb, *bottom = &vc;
-    SortByY(top, middle, bottom);
-    const float turn = Turn(va.position, vb.position, vc.position) * sign;
-    if (!Drawable(SortedArea(*top, *middle, *bottom)) || !Drawable(turn) || turn < 0.0f) return false;
-    // w goes between the corners `at` - 1 and `at`; every corner must still turn the same way.
-    const int from = at == 0 ? n - 1 : at - 1, to = at;
+    const int to = outline_[from].after;
     const SDL_FPoint& pw = vertices[w].position;
-    const SDL_FPoint& pFrom = vertices[outline_[from]].position;
-    const SDL_FPoint& pTo = vertices[outline_[to]].position;
-    const SDL_FPoint& pBefore = vertices[outline_[from == 0 ? n - 1 : from - 1]].position;
-    const SDL_FPoint& pAfter = vertices[outline_[to + 1 == n ? 0 : to + 1]].position;
+    const SDL_FPoint& pFrom = vertices[outline_[from].vertex].position;
+    const SDL_FPoint& pTo = vertices[outline_[to].vertex].position;
+    const SDL_FPoint& pBefore = vertices[outline_[outline_[from].before].vertex].position;
+    const SDL_FPoint& pAfter = vertices[outline_[outline_[to].after].vertex].position;
     if (!(Turn(pFrom, pw, pTo) * sign > 0.0f && Turn(pBefore, pFrom, pw) * sign > 0.0f &&
           Turn(pw, pTo, pAfter) * sign > 0.0f)) {
         return false;
     }
-    const int place = at == 0 ? n : at; // between the last corner and the first is at the end
-    for (int k = n; k > place; --k) outline_[k] = outline_[k - 1];
-    outline_[place] = w;
+    outline_[n] = {w, from, to};
+    outline_[from].after = n;
+    outline_[to].before = n;
     outlineSize_ = n + 1;
-    outlineLast_ = place;
+    outlineLast_ = n;
     return true;
 }
 
 void SoftwareRaster::PaintOutline(const SDL_Vertex* vertices) {
-    const auto n = static_cast<std::size_t>(outlineSize_);
+    const int n = outlineSize_;
     outlineSize_ = 0;
     if (n == 0) return;
     if (n == 3) {
-        Triangle(vertices[outline_[0]], vertices[outline_[1]], vertices[outline_[2]]);
+        Triangle(vertices[outline_[0].vertex], vertices[outline_[1].vertex], vertices[outline_[2].vertex]);
         return;
     }
     // Convex, so each row meets it in one span between a chain of edges going round one way from
     // its top corner and one going round the other way. That span is what the triangles' spans
     // add up to, as each edge is the same line the triangle along it would use; but each row is
     // visited once, not once for every thin triangle across it.
-    auto y = [&](std::size_t k) { return vertices[outline_[k]].position.y; };
-    std::size_t top = 0, bottom = 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        if (y(k) < y(top)) top = k;
-        if (y(k) > y(bottom)) bottom = k;
+    int round[MaxOutline], rows[MaxOutline]; // the corners' vertices in order round it, and their rows
+    int top = 0, bottom = 0;
+    for (int k = 0, corner = 0; k < n; ++k, corner = outline_[corner].after) {
+        round[k] = outline_[corner].vertex;
+        const float y = vertices[round[k]].position.y;
+        rows[k] = PixelFrom(y, clipY0_, clipY1_);
+        if (y < vertices[round[top]].position.y) top = k;
+        if (y > vertices[round[bottom]].position.y) bottom = k;
     }
-    auto rowOf = [&](std::size_t k) { return PixelFrom(y(k), clipY0_, clipY1_); };
-    const int end = rowOf(bottom);
-    std::size_t forward = top, backward = top; // where the two chains' current edges start
-    auto after = [n](std::size_t k) { return (k + 1) % n; };
-    auto before = [n](std::size_t k) { return (k + n - 1) % n; };
+    const int end = rows[bottom];
+    int forward = top, backward = top; // where the two chains' current edges start
+    auto after = [n](int k) { return k + 1 == n ? 0 : k + 1; };
+    auto before = [n](int k) { return k == 0 ? n - 1 : k - 1; };
     // Going round clockwise on screen from the top, the chain runs down the right-hand side.
     const bool forwardOnRight = outlineClockwise_;
-    for (int row = rowOf(top); row < end;) {
-        while (forward != bottom && rowOf(after(forward)) <= row) forward = after(forward);
-        while (backward != bottom && rowOf(before(backward)) <= row) backward = before(backward);
+    for (int row = rows[top]; row < end;) {
+        while (forward != bottom && rows[after(forward)] <= row) forward = after(forward);
+        while (backward != bottom && rows[before(backward)] <= row) backward = before(backward);
         if (forward == bottom || backward == bottom) break;
-        const int bandEnd = std::min(rowOf(after(forward)), rowOf(before(backward)));
-        const Line one(vertices[outline_[forward]], vertices[outline_[after(forward)]]);
-        const Line other(vertices[outline_[backward]], vertices[outline_[before(backward)]]);
+        const int bandEnd = std::min(rows[after(forward)], rows[before(backward)]);
+        const Line one(vertices[round[forward]], vertices[round[after(forward)]]);
+        const Line other(vertices[round[backward]], vertices[round[before(backward)]]);
         HoldRows(row, bandEnd, forwardOnRight ? other : one, forwardOnRight ? one : other, outlineRgba_);
         row = bandEnd;
     }

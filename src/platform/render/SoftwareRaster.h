@@ -75,9 +75,8 @@ private:
     void HoldRows(int from, int to, const Line& left, const Line& right, uint32_t rgba);
     // Consecutive triangles of one colour that make a convex outline together, as a quad's two,
     // a fan's or a strip's do, are gathered and painted as that outline (in order with the rest).
-    // Start begins an outline with a triangle, Grow adds one along an edge of the corner added
-    // last; both are false when the triangle does not fit.
-    bool Start(const SDL_Vertex* vertices, int a, int b, int c);
+    // Grow adds a triangle wound as the outline is along an edge of the corner added last; false
+    // when it does not fit.
     bool Grow(const SDL_Vertex* vertices, int a, int b, int c);
     void PaintOutline(const SDL_Vertex* vertices);
     void FlushRow(int y);
@@ -100,10 +99,15 @@ private:
     void PaintHeld(int y, const Held& held);
     std::vector<Held> held_;   // one a row
     std::vector<int> heldRows_; // the rows holding a span
+    // The outline being gathered: its corners in the order they were added, each linked to its
+    // neighbours round it, so that a corner goes in between two at once.
+    struct Corner {
+        int vertex, before, after;
+    };
     static constexpr int MaxOutline = 128;
-    std::array<int, MaxOutline> outline_{}; // vertex indices round it
-    int outlineSize_ = 0;                    // none is being gathered below 3
-    int outlineLast_ = 0;                    // where the corner added last sits in outline_
+    std::array<Corner, MaxOutline> outline_{};
+    int outlineSize_ = 0; // none is being gathered below 3
+    int outlineLast_ = 0; // the corner added last
     uint32_t outlineRgba_ = 0;
     bool outlineClockwise_ = false; // on screen, where y grows downwards
 };
