@@ -1,6 +1,7 @@
 #include "platform/render/Painter.h"
 
 #include "platform/log/Log.h"
+#include "platform/render/Rounding.h"
 #include "platform/render/Shapes.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ constexpr float FarOffscreenPixels = 20000.0f;
 Uint8 ToByte(float v) {
     if (!(v > 0.0f)) return 0;
     if (v >= 1.0f) return 255;
-    return static_cast<Uint8>(std::lround(v * 255.0f));
+    return static_cast<Uint8>(RoundHalfAway(v * 255.0f));
 }
 
 SDL_Color ToSdl(const glm::vec4& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
@@ -362,8 +363,8 @@ bool Painter::PaintPieces(const Mesh& mesh, const Projection& projection, SDL_Co
             if (piece.degrees != 0.0f) turn.radians += glm::radians(itemTurn.mirrored ? -piece.degrees : piece.degrees);
             if (const StampCache::Stamp* stamp = stamps_.Get(shape, reach, turn)) {
                 if (stamp->spans.empty()) continue;
-                const StampPlacement placement{stamp, static_cast<int>(std::lround(pixel.x)),
-                                               static_cast<int>(std::lround(pixel.y))};
+                const StampPlacement placement{stamp, static_cast<int>(RoundHalfAway(pixel.x)),
+                                               static_cast<int>(RoundHalfAway(pixel.y))};
                 top = std::min(top, placement.y + stamp->top);
                 bottom = std::max(bottom, placement.y + stamp->bottom);
                 placements_.push_back(placement);

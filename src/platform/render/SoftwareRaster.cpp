@@ -1,5 +1,7 @@
 #include "platform/render/SoftwareRaster.h"
 
+#include "platform/render/Rounding.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -217,7 +219,7 @@ struct Edge {
     }
 };
 
-Uint8 RoundChannel(float v) { return static_cast<Uint8>(std::clamp(std::lround(v), 0L, 255L)); }
+Uint8 RoundChannel(float v) { return static_cast<Uint8>(std::clamp(RoundHalfAway(v), 0L, 255L)); }
 
 // Pixels x0..x1-1 of a row whose colour runs linearly from `left` at xLeft to `right` at xRight.
 void ShadedSpan(uint32_t* row, int rowWidth, int x0, int x1, float xLeft, float xRight, const Channels& left,
@@ -243,8 +245,8 @@ void ShadedSpan(uint32_t* row, int rowWidth, int x0, int x1, float xLeft, float 
         const float delta = right.v[k] - left.v[k];
         const float first = std::clamp(left.v[k] + delta * s0, 0.0f, 255.0f);
         const float last = std::clamp(left.v[k] + delta * s1, 0.0f, 255.0f);
-        value[k] = static_cast<int32_t>(std::lround(first * 65536.0f)) + 0x8000;
-        step[k] = static_cast<int32_t>(std::lround((last - first) * 65536.0f / static_cast<float>(x1 - x0 - 1)));
+        value[k] = static_cast<int32_t>(RoundHalfAway(first * 65536.0f)) + 0x8000;
+        step[k] = static_cast<int32_t>(RoundHalfAway((last - first) * 65536.0f / static_cast<float>(x1 - x0 - 1)));
     }
     for (int x = x0; x < x1; ++x) {
         const auto r = static_cast<uint32_t>(value[0] >> 16), g = static_cast<uint32_t>(value[1] >> 16);

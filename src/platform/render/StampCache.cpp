@@ -1,6 +1,7 @@
 #include "platform/render/StampCache.h"
 
 #include "platform/log/Log.h"
+#include "platform/render/Rounding.h"
 
 #include <SDL.h>
 
@@ -56,12 +57,12 @@ const StampCache::Stamp* StampCache::Get(const PieceShapeRef& shape, float pixel
     const int symmetry = std::max(shape->symmetry, 1);
     const float period = 2.0f * std::numbers::pi_v<float> / static_cast<float>(symmetry);
     // From the quantised size, so that one key always means one turn.
-    const auto scale = static_cast<int32_t>(std::lround(pixelRadius * ScaleSteps));
+    const auto scale = static_cast<int32_t>(RoundHalfAway(pixelRadius * ScaleSteps));
     const int revolution = scale > 8 * ScaleSteps ? 2 * TurnSteps : TurnSteps;
-    const int steps = std::max(1, static_cast<int>(std::lround(static_cast<float>(revolution) / static_cast<float>(symmetry))));
+    const int steps = std::max(1, static_cast<int>(RoundHalfAway(static_cast<float>(revolution) / static_cast<float>(symmetry))));
     float angle = std::fmod(orientation.radians, period);
     if (angle < 0.0f) angle += period;
-    const int turn = static_cast<int>(std::lround(angle / period * static_cast<float>(steps))) % steps;
+    const int turn = static_cast<int>(RoundHalfAway(angle / period * static_cast<float>(steps))) % steps;
     const Key key{shape.get(), scale, static_cast<int16_t>(turn),
                   orientation.mirrored};
 
