@@ -306,6 +306,31 @@ void LayImagePixel(uint32_t& dst, uint32_t src, uint32_t alpha) {
     dst = Blend(dst, MakeOver((src >> 16) & 0xFFu, (src >> 8) & 0xFFu, src & 0xFFu, a));
 }
 
+#if defined(__SSE2__)
+// Four pixels as LayImagePixel lays them one by one, to the same bit. Clear and opaque pixels need
+// no case of their own: with a = 0 the sums give back what was there, with a = 255 the image's own.
+__m128i LayImageFour(__m128i dst, __m128i src, uint32_t alpha) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = _mm_srli_epi32(src, 24); // each pixel's alpha in the low half of its lane
+    if (alpha != 255) {
+        // (a * alpha + 127) / 255, the quotient as (x * 0x8081) >> 23, which holds for every x below 65536.
+        const __m128i x = _mm_add_epi16(_mm_mullo_epi16(a, _mm_set1_epi32(static_cast<int>(alpha))), _mm_set1_epi32(127));
+        a = _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi32(0x8081)), 7);
+    }
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 16)); // in both halves of each pixel's lane
+    const __m128i aLow = _mm_unpacklo_epi32(a, a), aHigh = _mm_unpackhi_epi32(a, a); // one a a channel
+    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128), by257 = _mm_set1_epi16(257);
+    const __m128i colour = _mm_or_si128(src, _mm_set1_epi32(static_cast<int>(0xFF000000u))); // laid as alpha 255
+    auto lay = [&](__m128i d, __m128i c, __m128i weight) {
+        const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, weight)), _mm_mullo_epi16(c, weight)), half);
+        return _mm_mulhi_epu16(t, by257);
+    };
+    const __m128i low = lay(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi8(colour, zero), aLow);
+    const __m128i high = lay(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi8(colour, zero), aHigh);
+    return _mm_packus_epi16(low, high);
+}
+#endif
+
 } // namespace
 
 SoftwareRaster::Line::Line(const SDL_Vertex& top, const SDL_Vertex& bottom)
@@ -641,7 +666,8 @@ void SoftwareRaster::Image(const SDL_Surface* image, int x, int y, uint8_t alpha
         for (; col + 4 <= x1; col += 4) {
             const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + (col - x)));
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, alphaBytes), _mm_setzero_si128())) == 0xFFFF) continue;
-            for (int k = col; k < col + 4; ++k) LayImagePixel(to[k], from[k - x], alpha);
+            auto* at = reinterpret_cast<__m128i*>(to + col);
+            _mm_storeu_si128(at, LayImageFour(_mm_loadu_si128(at), four, alpha));
         }
 #endif
         for (; col < x1; ++col) LayImagePixel(to[col], from[col - x], alpha);

@@ -330,3 +330,40 @@ TEST(SoftwareRaster, ConvexRunsPaintWhatTheirTrianglesPaintOneByOne) {
         }
     }
 }
+
+// Upright images are laid four pixels at a time; every image alpha under every kind of overall
+// alpha must come out as the one-pixel path of a turned image (here not turned at all) lays it.
+TEST(SoftwareRaster, UprightImagesBlendAsTheirPixelsOneByOne) {
+    Surface image = Make(67, 8, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 67; ++x) {
+            const uint32_t a = static_cast<uint32_t>(x * 8 + y) % 256, r = static_cast<uint32_t>(x * 37 + y * 11) % 256;
+            At(image.get(), x, y) = (a << 24) | (r << 16) | ((255u - r) << 8) | static_cast<uint32_t>(y * 31);
+        }
+    }
+    At(image.get(), 0, 0) = 0xFF000000u; // whole groups clear and opaque too
+    for (int x = 4; x < 8; ++x) At(image.get(), x, 0) = 0u;
+    for (const uint8_t alpha : {uint8_t{255}, uint8_t{254}, uint8_t{128}, uint8_t{1}}) {
+        SCOPED_TRACE(static_cast<int>(alpha));
+        Surface laid = Make(80, 12), reference = Make(80, 12);
+        for (SDL_Surface* s : {laid.get(), reference.get()}) {
+            for (int y = 0; y < 12; ++y) {
+                for (int x = 0; x < 80; ++x) At(s, x, y) = static_cast<uint32_t>(x * 0x030507 + y * 0x110d0b) & 0x00FFFFFFu;
+            }
+        }
+        SoftwareRaster raster;
+        ASSERT_TRUE(raster.Begin(laid.get()));
+        const SDL_Rect clip{5, 0, 70, 12};
+        raster.SetClip(&clip);
+        raster.Image(image.get(), 3, 2, alpha);
+        ASSERT_TRUE(raster.Begin(reference.get()));
+        raster.SetClip(&clip);
+        raster.ImageTurned(image.get(), {3.0f, 2.0f, 67.0f, 8.0f}, 0.0f, {36.5f, 6.0f}, alpha);
+        raster.End();
+        int differing = 0;
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 80; ++x) differing += At(laid.get(), x, y) != At(reference.get(), x, y);
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
