@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace engine {
@@ -664,9 +665,13 @@ void Painter::Flush() {
 }
 
 bool Painter::ValidMesh(const std::vector<glm::vec2>& vertices, const std::vector<uint32_t>& indices) {
-    uint32_t highest = 0; // a loop the compiler can vectorise: every frame checks every index
-    for (const uint32_t index : indices) highest = std::max(highest, index);
-    const bool valid = indices.size() % 3 == 0 && (indices.empty() || highest < vertices.size());
+    // A loop the compiler can vectorise: every frame checks every index.
+    uint32_t outside = 0;
+    if (vertices.size() <= std::numeric_limits<uint32_t>::max()) {
+        const auto count = static_cast<uint32_t>(vertices.size());
+        for (const uint32_t index : indices) outside |= index >= count ? 1u : 0u;
+    }
+    const bool valid = indices.size() % 3 == 0 && outside == 0;
     if (!valid && !reportedBadMesh_) {
         reportedBadMesh_ = true;
         Log::Error("A mesh whose indices do not make whole triangles of its vertices is not drawn");

@@ -161,6 +161,38 @@ TEST_F(OffscreenRendererTest, LargeMeshesPaintTheSameWithOrWithoutTheirSharedBou
     EXPECT_EQ(Show(renderer.ReadPixel(45, 80)), Show(Pixel{163, 20, 31, 255}));
 }
 
+// A mesh whose indices reach past its vertices, or do not make whole triangles, is left out with
+// one log line, in the world (small or large) and on the screen alike; the good ones still show.
+TEST_F(OffscreenRendererTest, MeshesWithBrokenIndicesAreLeftOut) {
+    Log::Capture log;
+    AddSquare(2.0f, {0, 0, 0}, {1, 0, 0, 1});
+    Mesh past = Shapes::Rect(3.0f, 3.0f);
+    past.indices.back() = static_cast<uint32_t>(past.vertices.size()); // one past the last
+    Mesh large;
+    for (int i = 0; i < 200; ++i) Shapes::Append(large, Shapes::Rect(0.1f, 0.1f));
+    large.indices[300] = 0xFFFFFFFFu;
+    Mesh partial = Shapes::Rect(3.0f, 3.0f);
+    partial.indices.pop_back();
+    for (const Mesh* broken : {&past, &large, &partial}) {
+        meshes.push_back(Shapes::Share(*broken));
+        WorldItem item;
+        item.mesh = meshes.back().get();
+        item.model = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -1.0f)); // in front of the square
+        item.color = {0, 0, 1, 1};
+        item.depth = -1.0f;
+        list.world.push_back(item);
+    }
+    ScreenItem screen = Box(ScreenItem::Kind::Mesh, {0, 0}, {0, 0}, {0, 1, 0, 1});
+    screen.vertices = {{0, 0}, {1080, 0}, {1080, 1920}};
+    screen.indices = {0, 1, 3};
+    list.screen.push_back(screen);
+    for (int frame = 0; frame < 3; ++frame) renderer.Render(list);
+    EXPECT_PIXEL(renderer, 45, 80, Red);
+    EXPECT_PIXEL(renderer, 80, 10, Sky);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.ContainsPart("do not make whole triangles"));
+}
+
 TEST_F(OffscreenRendererTest, CameraPlacementAndTurnMoveTheView) {
     AddSquare(2.0f, {-3, 0, 0}, {1, 0, 0, 1});
     AddSquare(2.0f, {0, 0, -15}, {0, 1, 0, 1}); // behind the camera: not drawn
