@@ -44,17 +44,14 @@ uint32_t Blend(uint32_t dst, const Over& over) {
 }
 
 #if defined(VELKAR_RASTER_AVX2)
-// Eight pixels a store while eight fit, the last eight overlapping what was written; four stores a
-// turn while 32 pixels fit, since a clear of the whole screen is mostly loop overhead otherwise.
+// Eight pixels a store while eight fit, the last eight overlapping what was written; eight stores
+// a turn while 64 pixels fit, since a clear of the whole screen is mostly loop overhead otherwise.
 __attribute__((target("avx2"))) void FillEights(uint32_t* row, int x0, int x1, uint32_t pixel) {
     const __m256i eight = _mm256_set1_epi32(static_cast<int>(pixel));
     int x = x0;
-    for (; x + 32 < x1; x += 32) {
+    for (; x + 64 < x1; x += 64) {
         auto* at = reinterpret_cast<__m256i*>(row + x);
-        _mm256_storeu_si256(at, eight);
-        _mm256_storeu_si256(at + 1, eight);
-        _mm256_storeu_si256(at + 2, eight);
-        _mm256_storeu_si256(at + 3, eight);
+        for (int k = 0; k < 8; ++k) _mm256_storeu_si256(at + k, eight);
     }
     for (; x + 8 < x1; x += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), eight);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x1 - 8), eight);
