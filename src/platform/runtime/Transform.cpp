@@ -45,18 +45,8 @@ const glm::mat3& Transform::LocalMatrix() const {
     return matrix_;
 }
 
-glm::vec3 Transform::position() const {
-    if (!parent_) return localPosition;
-    return parent_->TransformPoint(localPosition.value());
-}
-
 void Transform::SetPosition(const glm::vec3& world) {
     localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
-
-glm::quat Transform::rotation() const {
-    if (!parent_) return localRotation;
-    return parent_->rotation() * localRotation.value();
 }
 
 void Transform::SetRotation(const glm::quat& world) {

@@ -16,7 +16,19 @@ class Transform;
 // differ. What a placement value set anew is compared with.
 template <typename T>
 bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
+    if constexpr (sizeof(T) % sizeof(uint32_t) == 0) {
+        // Word by word in registers: a library memcmp call costs more than the comparison.
+        constexpr std::size_t words = sizeof(T) / sizeof(uint32_t);
+        uint32_t x[words];
+        uint32_t y[words];
+        std::memcpy(x, &a, sizeof(T));
+        std::memcpy(y, &b, sizeof(T));
+        uint32_t differ = 0;
+        for (std::size_t i = 0; i < words; ++i) differ |= x[i] ^ y[i];
+        return differ == 0;
+    } else {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
 }
 
 // A local placement value of a transform that, like a property, is read whole and set whole, and
@@ -54,9 +66,9 @@ public:
     LocalValue<glm::quat> localRotation{*this, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)};
     LocalValue<glm::vec3> localScale{*this, glm::vec3(1.0f)};
 
-    glm::vec3 position() const;
+    glm::vec3 position() const { return parent_ ? parent_->TransformPoint(localPosition.value()) : localPosition.value(); }
     void SetPosition(const glm::vec3& world);
-    glm::quat rotation() const;
+    glm::quat rotation() const { return parent_ ? parent_->rotation() * localRotation.value() : localRotation.value(); }
     void SetRotation(const glm::quat& world);
     void SetPositionAndRotation(const glm::vec3& world, const glm::quat& worldRotation);
 
