@@ -103,8 +103,10 @@ struct PhysicsWorld::Impl {
         if (e.moving) {
             ShapeMoving(e);
         } else {
-            staticPlacements.emplace_back();
-            PlaceStatic(e);
+            // The body was made where the object is: only the shape is built, for placing it
+            // again would walk every new fixture through the broad phase once more for nothing.
+            staticPlacements.emplace_back().Record(*e.transform);
+            Shape(e, origin);
         }
         collider.fixtureHandle_ = &e;
     }
@@ -136,8 +138,11 @@ struct PhysicsWorld::Impl {
     }
 
     void Sync(float dt) {
-        for (std::size_t i = 0; i < statics.size(); ++i) {
-            if (staticPlacements[i].Changed()) PlaceStatic(*statics[i]);
+        // Laid statics almost never move: the loop only reads their records until one has.
+        const std::size_t count = staticPlacements.size();
+        const PlacementRecord* records = staticPlacements.data();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (records[i].Changed()) PlaceStatic(*statics[i]); // keeps both lists where they are
         }
         for (auto& entry : movers) {
             ColliderEntry& e = *entry;
