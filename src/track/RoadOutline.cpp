@@ -26,20 +26,21 @@ RoadOutline::RoadOutline(std::vector<glm::vec2> points) : points_(std::move(poin
     const float height = max_.y - min_.y;
     bandsPerUnit_ = height > 0.0f ? static_cast<float>(bands) / height : 0.0f;
     bandCount_ = bandsPerUnit_ > 0.0f ? bands : 1;
-    std::vector<std::vector<uint32_t>> sides(bandCount_);
-    for (std::size_t k = 0; k < n; ++k) {
-        const float y0 = points_[k].y;
-        const float y1 = points_[(k + 1) % n].y;
-        for (std::size_t b = BandOf(std::min(y0, y1)); b <= BandOf(std::max(y0, y1)); ++b) {
-            sides[b].push_back(static_cast<uint32_t>(k));
+    // Counted first, then filled in side order: each band lists its sides by index, in one block.
+    auto forEachBand = [this, n](auto&& visit) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const float y0 = points_[k].y;
+            const float y1 = points_[(k + 1) % n].y;
+            const std::size_t last = BandOf(std::max(y0, y1));
+            for (std::size_t b = BandOf(std::min(y0, y1)); b <= last; ++b) visit(b, static_cast<uint32_t>(k));
         }
-    }
-    bandStart_.reserve(bandCount_ + 1);
-    bandStart_.push_back(0);
-    for (const auto& band : sides) {
-        bandSides_.insert(bandSides_.end(), band.begin(), band.end());
-        bandStart_.push_back(static_cast<uint32_t>(bandSides_.size()));
-    }
+    };
+    bandStart_.assign(bandCount_ + 1, 0);
+    forEachBand([this](std::size_t b, uint32_t) { ++bandStart_[b + 1]; });
+    for (std::size_t b = 0; b < bandCount_; ++b) bandStart_[b + 1] += bandStart_[b];
+    bandSides_.resize(bandStart_.back());
+    std::vector<uint32_t> next(bandStart_.begin(), bandStart_.end() - 1);
+    forEachBand([this, &next](std::size_t b, uint32_t k) { bandSides_[next[b]++] = k; });
 }
 
 std::size_t RoadOutline::BandOf(float y) const {

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace velkar {
 
@@ -238,7 +239,14 @@ void UiController::StartGame() {
     }
 }
 
-void UiController::UpdateScore(int score) { SetText(scoreText, std::to_string(score)); }
+void UiController::UpdateScore(int score) {
+    // Every frame of a run: the digits go straight into the label's own storage.
+    engine::Text* label = scoreText.get();
+    if (!label) return;
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, score);
+    label->text.assign(digits, written.ptr);
+}
 
 void UiController::UpdateGemsAmount(int amount) { SetText(gemsAmountText, std::to_string(amount)); }
 
