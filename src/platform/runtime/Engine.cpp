@@ -33,6 +33,33 @@ void Guarded(const char* step, const GameObject* object, F&& call) {
         Log::Error(std::string("Exception in ") + step + (object ? " of " + object->name : std::string()));
     }
 }
+
+template <class T>
+T* RawOf(T* p) { return p; }
+template <class T>
+T* RawOf(const std::unique_ptr<T>& p) { return p.get(); }
+
+// Takes `gone` out of `list`, both in the same order (by `key`), as std::erase_if would, but
+// starting at the first of them and telling them apart by address. False when one was missing.
+template <class Element, class Item, class Key>
+bool EraseInOrder(std::vector<Element>& list, const std::vector<Item*>& gone, Key key) {
+    if (gone.empty()) return true;
+    const auto first = std::lower_bound(list.begin(), list.end(), key(gone.front()),
+                                        [&key](const Element& e, uint64_t k) { return key(RawOf(e)) < k; });
+    auto out = first;
+    std::size_t next = 0;
+    for (auto it = first; it != list.end(); ++it) {
+        if (next < gone.size() && RawOf(*it) == gone[next]) {
+            ++next;
+            continue;
+        }
+        if (out != it) *out = std::move(*it);
+        ++out;
+    }
+    list.erase(out, list.end());
+    return next == gone.size();
+}
+
 } // namespace
 
 Engine::Engine() : activeScene_(std::make_unique<Scene>()) {
@@ -61,6 +88,7 @@ Engine::~Engine() {
         components_.clear();
         updaters_.clear();
         lateUpdaters_.clear();
+        marked_.clear();
         objects_.clear();
         StructureChanged();
     }
@@ -123,6 +151,7 @@ void Engine::LoadSceneNow(int buildIndex) {
 
 GameObject* Engine::CreateObject(std::string name) {
     objects_.push_back(std::make_unique<GameObject>(*this, activeScene_.get(), std::move(name)));
+    objects_.back()->creationOrder_ = nextObjectOrder_++;
     StructureChanged();
     return objects_.back().get();
 }
@@ -165,6 +194,7 @@ void Engine::MarkDestroyed(GameObject& object) {
     if (!object.destroyed_) {
         object.destroyed_ = true;
         for (auto& c : object.components_) c->destroyed_ = true;
+        marked_.push_back(&object);
         destroyPending_ = true;
     }
     // Descendants are visited even when this one was marked before: a child may have been
@@ -549,7 +579,7 @@ void Engine::FlushDestroyed() {
             }
             StructureChanged();
         }
-        FreeObjects([](GameObject& o) { return o.destroyed_; });
+        FreeMarked();
     }
     flushing_ = false;
 }
@@ -587,6 +617,24 @@ void Engine::FreeObjects(Which which) {
         }
     }
     if (doomed.empty()) return;
+    FreeDoomed(doomed);
+}
+
+void Engine::FreeMarked() {
+    DeferScope scope(*this);
+    // By index: marking again reaches descendants attached since, and they join the list.
+    for (std::size_t i = 0; i < marked_.size(); ++i) MarkDestroyed(*marked_[i]);
+    if (marked_.empty()) return;
+    // What OnDestroy marks from here on waits for the next pass, as it would have after a scan.
+    std::vector<GameObject*> doomed;
+    doomed.swap(marked_);
+    std::sort(doomed.begin(), doomed.end(),
+              [](const GameObject* a, const GameObject* b) { return a->creationOrder_ < b->creationOrder_; });
+    for (GameObject* o : doomed) o->freeing_ = true;
+    FreeDoomed(doomed);
+}
+
+void Engine::FreeDoomed(const std::vector<GameObject*>& doomed) {
     for (GameObject* o : doomed) {
         // By index: OnDestroy may add components to its own object.
         for (std::size_t i = 0; i < o->components_.size(); ++i) NotifyDestroyed(o->components_[i].get());
@@ -605,8 +653,28 @@ void Engine::FreeObjects(Which which) {
             MarkDestroyed(child->gameObject());
         }
     }
-    ForgetComponents([](const Component* c) { return c->gameObject_->freeing_; });
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->freeing_; });
+    // Every list is in creation order, and so are the doomed and their components once sorted:
+    // the long lists are closed up from the first freed entry on, with no look into the others.
+    std::vector<Component*> gone;
+    for (GameObject* o : doomed) {
+        for (const auto& c : o->components_) gone.push_back(c.get());
+    }
+    std::sort(gone.begin(), gone.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+    const auto onFreedObject = [](const Component* c) { return c->gameObject_->freeing_; };
+    if (!EraseInOrder(components_, gone, [](const Component* c) { return c->order_; })) {
+        Log::Error("Engine: a freed object's component was out of place in the update order");
+        std::erase_if(components_, onFreedObject);
+    }
+    std::erase_if(updaters_, onFreedObject);
+    std::erase_if(lateUpdaters_, onFreedObject);
+    std::erase_if(startQueue_, onFreedObject);
+    std::erase_if(pendingWake_, onFreedObject);
+    std::erase_if(pendingComponentDestroy_, onFreedObject);
+    std::erase_if(marked_, [](const GameObject* o) { return o->freeing_; });
+    if (!EraseInOrder(objects_, doomed, [](const GameObject* o) { return o->creationOrder_; })) {
+        Log::Error("Engine: a freed object was out of place in the object list");
+        std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->freeing_; });
+    }
     StructureChanged();
 }
 

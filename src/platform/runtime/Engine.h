@@ -216,13 +216,20 @@ private:
     // Frees the objects marked destroyed and those `which` picks out, with their descendants.
     template <class Which>
     void FreeObjects(Which which);
+    // The same for the objects marked destroyed only, found from marked_ instead of a scan.
+    void FreeMarked();
+    // Frees `doomed` (in creation order, all freeing): their components and their places in the lists.
+    void FreeDoomed(const std::vector<GameObject*>& doomed);
     void LoadSceneNow(int buildIndex);
     void MarkDestroyed(GameObject& object);
     void SettleDeferred();
     void StructureChanged();
     GameObject* InstantiateWith(const Prefab& prefab, const std::function<void(Transform&)>& place);
 
-    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<GameObject>> objects_; // in creation order
+    // Every object marked destroyed and not yet freed, each once, in the order they were marked.
+    std::vector<GameObject*> marked_;
+    uint64_t nextObjectOrder_ = 0;
     std::vector<Component*> components_;   // update order: creation order
     // The enabled components (and some disabled since their list was last walked) in creation
     // order, less those whose Update is known to be the base one: a frame walks only these.

@@ -108,6 +108,7 @@ private:
     bool activeSelf_ = true;
     bool destroyed_ = false;
     bool freeing_ = false; // its callbacks are running and it is about to be freed
+    uint64_t creationOrder_ = 0; // its place in the engine's list, which is kept in creation order
     std::vector<std::unique_ptr<Component>> components_;
 };
 

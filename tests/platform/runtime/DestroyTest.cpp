@@ -1,8 +1,12 @@
 #include "RuntimeTestSupport.h"
 
+#include "platform/log/Log.h"
 #include "platform/runtime/Engine.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 using namespace engine;
 namespace rt = runtime_test;
@@ -233,6 +237,125 @@ TEST(EngineDestroy, FrameSystemsHearOfFreedObjectsWhileTheyAreAlive) {
     engine.Destroy(parent);
     EXPECT_EQ(watcher.freed, (std::vector<std::string>{"component of other", "parent", "child"}));
     engine.RemoveSystem(&watcher);
+}
+
+// Objects freed together hear OnDisable and OnDestroy in the order they were made, whatever order
+// they were destroyed in and however their trees were put together: here an older object hangs
+// under a newer one, and a third is destroyed before both.
+TEST(EngineDestroy, FreedTogetherTheyAreNotifiedInCreationOrder) {
+    std::vector<std::string> log;
+    Engine engine;
+    GameObject* older = engine.CreateObject("older");
+    older->AddComponent<rt::Recorder>(&log, "older");
+    engine.CreateObject("kept")->AddComponent<rt::Recorder>(&log, "kept");
+    GameObject* parent = engine.CreateObject("parent");
+    parent->AddComponent<rt::Recorder>(&log, "parent");
+    GameObject* last = engine.CreateObject("last");
+    last->AddComponent<rt::Recorder>(&log, "last");
+    older->transform().SetParent(&parent->transform());
+    engine.CreateObject("hook")->AddComponent<rt::Hook>()->onUpdate = [&](rt::Hook&) {
+        if (engine.FrameCount() != 2) return;
+        engine.Destroy(last);
+        engine.Destroy(parent);
+    };
+    engine.Step(kStep);
+    log.clear();
+    engine.Step(kStep);
+    EXPECT_EQ(rt::From(log, "older.OnDisable"),
+              (std::vector<std::string>{"older.OnDisable", "older.OnDestroy", "parent.OnDisable", "parent.OnDestroy",
+                                        "last.OnDisable", "last.OnDestroy"}));
+    ASSERT_EQ(engine.ObjectCount(), 2u);
+    EXPECT_EQ(engine.Objects()[0]->name, "kept");
+    EXPECT_EQ(engine.Objects()[1]->name, "hook");
+}
+
+// Freeing objects from the front, the middle, the back and in runs of the lists leaves every other
+// object and component in place: they still update once each, in creation order, and the counts
+// agree. "late" gets components after every other object was made, so its components do not sit
+// together in the engine's update order.
+TEST(EngineDestroy, FreeingLeavesTheOthersInOrder) {
+    const std::vector<std::string> names = {"a", "b", "late", "c", "d", "e", "f"};
+    const std::vector<std::vector<std::string>> cases = {
+        {"a"}, {"f"}, {"c"}, {"late"}, {"a", "b"}, {"d", "e", "f"}, {"a", "late", "e"}, {"b", "late", "c", "d"},
+    };
+    for (const auto& doomed : cases) {
+        std::vector<std::string> log;
+        Log::Capture errors;
+        Engine engine;
+        std::map<std::string, GameObject*> objects;
+        for (const auto& name : names) {
+            objects[name] = engine.CreateObject(name);
+            objects[name]->AddComponent<rt::Recorder>(&log, name);
+        }
+        objects["late"]->AddComponent<rt::Recorder>(&log, "late2");
+        objects["late"]->AddComponent<rt::Recorder>(&log, "late3");
+        // From inside a frame, so that they are all freed together at its end.
+        engine.CreateObject("killer")->AddComponent<rt::Hook>()->onUpdate = [&](rt::Hook&) {
+            if (engine.FrameCount() != 2) return;
+            for (const auto& name : doomed) engine.Destroy(objects[name]);
+        };
+        engine.Step(kStep);
+        const std::size_t components = engine.ComponentCount();
+        log.clear();
+        engine.Step(kStep);
+        log.clear();
+        engine.Step(kStep);
+
+        std::vector<std::string> expectedObjects, expectedUpdates;
+        std::size_t freedComponents = 0;
+        for (const auto& name : names) {
+            if (std::find(doomed.begin(), doomed.end(), name) != doomed.end()) {
+                freedComponents += name == "late" ? 3 : 1;
+                continue;
+            }
+            expectedObjects.push_back(name);
+            expectedUpdates.push_back(name + ".Update");
+        }
+        if (std::find(doomed.begin(), doomed.end(), "late") == doomed.end()) {
+            expectedUpdates.push_back("late2.Update");
+            expectedUpdates.push_back("late3.Update");
+        }
+        expectedObjects.push_back("killer");
+        std::vector<std::string> objectNames, updates;
+        for (const auto& o : engine.Objects()) objectNames.push_back(o->name);
+        for (const auto& entry : log) {
+            if (entry.ends_with(".Update")) updates.push_back(entry);
+        }
+        const std::string label = "freeing " + std::to_string(doomed.size()) + " starting with " + doomed.front();
+        EXPECT_EQ(objectNames, expectedObjects) << label;
+        EXPECT_EQ(updates, expectedUpdates) << label;
+        EXPECT_EQ(engine.ComponentCount(), components - freedComponents) << label;
+        EXPECT_FALSE(errors.ContainsPart("out of place")) << label << ": the lists had to be searched again";
+    }
+}
+
+// What OnDestroy destroys while objects are being freed goes at the end of the same frame, after
+// those, and an object made by that OnDestroy and destroyed at once goes with them.
+TEST(EngineDestroy, DestroyedWhileFreeingGoesInTheSameFrame) {
+    std::vector<std::string> log;
+    Engine engine;
+    const Prefab spark{"spark", [&](GameObject& root) { root.AddComponent<rt::Recorder>(&log, "spark"); }};
+    GameObject* bystander = engine.CreateObject("bystander");
+    bystander->AddComponent<rt::Recorder>(&log, "bystander");
+    GameObject* first = engine.CreateObject("first");
+    first->AddComponent<rt::Recorder>(&log, "first");
+    first->AddComponent<rt::Hook>()->onDestroy = [&](rt::Hook&) {
+        engine.Destroy(bystander);
+        engine.Destroy(engine.Instantiate(spark));
+    };
+    engine.CreateObject("hook")->AddComponent<rt::Hook>()->onUpdate = [&](rt::Hook&) {
+        if (engine.FrameCount() == 2) engine.Destroy(first);
+    };
+    engine.Step(kStep);
+    log.clear();
+    engine.Step(kStep);
+    std::vector<std::string> destroys;
+    for (const auto& entry : log) {
+        if (entry.ends_with(".OnDestroy")) destroys.push_back(entry);
+    }
+    EXPECT_EQ(destroys, (std::vector<std::string>{"first.OnDestroy", "bystander.OnDestroy", "spark.OnDestroy"}));
+    ASSERT_EQ(engine.ObjectCount(), 1u);
+    EXPECT_EQ(engine.Objects()[0]->name, "hook");
 }
 
 // The end of a frame that both frees objects and loads a scene: the marked kept object is freed
