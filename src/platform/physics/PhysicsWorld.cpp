@@ -52,6 +52,9 @@ struct PhysicsWorld::Impl {
     // asks only whether its transform has marked itself moved since.
     std::vector<PlacementRecord> staticPlacements;
     std::vector<std::unique_ptr<ColliderEntry>> movers;
+    // PlacementClock::WatchedMoves when the statics' records were last looked at: the statics'
+    // transforms are watched, so while it reads the same none of them has moved.
+    uint64_t staticsCheckedAt = 0;
     uint32_t nextId = 1;
 
     std::vector<std::unique_ptr<ColliderEntry>>& ListOf(const ColliderEntry& e) { return e.moving ? movers : statics; }
@@ -105,6 +108,7 @@ struct PhysicsWorld::Impl {
         } else {
             // The body was made where the object is: only the shape is built, for placing it
             // again would walk every new fixture through the broad phase once more for nothing.
+            e.transform->Watch();
             staticPlacements.emplace_back().Record(*e.transform);
             Shape(e, origin);
         }
@@ -116,6 +120,7 @@ struct PhysicsWorld::Impl {
         // stay right.
         world.DestroyBody(e.body);
         if (Collider2D* c = e.collider) c->fixtureHandle_ = nullptr;
+        if (!e.moving) e.transform->Unwatch();
         const bool moving = e.moving;
         auto& list = ListOf(e);
         const std::size_t index = e.index;
@@ -138,11 +143,15 @@ struct PhysicsWorld::Impl {
     }
 
     void Sync(float dt) {
-        // Laid statics almost never move: the loop only reads their records until one has.
-        const std::size_t count = staticPlacements.size();
-        const PlacementRecord* records = staticPlacements.data();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (records[i].Changed()) PlaceStatic(*statics[i]); // keeps both lists where they are
+        // Laid statics almost never move: their records are read only after one of them has.
+        const uint64_t watchedMoves = PlacementClock::WatchedMoves();
+        if (watchedMoves != staticsCheckedAt) {
+            staticsCheckedAt = watchedMoves;
+            const std::size_t count = staticPlacements.size();
+            const PlacementRecord* records = staticPlacements.data();
+            for (std::size_t i = 0; i < count; ++i) {
+                if (records[i].Changed()) PlaceStatic(*statics[i]); // keeps both lists where they are
+            }
         }
         for (auto& entry : movers) {
             ColliderEntry& e = *entry;
@@ -243,6 +252,7 @@ PhysicsWorld::~PhysicsWorld() {
             if (e->collider) e->collider->fixtureHandle_ = nullptr;
         }
     }
+    for (auto& e : impl_->statics) e->transform->Unwatch();
 }
 
 PhysicsWorld* PhysicsWorld::Current() {

@@ -14,6 +14,7 @@ namespace {
 // engines on other threads (tests) move their own transforms on the same clock.
 std::atomic<uint64_t> lastTick{0};
 std::atomic<uint64_t> lastSeen{0};
+std::atomic<uint64_t> watchedMoves{0};
 
 } // namespace
 
@@ -25,6 +26,8 @@ uint64_t PlacementClock::Read() {
     return now;
 }
 
+uint64_t PlacementClock::WatchedMoves() { return watchedMoves.load(std::memory_order_relaxed); }
+
 void Transform::MarkMoved() {
     // Marked after the last reading, this transform and its whole subtree already read as moved
     // to every record, so a second change before anyone looks costs nothing.
@@ -34,6 +37,7 @@ void Transform::MarkMoved() {
 
 void Transform::MarkTree(uint64_t tick) {
     movedAt_ = tick;
+    if (watchers_ != 0) watchedMoves.fetch_add(1, std::memory_order_relaxed);
     for (Transform* child : children_) child->MarkTree(tick);
 }
 

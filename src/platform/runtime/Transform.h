@@ -100,6 +100,14 @@ public:
     // transform: the tick of the last change of its local placement or parent, or of an
     // ancestor's, that anyone may not have seen yet. PlacementClock tells whether it moved since.
     uint64_t movedAt() const { return movedAt_; }
+    // A holder of many records (the physics world's statics) watches their transforms: a move of
+    // a watched transform, its own or an ancestor's, also advances PlacementClock::WatchedMoves,
+    // so that one look tells the holder whether any of its records can have changed. Watching
+    // changes nothing of the placement; every Watch is matched by an Unwatch.
+    void Watch() const { ++watchers_; }
+    void Unwatch() const {
+        if (watchers_ > 0) --watchers_;
+    }
 
 private:
     friend class GameObject;
@@ -117,6 +125,7 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     uint64_t movedAt_ = 0;
+    mutable uint32_t watchers_ = 0;
     mutable glm::quat matrixOf_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::mat3 matrix_{1.0f};
 };
@@ -136,6 +145,8 @@ LocalValue<T>& LocalValue<T>::operator=(const T& v) {
 namespace PlacementClock {
 // The current tick, noted as seen: moves after it get later ticks.
 uint64_t Read();
+// Counts the moves of watched transforms (and of their ancestors); it only ever grows.
+uint64_t WatchedMoves();
 inline bool MovedSince(const Transform& transform, uint64_t reading) { return transform.movedAt() > reading; }
 } // namespace PlacementClock
 

@@ -186,3 +186,44 @@ TEST(ColliderPlacement, StaticsKeepFollowingTheirOwnTransformsAsOthersLeave) {
     EXPECT_EQ(LogOf(probeB).Count("B"), 1);
     EXPECT_EQ(LogOf(probeC).Count("A") + LogOf(probeB).Count("A"), 0);
 }
+
+// A static collider left alone for many frames still follows a later move, whichever way it comes:
+// its own, its parent's, a new parent's, or one made after it left the world and came back. Each
+// ends with the box at (10, 5), over the probe.
+TEST(ColliderPlacement, QuietStaticsFollowALaterMove) {
+    struct Case {
+        const char* what;
+        void (*move)(GameObject& holder, GameObject& box);
+    };
+    const Case cases[] = {
+        {"its own", [](GameObject&, GameObject& box) { box.transform().localPosition = {0.0f, 5.0f, 0.0f}; }},
+        {"its parent's", [](GameObject& holder, GameObject&) { holder.transform().localPosition = {10.0f, 5.0f, 0.0f}; }},
+        {"a new parent's", [](GameObject& holder, GameObject& box) {
+             box.transform().SetParent(nullptr, true);
+             holder.transform().localPosition = {0.0f, 5.0f, 0.0f};
+             box.transform().SetParent(&holder.transform(), true);
+             holder.transform().localPosition = {0.0f, 10.0f, 0.0f};
+         }},
+        {"after leaving and coming back", [](GameObject& holder, GameObject& box) {
+             auto* collider = box.GetComponent<BoxCollider2D>();
+             collider->SetEnabled(false);
+             collider->SetEnabled(true);
+             holder.transform().localPosition = {10.0f, 5.0f, 0.0f};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsScene scene;
+        GameObject* holder = scene.engine.CreateObject("Holder");
+        holder->transform().localPosition = {10.0f, 0.0f, 0.0f};
+        GameObject* box = scene.Box({0.0f, 0.0f}, {0.5f, 0.5f}, "Gem", true);
+        box->transform().SetParent(&holder->transform(), false);
+        GameObject* probe = Probe(scene, {10.0f, 5.0f});
+        scene.Run(30);
+        EXPECT_EQ(LogOf(probe).Count("Gem"), 0);
+        c.move(*holder, *box);
+        scene.Run(1);
+        EXPECT_EQ(glm::vec2(box->transform().position()), glm::vec2(10.0f, 5.0f));
+        EXPECT_EQ(LogOf(probe).Count("Gem"), 1);
+    }
+}

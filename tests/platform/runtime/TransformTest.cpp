@@ -207,13 +207,53 @@ TEST(Transform, PlacementRecordSeesEveryChangeAlongTheChain) {
         if (std::string_view(c.what).starts_with("NaN")) chain.root->transform().localPosition = {std::nanf(""), 0.0f, 0.0f};
         PlacementRecord record;
         EXPECT_TRUE(record.Changed()) << "nothing recorded yet";
+        chain.leaf->transform().Watch();
         record.Record(chain.leaf->transform());
+        const uint64_t watchedMoves = PlacementClock::WatchedMoves();
         EXPECT_FALSE(record.Changed());
         c.change(chain);
         EXPECT_EQ(record.Changed(), c.changed);
+        // A watcher that skips its records while the count stands still misses no change.
+        EXPECT_EQ(PlacementClock::WatchedMoves() != watchedMoves, c.changed);
         record.Record(chain.leaf->transform());
         EXPECT_FALSE(record.Changed()) << "recorded afresh";
+        chain.leaf->transform().Unwatch();
     }
+}
+
+// Only watched transforms count, and a second move before anyone looked is counted again once
+// someone has: the watcher looks at its records after every count it has not seen.
+TEST(Transform, WatchedMovesCountOnlyWatchedTransforms) {
+    Chain chain;
+    Transform& leaf = chain.leaf->transform();
+    Transform& root = chain.root->transform();
+    GameObject* other = chain.engine.CreateObject("other");
+    const uint64_t start = PlacementClock::WatchedMoves();
+    other->transform().localPosition = {5.0f, 0.0f, 0.0f};
+    root.RotateZ(10.0f);
+    EXPECT_EQ(PlacementClock::WatchedMoves(), start) << "nothing is watched";
+
+    leaf.Watch();
+    leaf.Watch(); // two holders
+    PlacementRecord record;
+    record.Record(leaf);
+    root.RotateZ(10.0f);
+    const uint64_t afterFirst = PlacementClock::WatchedMoves();
+    EXPECT_GT(afterFirst, start);
+    record.Record(leaf);
+    root.RotateZ(10.0f);
+    EXPECT_GT(PlacementClock::WatchedMoves(), afterFirst) << "a move after a reading counts again";
+
+    leaf.Unwatch();
+    record.Record(leaf);
+    const uint64_t oneLeft = PlacementClock::WatchedMoves();
+    leaf.localPosition = {0.5f, 0.0f, 0.0f};
+    EXPECT_GT(PlacementClock::WatchedMoves(), oneLeft) << "still watched by the other holder";
+    leaf.Unwatch();
+    record.Record(leaf);
+    const uint64_t none = PlacementClock::WatchedMoves();
+    leaf.localPosition = {0.7f, 0.0f, 0.0f};
+    EXPECT_EQ(PlacementClock::WatchedMoves(), none);
 }
 
 // A record sees a move made after an earlier record saw the first one, and a second move made
