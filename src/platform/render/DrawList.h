@@ -51,6 +51,36 @@ struct Mesh {
     };
     std::vector<PieceShapeRef> shapes;
     std::vector<Piece> pieces;
+
+    // What Shapes::Share found out about the mesh it made immutable, so that painting need not
+    // read every index and piece of a large mesh again at every frame. A copy, which may then be
+    // changed, starts out unchecked.
+    class Checks {
+    public:
+        Checks() = default;
+        Checks(const Checks&) {}
+        Checks& operator=(const Checks&) {
+            known_ = false;
+            return *this;
+        }
+        void Set(bool wholeTriangles, bool piecesCover) {
+            known_ = true;
+            wholeTriangles_ = wholeTriangles;
+            piecesCover_ = piecesCover;
+        }
+        bool Known() const { return known_; }
+        // Every index is one of the vertices, three to a triangle.
+        bool WholeTriangles() const { return wholeTriangles_; }
+        // The pieces cover every index in order, each of a shape the mesh has, at a finite place,
+        // scale and turn.
+        bool PiecesCover() const { return piecesCover_; }
+
+    private:
+        bool known_ = false;
+        bool wholeTriangles_ = false;
+        bool piecesCover_ = false;
+    };
+    Checks checks;
 };
 using MeshRef = std::shared_ptr<const Mesh>;
 

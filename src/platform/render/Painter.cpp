@@ -201,7 +201,7 @@ void Painter::PaintWorld(const DrawList& list, const Letterbox& box) {
         const WorldItem& item = list.world[key.index];
         const Mesh& mesh = *item.mesh;
         const SDL_Color color = ToSdl(item.color);
-        if (color.a == 0 || !ValidMesh(mesh.vertices, mesh.indices)) continue;
+        if (color.a == 0 || !ValidMesh(mesh)) continue;
         BeginShape(BlendFor(color));
         // Mesh points have z = 0, so two columns of the model matrix and its translation suffice.
         const Projection projection{toView * glm::vec3(item.model[0]), toView * glm::vec3(item.model[1]),
@@ -304,16 +304,7 @@ void Painter::PaintLargeMesh(const Mesh& mesh, const Projection& projection, SDL
 }
 
 bool Painter::PiecesCover(const Mesh& mesh) {
-    uint32_t next = 0;
-    for (const Mesh::Piece& piece : mesh.pieces) {
-        const bool valid = piece.first == next && piece.end > piece.first && (piece.end - piece.first) % 3 == 0 &&
-                           piece.shape < mesh.shapes.size() && mesh.shapes[piece.shape] &&
-                           std::isfinite(piece.centre.x) && std::isfinite(piece.centre.y) && piece.scale > 0.0f &&
-                           std::isfinite(piece.scale) && std::isfinite(piece.degrees);
-        if (!valid) break;
-        next = piece.end;
-    }
-    if (next == mesh.indices.size()) return true;
+    if (mesh.checks.Known() ? mesh.checks.PiecesCover() : Shapes::PiecesCover(mesh)) return true;
     if (!reportedBadPieces_) {
         reportedBadPieces_ = true;
         Log::Error("A mesh's pieces do not cover its triangles in order: it is painted as triangles");
@@ -664,18 +655,27 @@ void Painter::Flush() {
     separator_ = -1;
 }
 
+bool Painter::ValidMesh(const Mesh& mesh) {
+    if (!mesh.checks.Known()) return ValidMesh(mesh.vertices, mesh.indices);
+    if (!mesh.checks.WholeTriangles()) ReportBadMesh();
+    return mesh.checks.WholeTriangles();
+}
+
+void Painter::ReportBadMesh() {
+    if (reportedBadMesh_) return;
+    reportedBadMesh_ = true;
+    Log::Error("A mesh whose indices do not make whole triangles of its vertices is not drawn");
+}
+
 bool Painter::ValidMesh(const std::vector<glm::vec2>& vertices, const std::vector<uint32_t>& indices) {
-    // A loop the compiler can vectorise: every frame checks every index.
+    // A loop the compiler can vectorise: a mesh that was not shared has every index checked at every frame.
     uint32_t outside = 0;
     if (vertices.size() <= std::numeric_limits<uint32_t>::max()) {
         const auto count = static_cast<uint32_t>(vertices.size());
         for (const uint32_t index : indices) outside |= index >= count ? 1u : 0u;
     }
     const bool valid = indices.size() % 3 == 0 && outside == 0;
-    if (!valid && !reportedBadMesh_) {
-        reportedBadMesh_ = true;
-        Log::Error("A mesh whose indices do not make whole triangles of its vertices is not drawn");
-    }
+    if (!valid) ReportBadMesh();
     return valid;
 }
 

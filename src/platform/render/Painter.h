@@ -109,7 +109,11 @@ private:
     void Replay(SDL_Surface* target);
     void ReplayOn(SoftwareRaster& raster) const;
 
+    // A shared mesh by what Shapes::Share found, as reading all of a large mesh's indices at
+    // every frame is much of what a paced frame waits for memory for.
+    bool ValidMesh(const Mesh& mesh);
     bool ValidMesh(const std::vector<glm::vec2>& vertices, const std::vector<uint32_t>& indices);
+    void ReportBadMesh();
 
     SDL_Renderer* renderer_; // null when painting into surfaces
     SoftwareRaster raster_;

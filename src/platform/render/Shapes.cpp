@@ -359,7 +359,22 @@ MeshRef Share(Mesh mesh) {
             mesh.runBounds.push_back(bounds);
         }
     }
-    return std::make_shared<const Mesh>(std::move(mesh));
+    auto shared = std::make_shared<Mesh>(std::move(mesh));
+    shared->checks.Set(indexed && shared->indices.size() % 3 == 0, PiecesCover(*shared));
+    return shared;
+}
+
+bool PiecesCover(const Mesh& mesh) {
+    uint32_t next = 0;
+    for (const Mesh::Piece& piece : mesh.pieces) {
+        const bool valid = piece.first == next && piece.end > piece.first && (piece.end - piece.first) % 3 == 0 &&
+                           piece.shape < mesh.shapes.size() && mesh.shapes[piece.shape] &&
+                           std::isfinite(piece.centre.x) && std::isfinite(piece.centre.y) && piece.scale > 0.0f &&
+                           std::isfinite(piece.scale) && std::isfinite(piece.degrees);
+        if (!valid) return false;
+        next = piece.end;
+    }
+    return next == mesh.indices.size();
 }
 
 float SignedArea(const std::vector<glm::vec2>& points) {

@@ -63,8 +63,10 @@ void AppendConvexStrip(Index first, Index count, std::vector<Index>& indices) {
     }
 }
 
-// Shared, immutable, as SpriteRenderer::mesh wants it.
+// Shared, immutable, as SpriteRenderer::mesh wants it, its checks (Mesh::Checks) worked out.
 MeshRef Share(Mesh mesh);
+// Whether the mesh's pieces cover its indices as Mesh::Checks::PiecesCover says.
+bool PiecesCover(const Mesh& mesh);
 
 // The outline's signed area: positive when counter-clockwise (x right, y up).
 float SignedArea(const std::vector<glm::vec2>& points);

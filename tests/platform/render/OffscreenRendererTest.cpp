@@ -328,7 +328,7 @@ TEST_F(OffscreenRendererTest, TranslucentMeshesShadeWithoutSeams) {
 
 TEST_F(OffscreenRendererTest, BrokenMeshIsSkippedWithOneLogLine) {
     Log::Capture log;
-    auto broken = std::make_shared<Mesh>(Mesh{{{0, 0}, {1, 0}}, {0, 1, 7}, {}, {}, {}});
+    auto broken = std::make_shared<Mesh>(Mesh{{{0, 0}, {1, 0}}, {0, 1, 7}, {}, {}, {}, {}});
     meshes.push_back(broken);
     WorldItem item;
     item.mesh = broken.get();

@@ -194,10 +194,10 @@ TEST(Shapes, BadPiecesAreRefusedWithALogLine) {
     const Case cases[] = {
         {"empty shape", [](const PieceShapeRef&, Mesh&) { EXPECT_EQ(Shapes::Piece(Mesh{}), nullptr); }},
         {"shape without size", [](const PieceShapeRef&, Mesh&) {
-             EXPECT_EQ(Shapes::Piece(Mesh{{{0, 0}, {0, 0}, {0, 0}}, {0, 1, 2}, {}, {}, {}}), nullptr);
+             EXPECT_EQ(Shapes::Piece(Mesh{{{0, 0}, {0, 0}, {0, 0}}, {0, 1, 2}, {}, {}, {}, {}}), nullptr);
          }},
         {"shape with a stray index", [](const PieceShapeRef&, Mesh&) {
-             EXPECT_EQ(Shapes::Piece(Mesh{{{0, 0}, {1, 0}, {0, 1}}, {0, 1, 5}, {}, {}, {}}), nullptr);
+             EXPECT_EQ(Shapes::Piece(Mesh{{{0, 0}, {1, 0}, {0, 1}}, {0, 1, 5}, {}, {}, {}, {}}), nullptr);
          }},
         {"no shape", [](const PieceShapeRef&, Mesh& into) { Shapes::AppendPiece(into, nullptr, {0, 0}, 1.0f); }},
         {"no scale", [](const PieceShapeRef& d, Mesh& into) { Shapes::AppendPiece(into, d, {0, 0}, 0.0f); }},

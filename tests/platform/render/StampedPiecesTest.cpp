@@ -231,3 +231,59 @@ TEST(StampedPieces, FallBackToTrianglesWhereStampsWouldBeWrong) {
         EXPECT_EQ(withPieces.CachedStampCount(), 0u);
     }
 }
+
+namespace {
+
+std::vector<std::string> Texts(const std::vector<Log::Line>& lines) {
+    std::vector<std::string> texts;
+    for (const Log::Line& line : lines) texts.push_back(line.text);
+    return texts;
+}
+
+} // namespace
+
+// A shared mesh is painted by what Shapes::Share found out about it once, pixel for pixel and log
+// line for log line as the mesh it was made from; a copy, which may be changed, is checked again.
+TEST(StampedPieces, SharedMeshesPaintAsTheMeshesTheyWereMadeFrom) {
+    Mesh gappy = Sky();
+    gappy.pieces.erase(gappy.pieces.begin() + 10);
+    Mesh pastTheVertices = Sky();
+    pastTheVertices.indices[4] = static_cast<uint32_t>(pastTheVertices.vertices.size());
+    struct Case {
+        const char* name;
+        Mesh mesh;
+        bool wholeTriangles, piecesCover;
+    };
+    const Case cases[] = {
+        {"stars", Sky(), true, true},
+        {"pieces with a gap", gappy, true, false},
+        {"an index past the vertices", pastTheVertices, false, true},
+    };
+    const View view{0.0f, glm::mat4(1.0f)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MeshRef shared = Shapes::Share(c.mesh);
+        ASSERT_TRUE(shared->checks.Known());
+        EXPECT_EQ(shared->checks.WholeTriangles(), c.wholeTriangles);
+        EXPECT_EQ(shared->checks.PiecesCover(), c.piecesCover);
+        OffscreenRenderer fromMesh(360, 640), fromShared(360, 640);
+        Log::Capture log;
+        const Image a = Render(fromMesh, Frame(c.mesh, view));
+        const std::vector<std::string> meshLines = Texts(log.Take());
+        const Image b = Render(fromShared, Frame(*shared, view));
+        EXPECT_EQ(Texts(log.Take()), meshLines);
+        EXPECT_TRUE(a.pixels == b.pixels);
+    }
+
+    const MeshRef shared = Shapes::Share(Sky());
+    Mesh broken = *shared;
+    EXPECT_FALSE(broken.checks.Known());
+    broken.indices[0] = static_cast<uint32_t>(broken.vertices.size()) + 7;
+    Log::Capture log;
+    OffscreenRenderer renderer(360, 640);
+    const Image image = Render(renderer, Frame(broken, view));
+    EXPECT_EQ(log.Count("A mesh whose indices do not make whole triangles of its vertices is not drawn"), 1u);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) ASSERT_FALSE(image.Lit(x, y)) << "at " << x << ", " << y;
+    }
+}
