@@ -30,7 +30,7 @@ RoadOutline::RoadOutline(std::vector<glm::vec2> points) : points_(std::move(poin
     auto forEachBand = [this, n](auto&& visit) {
         for (std::size_t k = 0; k < n; ++k) {
             const float y0 = points_[k].y;
-            const float y1 = points_[(k + 1) % n].y;
+            const float y1 = points_[k + 1 < n ? k + 1 : 0].y;
             const std::size_t last = BandOf(std::max(y0, y1));
             for (std::size_t b = BandOf(std::min(y0, y1)); b <= last; ++b) visit(b, static_cast<uint32_t>(k));
         }
@@ -76,7 +76,7 @@ bool RoadOutline::Contains(glm::vec2 p) const {
     for (uint32_t s = bandStart_[band]; s < bandStart_[band + 1]; ++s) {
         const uint32_t k = bandSides_[s];
         const glm::vec2 a = points_[k];
-        const glm::vec2 b = points_[(k + 1) % n];
+        const glm::vec2 b = points_[k + 1 < n ? k + 1 : 0]; // no division on the per-frame path
         if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
     }
     return inside;

@@ -22,9 +22,11 @@ struct PlaneMap {
 bool Finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 PlaneMap MapOf(const Transform& t, const b2Vec2& bodyOrigin) {
-    const glm::vec3 o = t.TransformPoint({0.0f, 0.0f, 0.0f});
-    const glm::vec3 x = t.TransformPoint({1.0f, 0.0f, 0.0f});
-    const glm::vec3 y = t.TransformPoint({0.0f, 1.0f, 0.0f});
+    glm::vec3 points[] = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+    t.TransformPoints(points);
+    const glm::vec3& o = points[0];
+    const glm::vec3& x = points[1];
+    const glm::vec3& y = points[2];
     return {{o.x - bodyOrigin.x, o.y - bodyOrigin.y}, {x.x - o.x, x.y - o.y}, {y.x - o.x, y.y - o.y}};
 }
 

@@ -84,6 +84,13 @@ public:
 
     // Maps a point from local to world space, scale included; quarter and half turns map exactly.
     glm::vec3 TransformPoint(const glm::vec3& local) const;
+    // The same for several points at once, in place: one walk up the parents for all of them.
+    template <std::size_t N>
+    void TransformPoints(glm::vec3 (&points)[N]) const {
+        const glm::mat3& matrix = LocalMatrix();
+        for (glm::vec3& p : points) p = localPosition.value() + matrix * (localScale.value() * p);
+        if (parent_) parent_->TransformPoints(points);
+    }
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     // World scale, assuming no rotated non-uniform scale in the chain (true for everything we build).
     glm::vec3 lossyScale() const;

@@ -182,6 +182,24 @@ TEST(Transform, ParentingRulesAndChildLookup) {
     ExpectNear(root.InverseTransformPoint({5, 4, 0}), {0, 2, 0});
 }
 
+// Several points carried at once land on the very bits one at a time gives, through turned,
+// mirrored and scaled parents.
+TEST(Transform, PointsCarriedTogetherMatchOneByOne) {
+    Chain chain;
+    chain.root->transform().localPosition = {3.25f, -1.5f, 0.0f};
+    chain.root->transform().localRotation = Rotation::HalfTurnY() * Rotation::AboutZ(37.0f);
+    chain.mid->transform().localScale = {1.7f, 0.3f, 1.0f};
+    chain.mid->transform().localPosition = {0.1f, 2.0f, 0.0f};
+    chain.leaf->transform().localRotation = Rotation::AboutZ(-12.5f);
+    chain.leaf->transform().localPosition = {-0.7f, 0.2f, 0.0f};
+    const glm::vec3 locals[] = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {-2.5f, 0.125f, 0.0f}};
+    glm::vec3 together[] = {locals[0], locals[1], locals[2], locals[3]};
+    chain.leaf->transform().TransformPoints(together);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(SameBits(together[i], chain.leaf->transform().TransformPoint(locals[i]))) << "point " << i;
+    }
+}
+
 TEST(Transform, PlacementRecordSeesEveryChangeAlongTheChain) {
     struct Case {
         const char* what;
