@@ -595,6 +595,11 @@ void Engine::NotifyDestroyed(Component* c) {
 template <class Which>
 void Engine::ForgetComponents(Which which) {
     std::erase_if(components_, which);
+    ForgetQueued(which);
+}
+
+template <class Which>
+void Engine::ForgetQueued(Which which) {
     std::erase_if(updaters_, which);
     std::erase_if(lateUpdaters_, which);
     std::erase_if(startQueue_, which);
@@ -665,11 +670,7 @@ void Engine::FreeDoomed(const std::vector<GameObject*>& doomed) {
         Log::Error("Engine: a freed object's component was out of place in the update order");
         std::erase_if(components_, onFreedObject);
     }
-    std::erase_if(updaters_, onFreedObject);
-    std::erase_if(lateUpdaters_, onFreedObject);
-    std::erase_if(startQueue_, onFreedObject);
-    std::erase_if(pendingWake_, onFreedObject);
-    std::erase_if(pendingComponentDestroy_, onFreedObject);
+    ForgetQueued(onFreedObject);
     std::erase_if(marked_, [](const GameObject* o) { return o->freeing_; });
     if (!EraseInOrder(objects_, doomed, [](const GameObject* o) { return o->creationOrder_; })) {
         Log::Error("Engine: a freed object was out of place in the object list");

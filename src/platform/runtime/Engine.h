@@ -213,6 +213,9 @@ private:
     // Takes the components `which` picks out of every list of the frame.
     template <class Which>
     void ForgetComponents(Which which);
+    // The same for every list but components_, which the caller closes up itself.
+    template <class Which>
+    void ForgetQueued(Which which);
     // Frees the objects marked destroyed and those `which` picks out, with their descendants.
     template <class Which>
     void FreeObjects(Which which);
