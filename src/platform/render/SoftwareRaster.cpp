@@ -276,19 +276,18 @@ void SortByY(const SDL_Vertex*& a, const SDL_Vertex*& b, const SDL_Vertex*& c) {
     if (b->position.y < a->position.y) std::swap(a, b);
 }
 
-// Twice the signed area of a triangle whose corners are sorted from the top down.
-float SortedArea(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
-    return (b.position.x - a.position.x) * (c.position.y - a.position.y) -
-           (b.position.y - a.position.y) * (c.position.x - a.position.x);
-}
-
-// Whether a triangle of this SortedArea has any pixels to paint (NaN and infinity not).
-bool Drawable(float area) { return std::fabs(area) > 1e-6f && std::isfinite(area); }
-
 // (q - p) x (r - p): positive when p, q, r turn clockwise on screen, where y grows downwards.
 float Turn(const SDL_FPoint& p, const SDL_FPoint& q, const SDL_FPoint& r) {
     return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
 }
+
+// Twice the signed area of a triangle whose corners are sorted from the top down.
+float SortedArea(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+    return Turn(a.position, b.position, c.position);
+}
+
+// Whether a triangle of this SortedArea has any pixels to paint (NaN and infinity not).
+bool Drawable(float area) { return std::fabs(area) > 1e-6f && std::isfinite(area); }
 
 bool IsImage(const SDL_Surface* image) { return image && image->format && image->format->format == SDL_PIXELFORMAT_ARGB8888; }
 
