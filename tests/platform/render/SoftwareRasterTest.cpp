@@ -34,6 +34,44 @@ void FillAll(SDL_Surface* s, uint32_t value) {
 
 SDL_Vertex V(float x, float y, SDL_Color c) { return {{x, y}, c, {0.0f, 0.0f}}; }
 
+// The triangles painted over `background` on a 36 x 26 surface, once in one call and once a call
+// each, within `clip` when given: the pixels where the two differ, and those the second changed.
+struct OneByOne {
+    int differing = 0;
+    int painted = 0;
+};
+OneByOne BatchedAgainstOneByOne(const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices,
+                                uint32_t background, const SDL_Rect* clip) {
+    Surface batched = Make(36, 26), single = Make(36, 26);
+    FillAll(batched.get(), background);
+    FillAll(single.get(), background);
+    SoftwareRaster raster;
+    OneByOne result;
+    if (!raster.Begin(batched.get())) {
+        ADD_FAILURE() << "the raster refused the surface";
+        return result;
+    }
+    raster.SetClip(clip);
+    raster.Triangles(vertices.data(), static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()));
+    raster.End();
+    if (!raster.Begin(single.get())) {
+        ADD_FAILURE() << "the raster refused the surface";
+        return result;
+    }
+    raster.SetClip(clip);
+    for (std::size_t i = 0; i < indices.size(); i += 3) {
+        raster.Triangles(vertices.data(), static_cast<int>(vertices.size()), indices.data() + i, 3);
+    }
+    raster.End();
+    for (int y = 0; y < 26; ++y) {
+        for (int x = 0; x < 36; ++x) {
+            result.differing += At(batched.get(), x, y) != At(single.get(), x, y);
+            result.painted += At(single.get(), x, y) != background;
+        }
+    }
+    return result;
+}
+
 uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFFu; }
 
 } // namespace
@@ -207,28 +245,9 @@ TEST(SoftwareRaster, ABatchPaintsWhatItsTrianglesPaintOneByOne) {
         indices.insert(indices.end(), {base, base + 1, base + 2});
     }
 
-    Surface batched = Make(36, 26), single = Make(36, 26);
-    FillAll(batched.get(), 0xFF101010u);
-    FillAll(single.get(), 0xFF101010u);
-    SoftwareRaster raster;
-    ASSERT_TRUE(raster.Begin(batched.get()));
-    raster.Triangles(vertices.data(), static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()));
-    raster.End();
-    ASSERT_TRUE(raster.Begin(single.get()));
-    for (std::size_t i = 0; i < indices.size(); i += 3) {
-        raster.Triangles(vertices.data(), static_cast<int>(vertices.size()), indices.data() + i, 3);
-    }
-    raster.End();
-
-    int differing = 0, strip = 0;
-    for (int y = 0; y < 26; ++y) {
-        for (int x = 0; x < 36; ++x) {
-            differing += At(batched.get(), x, y) != At(single.get(), x, y);
-            strip += At(single.get(), x, y) != 0xFF101010u;
-        }
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(strip, 300) << "the fixture paints most of the surface";
+    const OneByOne result = BatchedAgainstOneByOne(vertices, indices, 0xFF101010u, nullptr);
+    EXPECT_EQ(result.differing, 0);
+    EXPECT_GT(result.painted, 300) << "the fixture paints most of the surface";
 }
 
 // Runs of one colour that make a convex outline together (a quad's pair, a fan, a strip across a
@@ -304,29 +323,9 @@ TEST(SoftwareRaster, ConvexRunsPaintWhatTheirTrianglesPaintOneByOne) {
     for (const Fixture& f : fixtures) {
         for (const SDL_Rect& clip : clips) {
             SCOPED_TRACE(std::string(f.name) + (clip.x == 0 ? "" : ", clipped"));
-            Surface batched = Make(36, 26), single = Make(36, 26);
-            FillAll(batched.get(), 0xFF203040u);
-            FillAll(single.get(), 0xFF203040u);
-            SoftwareRaster raster;
-            ASSERT_TRUE(raster.Begin(batched.get()));
-            raster.SetClip(&clip);
-            raster.Triangles(f.vertices.data(), static_cast<int>(f.vertices.size()), f.indices.data(),
-                             static_cast<int>(f.indices.size()));
-            ASSERT_TRUE(raster.Begin(single.get()));
-            raster.SetClip(&clip);
-            for (std::size_t i = 0; i < f.indices.size(); i += 3) {
-                raster.Triangles(f.vertices.data(), static_cast<int>(f.vertices.size()), f.indices.data() + i, 3);
-            }
-            raster.End();
-            int differing = 0, painted = 0;
-            for (int y = 0; y < 26; ++y) {
-                for (int x = 0; x < 36; ++x) {
-                    differing += At(batched.get(), x, y) != At(single.get(), x, y);
-                    painted += At(single.get(), x, y) != 0xFF203040u;
-                }
-            }
-            EXPECT_EQ(differing, 0);
-            EXPECT_GT(painted, 60);
+            const OneByOne result = BatchedAgainstOneByOne(f.vertices, f.indices, 0xFF203040u, &clip);
+            EXPECT_EQ(result.differing, 0);
+            EXPECT_GT(result.painted, 60);
         }
     }
 }
