@@ -5,7 +5,6 @@
 #include "scenes/FrameDrawing.h"
 #include "scenes/MainScene.h"
 #include "scenes/MenuPilot.h"
-#include "scenes/SteeringInput.h"
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -62,7 +61,7 @@ struct LevelTenRun {
     // One frame of play; the picture is built only for frames that are painted.
     void Frame() {
         if (!pilot_) FindPilot();
-        if (replay_ && pilot_) Hold(frame_ < replay_->size() ? (*replay_)[frame_] : 0);
+        if (replay_ && pilot_) pilot_->Hold(frame_ < replay_->size() ? (*replay_)[frame_] : 0);
         engine.Step(1.0f / 60.0f);
         ++frame_;
         if (!traced_) return;
@@ -82,23 +81,10 @@ private:
         pilot_->SetEnabled(false);
         if (auto* menus = play->GetComponent<velkar::MenuPilot>()) menus->Steering = {};
     }
-    // As the autopilot presses and lets go, through the buttons' own handlers.
-    void Hold(int steer) {
-        if (steer == held_) return;
-        auto press = [this](int side, bool down) {
-            if (side < 0) velkar::SteeringInput::Press(pilot_->LeftButton.get(), velkar::SteeringInput::LeftPointerId, down);
-            if (side > 0) velkar::SteeringInput::Press(pilot_->RightButton.get(), velkar::SteeringInput::RightPointerId, down);
-        };
-        press(held_, false);
-        held_ = steer;
-        press(held_, true);
-    }
-
     bool traced_ = false;
     const Steering* replay_ = nullptr;
     velkar::AutopilotDriver* pilot_ = nullptr;
     std::size_t frame_ = 0;
-    int held_ = 0;
 };
 
 } // namespace benchfixture

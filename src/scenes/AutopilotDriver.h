@@ -29,6 +29,9 @@ public:
     // Lets go of the button it holds, so that whoever steers next starts from nothing held.
     void OnDisable() override { Hold(0); }
     int Held() const { return held; }
+    // Presses and lets go of the buttons so that `steer` is held: -1 left, +1 right, 0 neither.
+    // A replay of a pilot's run holds what the pilot held, through the same presses.
+    void Hold(int steer);
 
 private:
     // A laid module's centre line in world points, kept while the module stays where it was.
@@ -42,7 +45,6 @@ private:
         std::vector<Autopilot::Piece> runs;
     };
 
-    void Hold(int steer);
     // An object that carries a module, with the module found when the objects were gathered;
     // the pointers hold while the engine's structure does, the references tell what outlived a change.
     struct Carrier {
