@@ -100,6 +100,11 @@ void MainManager::InstantiateUpdatedPlayer() {
     p->mainManager = Instance;
     p->Speed(GameValues::InitialPlayerSpeed);
     p->ButtonSetup(leftButton.get(), rightButton.get());
+    // The camera reads InstantiatedBall each frame; the background keeps the ball's transform, so
+    // it is pointed at every new ball here, the shop's switches between runs included.
+    if (MainManager* manager = Instance.get()) {
+        if (Background* sky = manager->background) sky->PlayerTransform = &p->transform();
+    }
 }
 
 void MainManager::Start() {
@@ -108,9 +113,9 @@ void MainManager::Start() {
     uiController = gameObject().GetComponent<UiController>();
     myShop = gameObject().GetComponent<Shop>();
     levels = gameObject().GetComponent<Levels>();
+    background = gameObject().GetComponent<Background>();
     GemsAmount(engine::PlayerPrefs::GetInt(GameValues::GemsAmountKey, 0));
     SelectedBall(static_cast<BallName>(StoredNumber(GameValues::SelectedBallKey, 0, 0, BallNameCount - 1)));
-    background = gameObject().GetComponent<Background>();
     if (background) background->GenerateGrid();
     if (Shop* shop = myShop.get()) shop->Initialize();
     ResetGame(false, false, true);
@@ -195,7 +200,6 @@ void MainManager::ResetGame(bool continueLastGame, bool showInterstitial, bool r
         if (levels) levels->ResetLevels();
         if (generator) generator->GenerateNewTrack(false);
     }
-    if (background && p) background->PlayerTransform = &p->transform();
     if (engine::Transform* holder = CameraHolder.get()) {
         holder->SetPosition(p ? p->transform().position() : glm::vec3(0.0f));
         holder->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
