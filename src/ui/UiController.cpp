@@ -479,7 +479,12 @@ void UiController::ShowShop() {
     if (engine::GameObject* o = charactersShopSection.get()) o->SetActive(true);
     if (engine::GameObject* o = diamondsShopSection.get()) o->SetActive(false);
     Tap();
-    if (MainManager* m = mainManager.get()) m->ResetGame(false, false, currentContext != Context::LevelPassed);
+    // Only an ended run is replaced; the run waiting on the start screen keeps its carried score,
+    // and a ball picked in the shop replaces its ball by itself.
+    const bool runEnded = currentContext == Context::GameOver || currentContext == Context::GameOverWithHighscore ||
+                          currentContext == Context::LevelPassed;
+    MainManager* m = mainManager.get();
+    if (m && runEnded) m->ResetGame(false, false, currentContext != Context::LevelPassed);
     SwitchContext(Context::Shop);
     SetShown(UiElement::GemsButton, AdmobManager::CanShowRewardedVideo());
 }

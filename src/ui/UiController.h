@@ -151,6 +151,8 @@ public:
 
     // The shop's screens.
     void ShowBuyItemPanel(BallAsset ballAsset);
+    // Opens the shop on its ball section. From a result screen it prepares the next run first (the
+    // score kept only after a passed level); from anywhere else the waiting run stays as it is.
     void ShowShop();
     void ShowShopDiamonds();
     void ShowShopCharacters();

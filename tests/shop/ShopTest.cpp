@@ -1,13 +1,16 @@
 #include "support/GameFixture.h"
 
 #include "core/GameValues.h"
+#include "scenes/AutopilotDriver.h"
 #include "scenes/ShopScreens.h"
 #include "shop/BallOwnership.h"
 #include "shop/Shop.h"
 #include "shop/ShopAssets.h"
 #include "services/AdmobManager.h"
 #include "shop/ShopType.h"
+#include "track/Background.h"
 #include "track/Levels.h"
+#include "track/Player.h"
 #include "ui/AndroidToast.h"
 #include "ui/UiController.h"
 
@@ -93,6 +96,7 @@ protected:
     }
 
     MainManager& Manager() { return *MainManager::Instance.get(); }
+    engine::Engine& Engine() { return game_->engine; }
     UiController& Ui() { return *MainManager::uiController.get(); }
     Shop& TheShop() { return *Manager().myShop.get(); }
 
@@ -324,26 +328,101 @@ TEST_F(ShopTest, ReopeningTheBuyPanelForAnotherBallConfirmsOnlyThatBall) {
     EXPECT_EQ(MainManager::GemsAmount(), 1000 - Price(BallName::Cat));
 }
 
-TEST_F(ShopTest, OpeningTheShopKeepsTheScoreOnlyFromTheLevelPassedScreen) {
+// A result screen's run is over, so the shop prepares the next one; anywhere else a run is already
+// waiting, with the score carried to it, and the shop leaves it be.
+TEST_F(ShopTest, OpeningTheShopReplacesOnlyARunThatHasEnded) {
     struct Case {
         Context openedFrom;
+        bool newRun;
         bool keepsScore;
     };
-    for (const Case c : {Case{Context::LevelPassed, true}, Case{Context::GameOver, false}, Case{Context::Start, false},
-                         Case{Context::BuyItem, false}}) {
+    for (const Case c : {Case{Context::LevelPassed, true, true}, Case{Context::GameOver, true, false},
+                         Case{Context::GameOverWithHighscore, true, false}, Case{Context::Start, false, true},
+                         Case{Context::BuyItem, false, true}, Case{Context::NotEnoughGems, false, true}}) {
         SCOPED_TRACE(std::string(ContextName(c.openedFrom)));
         Launch();
         const int level = Manager().levels->CurrentLevel();
+        const engine::Ref<GameObject> ball = MainManager::InstantiatedBall;
         Manager().LastScore = 2500;
+        Manager().Score(2500);
         Ui().SwitchContext(c.openedFrom);
         Ui().ShowShop();
         Frames(1);
         EXPECT_EQ(UiController::CurrentContext(), Context::Shop);
         EXPECT_EQ(Manager().LastScore, c.keepsScore ? 2500 : 0);
-        EXPECT_EQ(Manager().Score(), c.keepsScore ? 2500 : 0) << "the new run's score starts from it";
-        EXPECT_EQ(Manager().levels->CurrentLevel(), c.keepsScore ? level + 1 : level);
-        EXPECT_EQ(Manager().State(), MainManager::RunState::Ready) << "a fresh run waits behind the shop";
+        EXPECT_EQ(Manager().Score(), c.keepsScore ? 2500 : 0) << "the waiting run's score";
+        EXPECT_EQ(Manager().levels->CurrentLevel(), c.openedFrom == Context::LevelPassed ? level + 1 : level);
+        EXPECT_EQ(MainManager::InstantiatedBall.get() != ball.get(), c.newRun);
+        EXPECT_EQ(Manager().State(), MainManager::RunState::Ready) << "a run waits behind the shop";
     }
+}
+
+TEST_F(ShopTest, TheScoreCarriedToTheNextLevelOutlastsAVisitToTheShopAndItsPanels) {
+    InstallAds();
+    Launch();
+    SettleAds();
+    Ui().StartGame();
+    Manager().Score(320);
+    Manager().LevelPassed();
+    MainManager::player.get()->SetEnabled(false);
+    Frames(130);
+    Tap(Named("NextLevelButton"));
+    ASSERT_EQ(UiController::CurrentContext(), Context::Start);
+    const int level = Manager().levels->CurrentLevel();
+    auto scoreShown = [&] { return Named("ScoreText").GetComponentInChildren<engine::Text>(true)->text; };
+    ASSERT_EQ(scoreShown(), "320");
+
+    Tap(Named("ShopButton"));
+    Tap(Under("ShopPanel", "CloseButton"));
+    ASSERT_EQ(UiController::CurrentContext(), Context::Start);
+    EXPECT_EQ(scoreShown(), "320") << "after the shop";
+
+    Tap(Named("ShopButton"));
+    MainManager::GemsAmount(Price(BallName::Rocket) - 1);
+    TapPrice(BallName::Rocket);
+    ASSERT_EQ(UiController::CurrentContext(), Context::NotEnoughGems);
+    Tap(Under("NotEnoughGems", "CloseButton"));
+    MainManager::GemsAmount(Price(BallName::Cat));
+    TapPrice(BallName::Cat);
+    ASSERT_EQ(UiController::CurrentContext(), Context::BuyItem);
+    Tap(Under("BuyItemPanel", "CloseButton"));
+    TapPrice(BallName::Cat);
+    Tap(Ui().BuyPanelUnlockButton.get()->gameObject());
+    ASSERT_EQ(MainManager::SelectedBall(), BallName::Cat);
+    Tap(Under("ShopPanel", "CloseButton"));
+    ASSERT_EQ(UiController::CurrentContext(), Context::Start);
+    EXPECT_EQ(scoreShown(), "320") << "after the panels and a purchase";
+    EXPECT_EQ(Manager().LastScore, 320);
+    EXPECT_EQ(Manager().levels->CurrentLevel(), level);
+}
+
+// The ball picked in the shop replaces the waiting run's ball; the sky and the camera must follow
+// the new one through the next run.
+TEST_F(ShopTest, TheSkyAndTheCameraFollowABallPickedInTheShop) {
+    PlayerPrefs::SetInt(OwnedKey(BallName::Turtle), 1);
+    Launch();
+    Ui().ShowShop();
+    Tap(ButtonOf(BallName::Turtle));
+    Tap(Under("ShopPanel", "CloseButton"));
+    ASSERT_EQ(UiController::CurrentContext(), Context::Start);
+    Frames(15);
+    Ui().StartGame();
+    const engine::Ref<GameObject> ball = MainManager::InstantiatedBall;
+    ASSERT_EQ(ball->name, "Turtle");
+    Engine().FindObjectOfType<AutopilotDriver>()->SetEnabled(true);
+    // Along the road until the ball is past the start's sky cell, whose half is 10.24 wide.
+    for (int frame = 0; frame < 60 * 30 && ball && glm::length(glm::vec2(ball->transform().position())) < 15.0f; ++frame) {
+        Frames(1);
+    }
+    ASSERT_TRUE(ball) << "the autopilot kept the ball on the road";
+    const glm::vec3 at = ball->transform().position();
+    ASSERT_GE(glm::length(glm::vec2(at)), 15.0f);
+    const glm::vec3 sky = Manager().background->CurrentPosition();
+    EXPECT_LE(std::abs(sky.x - at.x), Background::BackgroundImageSize * 0.5f + 0.1f) << "sky at " << sky.x << ", ball at " << at.x;
+    EXPECT_LE(std::abs(sky.y - at.y), Background::BackgroundImageSize * 0.5f + 0.1f) << "sky at " << sky.y << ", ball at " << at.y;
+    const glm::vec3 camera = Manager().CameraHolder.get()->position();
+    const glm::vec3 now = ball->transform().position();
+    EXPECT_LT(glm::length(glm::vec2(camera) - glm::vec2(now)), 3.0f) << "the camera came after the ball";
 }
 
 TEST_F(ShopTest, ShopAlwaysOpensOnTheBallSectionAndItsTabsSwitchSections) {
