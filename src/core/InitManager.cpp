@@ -67,12 +67,41 @@ void InitManager::Awake() {
         engine::PlayerPrefs::SetInt(defaultOwned, 1);
         engine::PlayerPrefs::SetInt(GameValues::SelectedBallKey, static_cast<int>(BallName::Default));
     }
-    const int sessions = engine::PlayerPrefs::GetInt(GameValues::SessionsCounterKey, 0);
-    // A count at its top stays there rather than wrapping to a first launch.
+    const bool ranBefore = RanBefore();
+    int sessions = engine::PlayerPrefs::GetInt(GameValues::SessionsCounterKey, 0);
+    if (sessions < 0) {
+        engine::Log::Error("The stored launch count " + std::to_string(sessions) + " is negative; counting on from 0");
+        sessions = 0;
+    }
+    // A count the preferences lost still follows at least one earlier launch. A count at its top
+    // stays there rather than wrapping.
+    if (ranBefore && sessions == 0) sessions = 1;
     engine::PlayerPrefs::SetInt(GameValues::SessionsCounterKey, sessions < INT32_MAX ? sessions + 1 : sessions);
     FirebaseManager::Initialize();
-    if (sessions != 0) return;
+    if (ranBefore) {
+        KeepFirstEntry();
+        return;
+    }
     FirstLaunch();
+}
+
+bool InitManager::RanBefore() {
+    if (engine::PlayerPrefs::HasKey(GameValues::SessionsCounterKey)) return true;
+    // Preferences that were lost or damaged beyond their copy do not make a new player: the damaged
+    // file itself, or the reminders of the first launch, show that the game ran here before.
+    const engine::sdk::NotificationsSdk* plugin = engine::sdk::Notifications();
+    const bool ranBefore = engine::PlayerPrefs::FoundEarlierFile() || (plugin && plugin->ScheduledBefore());
+    if (ranBefore) engine::Log::Warning("The launch count is lost, but the game ran here before; this is not a first launch");
+    return ranBefore;
+}
+
+void InitManager::KeepFirstEntry() {
+    if (engine::PlayerPrefs::HasKey(FirebaseManager::TimeOfFirstEntryKey)) return;
+    const engine::sdk::NotificationsSdk* plugin = engine::sdk::Notifications();
+    const std::optional<engine::Clock::Instant> first = plugin ? plugin->FirstScheduledAt() : std::nullopt;
+    if (!first) return;
+    engine::PlayerPrefs::SetString(FirebaseManager::TimeOfFirstEntryKey, DateTimeCode::ToText(*first));
+    engine::Log::Info("The first entry is restored from the first reminder's scheduling: " + engine::Clock::FormatUtc(*first));
 }
 
 void InitManager::FirstLaunch() {

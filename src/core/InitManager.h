@@ -30,6 +30,11 @@ public:
 private:
     // The attribution service's developer key, a setting; a credential, so never logged.
     static std::string APPS_FLYER_DEV_KEY();
+    // Whether this installation was launched before: a stored launch count (of any value), or a
+    // trace of an earlier run where the preferences lost it.
+    static bool RanBefore();
+    // Gives back a first entry the preferences lost, from the moment the first reminder was scheduled.
+    static void KeepFirstEntry();
     // The first launch's one guarded block: the first-entry moment and the three reminders.
     static void FirstLaunch();
     void LoadMainScene();

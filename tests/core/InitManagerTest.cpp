@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -143,6 +144,80 @@ TEST_F(BootTest, AFailedReminderIsLoggedAndTheRestStayUnscheduled) {
     EXPECT_EQ(engine::PlayerPrefs::GetInt(GameValues::SessionsCounterKey), 1);
     EXPECT_FALSE(engine::PlayerPrefs::GetString(FirebaseManager::TimeOfFirstEntryKey).empty());
     ASSERT_TRUE(FramesUntilMainScene(30.0)) << "the start-up goes on";
+}
+
+// A player whose launch count is lost or broken is not a new player: the damaged preferences or the
+// reminders of the first launch show it, so no second set of reminders is scheduled and the first
+// entry stays, given back from the first reminder's scheduling where the preferences lost it.
+TEST_F(BootTest, ALostOrBrokenLaunchCountIsNoSecondFirstLaunch) {
+    struct Case {
+        const char* name;
+        void (*damage)(const velkar_test::ScratchDir& dir);
+        bool firstEntryKept; // false: restored from the reminders
+    };
+    const Case cases[] = {
+        {"prefs and their copy damaged",
+         [](const velkar_test::ScratchDir& d) {
+             std::ofstream(d.File("prefs.json")) << "{broken";
+             std::ofstream(d.File("prefs.json.bak")) << "\x01\x02";
+         },
+         false},
+        {"prefs and their copy gone, the reminders remain",
+         [](const velkar_test::ScratchDir& d) {
+             std::filesystem::remove(d.File("prefs.json"));
+             std::filesystem::remove(d.File("prefs.json.bak"));
+         },
+         false},
+        {"a launch count of -1",
+         [](const velkar_test::ScratchDir&) {
+             engine::PlayerPrefs::SetInt(GameValues::SessionsCounterKey, -1);
+             ASSERT_TRUE(engine::PlayerPrefs::Save());
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        velkar_test::ScratchDir data;
+        engine::sdk::LocalNotifications::Config config;
+        config.file = data.File("reminders.json");
+        // Each launch is a process of its own: the preferences and the plug-in are opened afresh.
+        auto launch = [&](auto&& check) {
+            engine::PlayerPrefs::Close();
+            engine::PlayerPrefs::Open(data.File("prefs.json"));
+            FirebaseManager::ResetForNewProcess();
+            engine::sdk::LocalNotifications plugin(config);
+            engine::Engine e;
+            velkar::RegisterBootScene(e);
+            e.RegisterScene(velkar::MainSceneIndex, "Main", [](engine::Engine& m) { m.CreateObject("MainMarker"); });
+            e.LoadScene(velkar::BootSceneIndex);
+            check(plugin);
+            ASSERT_TRUE(engine::PlayerPrefs::Save());
+        };
+        std::string firstEntry;
+        launch([&](const engine::sdk::LocalNotifications& plugin) {
+            ASSERT_EQ(plugin.Reminders().size(), 3u);
+            firstEntry = engine::PlayerPrefs::GetString(FirebaseManager::TimeOfFirstEntryKey);
+        });
+        ASSERT_FALSE(firstEntry.empty());
+        engine::PlayerPrefs::Save(); // the copy beside the file
+        c.damage(data);
+        engine::Clock::StartAt(*engine::Clock::ParseLocal("2027-01-09T12:00:00"));
+        engine::Log::Capture log;
+        launch([&](const engine::sdk::LocalNotifications& plugin) {
+            EXPECT_EQ(plugin.Reminders().size(), 3u) << "a second set of reminders";
+            EXPECT_FALSE(log.Contains("SENDING NOTIFICATION"));
+            EXPECT_EQ(engine::PlayerPrefs::GetInt(GameValues::SessionsCounterKey), 2);
+            const std::string entry = engine::PlayerPrefs::GetString(FirebaseManager::TimeOfFirstEntryKey);
+            if (c.firstEntryKept) {
+                EXPECT_EQ(entry, firstEntry);
+            } else {
+                const auto restored = velkar::DateTimeCode::FromText(entry);
+                ASSERT_TRUE(restored) << entry;
+                EXPECT_LT(std::chrono::abs(*restored - *velkar::DateTimeCode::FromText(firstEntry)), std::chrono::seconds(1));
+            }
+        });
+        engine::Clock::StartAt(*engine::Clock::ParseLocal("2027-01-05T10:00:00"));
+    }
 }
 
 // The main scene comes once the splash is done and analytics is ready, whichever is later; a failed

@@ -37,6 +37,8 @@ struct Store {
     // A suspended game runs no frames; what changes meanwhile (a purchase delivered while the
     // store sheet is up) is saved as it is made, within the same interval.
     bool suspended = false;
+    // Open found the file or its copy from an earlier run, even a damaged one.
+    bool foundEarlierFile = false;
 };
 
 double SteadySeconds() {
@@ -69,6 +71,7 @@ void ReportDamage(const std::string& path, const PrefsFileRead& read) {
 void Recover(Store& store, const PrefsFileRead& main) {
     const std::string backup = BackupPath(store.path);
     const PrefsFileRead copy = ReadPrefsFile(backup);
+    if (copy.state != PrefsFileRead::State::Missing) store.foundEarlierFile = true;
     if (copy.state == PrefsFileRead::State::Good) {
         if (main.state == PrefsFileRead::State::Missing) {
             Log::Error("Preferences file " + store.path + " is missing; using the last good copy " + backup);
@@ -179,6 +182,7 @@ void Open(const std::string& filePath) {
     store.path = filePath;
     RemoveLeftovers(filePath);
     const PrefsFileRead main = ReadPrefsFile(filePath);
+    store.foundEarlierFile = main.state != PrefsFileRead::State::Missing;
     if (main.state == PrefsFileRead::State::Good) {
         LogNotes(filePath, main);
         store.entries = main.entries;
@@ -256,6 +260,8 @@ bool Save() {
 const std::string& FilePath() { return TheStore().path; }
 
 bool HasUnsavedChanges() { return TheStore().dirty; }
+
+bool FoundEarlierFile() { return TheStore().foundEarlierFile; }
 
 void SetClock(double (*now)()) { secondsNow = now ? now : SteadySeconds; }
 

@@ -45,6 +45,9 @@ bool Save();
 const std::string& FilePath();
 // Whether an entry changed since the last successful save (or open).
 bool HasUnsavedChanges();
+// Whether Open found the file or its last good copy from an earlier run, also when both were damaged
+// and the store started from the defaults: the installation is not a fresh one.
+bool FoundEarlierFile();
 
 // The clock, in seconds, that spaces the saves after changes; the steady clock unless a test sets
 // its own (nullptr restores it).

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 namespace engine::sdk {
@@ -54,6 +55,10 @@ std::optional<LocalNotifications::Reminder> ReminderFrom(const Json& j) {
     r.notification.multiLine = j["multiLine"];
     r.due = Clock::Instant(Clock::Ticks(j["dueTicks"].get<int64_t>()));
     r.shown = j["shown"];
+    if (j.contains("scheduledTicks")) {
+        if (!j["scheduledTicks"].is_number_integer()) return std::nullopt;
+        r.scheduledAt = Clock::Instant(Clock::Ticks(j["scheduledTicks"].get<int64_t>()));
+    }
     return r;
 }
 
@@ -95,6 +100,9 @@ void LocalNotifications::Load() {
     if (config_.file.empty()) return;
     const JsonFile::JsonRead read = JsonFile::Read(config_.file, FileLimits);
     if (read.state == JsonFile::JsonRead::State::Missing) return;
+    // A file in the way that cannot be read still shows an earlier run; a path that leads nowhere does not.
+    std::error_code ec;
+    foundFile_ = std::filesystem::symlink_status(config_.file, ec).type() != std::filesystem::file_type::not_found;
     std::string fault;
     if (!read.Good()) {
         fault = read.reason;
@@ -139,7 +147,7 @@ void LocalNotifications::Save() {
     if (config_.file.empty() || config_.readOnly) return;
     Json list = Json::array();
     for (const Reminder& r : reminders_) {
-        list.push_back({{"id", r.notification.id},
+        Json entry{{"id", r.notification.id},
                         {"dueTicks", r.due.time_since_epoch().count()},
                         {"dueUtc", Clock::FormatUtc(r.due)},
                         {"title", r.notification.title},
@@ -148,7 +156,9 @@ void LocalNotifications::Save() {
                         {"smallIcon", r.notification.smallIcon},
                         {"largeIcon", r.notification.largeIcon},
                         {"multiLine", r.notification.multiLine},
-                        {"shown", r.shown}});
+                        {"shown", r.shown}};
+        if (r.scheduledAt) entry["scheduledTicks"] = r.scheduledAt->time_since_epoch().count();
+        list.push_back(std::move(entry));
     }
     const Json file{{"format", Format}, {"version", Version}, {"nextId", nextId_}, {"reminders", list}};
     if (const std::string why = WriteFileAtomically(config_.file, file.dump(2) + "\n"); !why.empty()) {
@@ -168,13 +178,22 @@ void LocalNotifications::SendNotification(const Notification& notification, Cloc
         notification.callbackData.size() > MaxTextBytes) {
         throw std::runtime_error("a reminder's text is too long");
     }
-    reminders_.push_back({notification, Clock::Now() + delay, false});
+    const Clock::Instant now = Clock::Now();
+    reminders_.push_back({notification, now + delay, false, now});
     try {
         Save();
     } catch (...) {
         reminders_.pop_back();
         throw;
     }
+}
+
+std::optional<Clock::Instant> LocalNotifications::FirstScheduledAt() const {
+    std::optional<Clock::Instant> first;
+    for (const Reminder& r : reminders_) {
+        if (r.scheduledAt && (!first || *r.scheduledAt < *first)) first = r.scheduledAt;
+    }
+    return first;
 }
 
 int LocalNotifications::ShowDue(Clock::Instant now) {

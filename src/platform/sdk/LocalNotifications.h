@@ -24,6 +24,8 @@ public:
         Notification notification;
         Clock::Instant due;
         bool shown = false;
+        std::optional<Clock::Instant> scheduledAt; // unknown for reminders kept by older games
+
     };
 
     // Reads the file and installs itself as the current plug-in while it lives.
@@ -35,6 +37,8 @@ public:
     int GenerateNotificationId() override;
     void SendNotification(const Notification& notification, Clock::Ticks delay) override;
     std::optional<std::string> OpenedNotificationCallback() const override { return config_.openedWith; }
+    bool ScheduledBefore() const override { return foundFile_; }
+    std::optional<Clock::Instant> FirstScheduledAt() const override;
 
     // Shows every reminder due at `now` and not shown yet; returns how many were shown. A reminder
     // that cannot be shown (no notification program) stays due for the next look.
@@ -55,6 +59,7 @@ private:
     Config config_;
     std::vector<Reminder> reminders_;
     int nextId_ = 1;
+    bool foundFile_ = false;
 };
 
 } // namespace engine::sdk

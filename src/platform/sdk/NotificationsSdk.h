@@ -32,6 +32,11 @@ public:
     virtual void SendNotification(const Notification& notification, Clock::Ticks delay) = 0;
     // The callback data of the reminder the player opened the game through, or nothing.
     virtual std::optional<std::string> OpenedNotificationCallback() const = 0;
+    // Whether the plug-in's records show reminders from an earlier launch of this installation,
+    // shown, pending or damaged alike.
+    virtual bool ScheduledBefore() const = 0;
+    // When the installation's first reminder was scheduled, as far as those records tell.
+    virtual std::optional<Clock::Instant> FirstScheduledAt() const = 0;
 };
 
 // The installed plug-in; null while none is.
