@@ -229,6 +229,13 @@ int main(int argc, char** argv) {
                      engine::AppPaths::DataDir().c_str());
         return 1;
     }
+    if (lock.outcome == engine::InstanceLock::Outcome::Refused) {
+        std::fprintf(stderr,
+                     "velkar: the lock file %s cannot be used (%s), so another game on this folder would not be "
+                     "noticed; remove it or give it back to this user, then start again\n",
+                     lock.lockFile.c_str(), lock.reason.c_str());
+        return 1;
+    }
     if (lock.outcome == engine::InstanceLock::Outcome::Unavailable) {
         std::fprintf(stderr, "velkar: cannot lock %s (%s); another game on this folder would not be noticed\n",
                      lock.lockFile.c_str(), lock.reason.c_str());

@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -81,6 +82,29 @@ private:
     int status_ = 0;
     bool exited_ = false;
 };
+
+// Root reads every file, so tests of files the player cannot read run the game as this user then.
+inline constexpr uid_t UnprivilegedId = 65534;
+
+// Starts the game as a player who is not root: as the user UnprivilegedId when the tests run as
+// root, else as the tests' own user.
+inline std::unique_ptr<GameProcess> StartAsPlayer(const std::vector<std::string>& arguments, const std::string& outputFile) {
+    if (::geteuid() != 0) return std::make_unique<GameProcess>(arguments, outputFile);
+    const std::string id = std::to_string(UnprivilegedId);
+    std::vector<std::string> all{"--reuid=" + id, "--regid=" + id, "--clear-groups", VELKAR_EXECUTABLE};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return std::make_unique<GameProcess>("/usr/bin/setpriv", all, outputFile);
+}
+
+// Makes `path` and everything under it the player's of StartAsPlayer.
+inline void GiveToPlayer(const std::filesystem::path& path) {
+    if (::geteuid() != 0) return;
+    std::filesystem::recursive_directory_iterator end;
+    ::lchown(path.c_str(), UnprivilegedId, UnprivilegedId);
+    for (std::filesystem::recursive_directory_iterator it(path); it != end; ++it) {
+        ::lchown(it->path().c_str(), UnprivilegedId, UnprivilegedId);
+    }
+}
 
 // Polls `done` until it holds or `limit` passes; false on the timeout.
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {

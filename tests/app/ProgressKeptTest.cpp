@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -16,6 +17,7 @@ using velkar_test::GameProcess;
 using velkar_test::ReadBytes;
 using velkar_test::ScratchDir;
 using velkar_test::WaitUntil;
+using velkar_test::WriteBytes;
 
 namespace {
 
@@ -140,4 +142,46 @@ TEST(ProgressKept, ASecondGameOnTheSameFolderSaysSoAndChangesNothing) {
     GameProcess third({"--headless", "--frames", "5", "--data-dir", root}, dir.File("third.out"));
     ASSERT_TRUE(third.WaitForExit(60s));
     EXPECT_TRUE(WIFEXITED(third.Status()) && WEXITSTATUS(third.Status()) == 0) << third.Output().substr(0, 2000);
+}
+
+// A lock file that cannot be locked must stop the game as a held lock does: a game that played on
+// would let a second one share the folder.
+TEST(ProgressKept, ALockFileThatCannotBeLockedStopsTheGameAsAHeldLockDoes) {
+    ScratchDir dir;
+    WriteBytes(dir.File("elsewhere"), "not the game's");
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+        const char* reason;
+    } cases[] = {
+        {"a link to a file", [&](const fs::path& lock) { fs::create_symlink(dir.File("elsewhere"), lock); },
+         "it is a symbolic link"},
+        {"a dangling link", [](const fs::path& lock) { fs::create_symlink("nowhere", lock); }, "it is a symbolic link"},
+        {"a folder", [](const fs::path& lock) { fs::create_directory(lock); }, "it is not a regular file"},
+        {"unreadable",
+         [](const fs::path& lock) {
+             WriteBytes(lock.string(), "");
+             fs::permissions(lock, fs::perms::none);
+         },
+         "it cannot be opened (Permission denied)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = dir.Path() / c.name;
+        fs::create_directories(root / "data");
+        c.plant(root / "data/velkar.lock");
+        velkar_test::GiveToPlayer(root);
+        const auto game = velkar_test::StartAsPlayer({"--headless", "--frames", "5", "--data-dir", root.string()},
+                                                     (root / "out").string());
+        ASSERT_TRUE(game->Started());
+        ASSERT_TRUE(game->WaitForExit(60s));
+        EXPECT_TRUE(WIFEXITED(game->Status()) && WEXITSTATUS(game->Status()) == 1) << Exit(game->Status());
+        EXPECT_NE(game->Output().find("velkar: the lock file " + (root / "data/velkar.lock").string() +
+                                      " cannot be used (" + c.reason + ")"),
+                  std::string::npos)
+            << game->Output();
+        EXPECT_EQ(velkar_test::FileNames(root / "data"), std::vector<std::string>{"velkar.lock"});
+        EXPECT_FALSE(fs::exists(root / "state"));
+    }
+    EXPECT_EQ(ReadBytes(dir.File("elsewhere")), "not the game's");
 }
