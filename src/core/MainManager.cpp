@@ -66,10 +66,9 @@ void MainManager::Score(int value) {
     if (UiController* ui = uiController.get()) ui->UpdateScore(score);
 }
 
-void MainManager::GemsAmount(int value) {
-    gemsAmount = value;
-    engine::PlayerPrefs::SetInt(GameValues::GemsAmountKey, value);
-    if (UiController* ui = uiController.get()) ui->UpdateGemsAmount(value);
+void MainManager::GemsAmount(int64_t value) {
+    gemsAmount = StoreNumber(GameValues::GemsAmountKey, value, 0, MaxGems);
+    if (UiController* ui = uiController.get()) ui->UpdateGemsAmount(gemsAmount);
 }
 
 void MainManager::SelectedBall(BallName value) {
@@ -114,7 +113,7 @@ void MainManager::Start() {
     myShop = gameObject().GetComponent<Shop>();
     levels = gameObject().GetComponent<Levels>();
     background = gameObject().GetComponent<Background>();
-    GemsAmount(engine::PlayerPrefs::GetInt(GameValues::GemsAmountKey, 0));
+    GemsAmount(StoredNumber(GameValues::GemsAmountKey, 0, 0, MaxGems));
     SelectedBall(static_cast<BallName>(StoredNumber(GameValues::SelectedBallKey, 0, 0, BallNameCount - 1)));
     if (background) background->GenerateGrid();
     if (Shop* shop = myShop.get()) shop->Initialize();

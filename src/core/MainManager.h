@@ -4,6 +4,9 @@
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Object.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace engine {
 class GameObject;
 class Transform;
@@ -51,12 +54,17 @@ public:
 
     int Score() const { return score; }
     void Score(int value);
+    // The largest gem balance; the balance is never below 0.
+    static constexpr int MaxGems = std::numeric_limits<int32_t>::max();
     static int GemsAmount() { return gemsAmount; }
-    static void GemsAmount(int value);
+    // Stores the balance at once, held within 0..MaxGems (a value outside is logged).
+    static void GemsAmount(int64_t value);
+    // Adds `amount` (negative: takes it) to the balance; a sum past a bound stops at it.
+    static void AddGems(int amount) { GemsAmount(int64_t{gemsAmount} + amount); }
     static BallName SelectedBall() { return selectedBall; }
     static void SelectedBall(BallName value);
 
-    void IncreaseGems(int amount) { GemsAmount(GemsAmount() + amount); }
+    void IncreaseGems(int amount) { AddGems(amount); }
     void StartGame();
     void StartTutorial();
     void ResetGame(bool continueLastGame, bool showInterstitial, bool resetScore);

@@ -4,7 +4,6 @@
 #include "core/StoredNumber.h"
 #include "services/FirebaseManager.h"
 
-#include "platform/prefs/PlayerPrefs.h"
 #include "platform/runtime/Engine.h"
 
 #include <algorithm>
@@ -52,13 +51,15 @@ int Levels::ThemeOf(int level) const {
 }
 
 void Levels::CurrentLevel(int value) {
+    const bool levelGiven = value >= 1;
+    value = StoreNumber(GameValues::CurrentLevelKey, value, 1, HighestLevel);
     currentLevel = value;
     totalLevelSegments = SegmentBudget(value);
     SegmentsLeft = totalLevelSegments;
     PlayerSegmentsLeft = totalLevelSegments;
     if (auto* text = CurrentLevelText.get()) text->text = std::to_string(value);
     if (auto* text = NextLevelText.get()) text->text = std::to_string(value + 1);
-    if (!IgnoreLevelChange && value >= 1) FirebaseManager::LevelCompletedEvent(value - 1);
+    if (!IgnoreLevelChange && levelGiven) FirebaseManager::LevelCompletedEvent(value - 1);
     const int theme = ThemeOf(value);
     if (theme != currentColorId) {
         currentColorId = theme;
@@ -66,7 +67,6 @@ void Levels::CurrentLevel(int value) {
         ChangeBackgroundColor(theme);
         ChangeStarsColor(theme);
     }
-    engine::PlayerPrefs::SetInt(GameValues::CurrentLevelKey, value);
 }
 
 void Levels::Awake() {

@@ -34,6 +34,7 @@ public:
     static int PlayerSegmentsLeft;
 
     int CurrentLevel() const { return currentLevel; }
+    // Plays and stores `value`, held within the levels a stored file may hold (a value outside is logged).
     void CurrentLevel(int value);
 
     static void UpdateLevelProgress();

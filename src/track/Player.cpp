@@ -205,7 +205,7 @@ void Player::OnContactBegin(const engine::Contact& contact) {
         AndroidVibration::Vibrate(200);
         engine::Destroy(contact.other);
         if (GemParticles) engine::Instantiate(*GemParticles, t.position(), t.rotation());
-        MainManager::GemsAmount(MainManager::GemsAmount() + 1);
+        MainManager::AddGems(1);
         if (MainManager* manager = mainManager.get()) manager->GemsInCurrentGame += 1;
     } else if (tag == "Shield") {
         Play(AudioManager::AudioClipType::Gem);

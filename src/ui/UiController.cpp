@@ -464,7 +464,7 @@ void UiController::ShowBuyItemPanel(BallAsset ballAsset) {
             // The balance was checked when the panel opened, and nothing spends gems in between.
             FirebaseManager::CustomEvent("Character_" + std::string(ToString(ballAsset.Name)) + "_bought");
             engine::PlayerPrefs::SetInt(OwnedKey(ballAsset.Name), 1);
-            MainManager::GemsAmount(MainManager::GemsAmount() - ballAsset.Prize);
+            MainManager::AddGems(-ballAsset.Prize);
             MainManager::SelectedBall(ballAsset.Name);
             UiController* ui = self.get();
             if (!ui) return;

@@ -110,8 +110,8 @@ TEST(MainManager, GemBalanceAndSelectedBallAreStoredOnEveryWrite) {
     s.Manager().IncreaseGems(3);
     EXPECT_EQ(MainManager::GemsAmount(), 80);
     EXPECT_EQ(PlayerPrefs::GetInt(GameValues::GemsAmountKey, 0), 80);
-    MainManager::GemsAmount(-5); // the balance has no bound
-    EXPECT_EQ(PlayerPrefs::GetInt(GameValues::GemsAmountKey, 0), -5);
+    MainManager::GemsAmount(-5); // held to its range
+    EXPECT_EQ(PlayerPrefs::GetInt(GameValues::GemsAmountKey, 0), 0);
 
     const engine::Ref<engine::GameObject> oldBall = MainManager::InstantiatedBall;
     MainManager::SelectedBall(BallName::Cat);

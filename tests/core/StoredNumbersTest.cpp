@@ -2,6 +2,7 @@
 
 #include "core/ScoreManager.h"
 #include "track/Levels.h"
+#include "track/Player.h"
 
 #include "platform/log/Log.h"
 
@@ -87,4 +88,58 @@ TEST(StoredNumbers, TheEdgesOfEachRangeAreKeptWithoutAComplaint) {
     EXPECT_EQ(low.ball, BallName::Default);
     EXPECT_EQ(low.highscore, 0);
     EXPECT_FALSE(Mentions(low.lines, "Stored "));
+}
+
+// Played on from their caps, the level and the balance stay at them, with a line saying so, and the
+// next start reads back what was saved instead of refusing it.
+TEST(StoredNumbers, NumbersPlayedOnFromTheirCapsAreSavedAtThemAndReadBack) {
+    velkar::testing::FreshInstall install;
+    const std::string file = PlayerPrefs::FilePath();
+    PlayerPrefs::SetInt("CurrentLevel", 999999);
+    PlayerPrefs::SetInt("VelkarGemsAmount", Int32Max - 1);
+    engine::Log::Capture log;
+    {
+        velkar::testing::GameScene scene;
+        scene.Frames(2);
+        // Each passed level moves one on.
+        for (int i = 0; i < 7; ++i) scene.Manager().ResetGame(false, false, false);
+        EXPECT_EQ(scene.Engine().FindObjectOfType<Levels>()->CurrentLevel(), 1000000);
+        engine::Contact gem;
+        gem.otherTag = "Gem";
+        for (int i = 0; i < 3; ++i) {
+            gem.other = scene.Engine().CreateObject("Gem");
+            MainManager::InstantiatedBall.get()->GetComponent<Player>()->OnContactBegin(gem);
+        }
+        scene.Manager().IncreaseGems(15);
+        EXPECT_EQ(MainManager::GemsAmount(), Int32Max);
+        ASSERT_TRUE(PlayerPrefs::Save());
+    }
+    EXPECT_TRUE(Mentions(log.Lines(), "CurrentLevel 1000001 is outside 1..1000000; stored as 1000000"));
+    EXPECT_TRUE(Mentions(log.Lines(), "VelkarGemsAmount 2147483648 is outside 0..2147483647; stored as 2147483647"));
+    EXPECT_TRUE(Mentions(log.Lines(), "VelkarGemsAmount 2147483662 is outside"));
+
+    PlayerPrefs::Open(file);
+    velkar::testing::GameScene next;
+    next.Frames(2);
+    EXPECT_EQ(next.Engine().FindObjectOfType<Levels>()->CurrentLevel(), 1000000);
+    EXPECT_EQ(MainManager::GemsAmount(), Int32Max);
+    EXPECT_FALSE(Mentions(log.Lines(), "Stored "));
+}
+
+// A balance cannot go below nothing: a negative stored one is refused at the start, and a
+// spend past it stops at 0.
+TEST(StoredNumbers, TheGemBalanceNeverGoesBelowNothing) {
+    velkar::testing::FreshInstall install;
+    PlayerPrefs::SetInt("VelkarGemsAmount", -40);
+    engine::Log::Capture log;
+    velkar::testing::GameScene scene;
+    scene.Frames(2);
+    EXPECT_EQ(MainManager::GemsAmount(), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("VelkarGemsAmount"), 0);
+    EXPECT_TRUE(Mentions(log.Lines(), "Stored VelkarGemsAmount -40 is outside 0..2147483647; using 0"));
+    MainManager::AddGems(10);
+    MainManager::AddGems(-25);
+    EXPECT_EQ(MainManager::GemsAmount(), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("VelkarGemsAmount"), 0);
+    EXPECT_TRUE(Mentions(log.Lines(), "VelkarGemsAmount -15 is outside 0..2147483647; stored as 0"));
 }
