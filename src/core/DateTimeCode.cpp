@@ -1,6 +1,5 @@
 #include "core/DateTimeCode.h"
 
-#include <bit>
 #include <charconv>
 
 namespace velkar::DateTimeCode {
@@ -16,11 +15,11 @@ constexpr int64_t TickSpan = int64_t{1} << 62;
 int64_t Encode(engine::Clock::Instant moment) {
     int64_t ticks = moment.time_since_epoch().count() + TicksBeforeUnixEpoch;
     if (ticks < 0) ticks += TickSpan;
-    return std::bit_cast<int64_t>((static_cast<uint64_t>(ticks) & (TickSpan - 1)) | KindLocal);
+    return static_cast<int64_t>((static_cast<uint64_t>(ticks) & (TickSpan - 1)) | KindLocal);
 }
 
 engine::Clock::Instant Decode(int64_t code) {
-    int64_t ticks = static_cast<int64_t>(std::bit_cast<uint64_t>(code) & (TickSpan - 1));
+    int64_t ticks = static_cast<int64_t>(static_cast<uint64_t>(code) & (TickSpan - 1));
     if (ticks > LastTick) ticks -= TickSpan;
     return engine::Clock::Instant(engine::Clock::Ticks(ticks - TicksBeforeUnixEpoch));
 }

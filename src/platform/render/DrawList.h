@@ -86,6 +86,10 @@ using MeshRef = std::shared_ptr<const Mesh>;
 
 // One mesh of the world, already placed: `model` maps mesh coordinates to world coordinates.
 struct WorldItem {
+    WorldItem() = default;
+    WorldItem(const Mesh* mesh, const glm::mat4& model, const glm::vec4& color, float depth, int sortingOrder)
+        : mesh(mesh), model(model), color(color), depth(depth), sortingOrder(sortingOrder) {}
+
     const Mesh* mesh = nullptr;
     glm::mat4 model{1.0f};
     glm::vec4 color{1.0f};  // final colour: sprite colour times material colour

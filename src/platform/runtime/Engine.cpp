@@ -136,7 +136,9 @@ void Engine::LoadSceneNow(int buildIndex) {
         FreeObjects(inOldScene);
         FlushDestroyed();
     }
-    auto& [name, builder] = sceneBuilders_.at(buildIndex);
+    auto& entry = sceneBuilders_.at(buildIndex);
+    const std::string& name = entry.first;
+    SceneBuilder& builder = entry.second;
     auto scene = std::make_unique<Scene>();
     scene->buildIndex = buildIndex;
     scene->name = name;
