@@ -16,6 +16,8 @@
 #include "platform/sdk/LocalSdks.h"
 #include "platform/ui/Graphic.h"
 
+#include "support/LocaleVariables.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -290,6 +292,8 @@ TEST_F(BootTest, TheSplashShowsTheLogoForTheLanguageThenTheLoader) {
                           {"", std::nullopt}, {"English", 0}, {"korean", 0}, {"Korean ", 0}};
     for (const Case& c : cases) EXPECT_EQ(velkar::SplashLoader::LogoFor(c.answer), c.logo) << c.answer.value_or("(none)");
 
+    // The logo follows the desktop's language: a Japanese or Korean desktop would show its own.
+    velkar_test::LocaleVariables noDesktopLanguage;
     Boot();
     engine::GameObject* splash = engine.Find("Splash");
     ASSERT_NE(splash, nullptr);
@@ -297,7 +301,7 @@ TEST_F(BootTest, TheSplashShowsTheLogoForTheLanguageThenTheLoader) {
     ASSERT_NE(loader, nullptr);
     ASSERT_EQ(loader->logos.size(), 4u);
     engine.Step(Step);
-    // This desktop's resources have no language value, so the general logo shows.
+    // The default resources have no language value, so the general logo shows.
     EXPECT_TRUE(loader->logos[0]->activeSelf());
     for (std::size_t i = 1; i < 4; ++i) EXPECT_FALSE(loader->logos[i]->activeSelf()) << i;
     EXPECT_FALSE(loader->loader->activeSelf());

@@ -7,6 +7,8 @@
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/GameObject.h"
 
+#include "support/LocaleVariables.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,29 +40,7 @@ TEST(StringResourceFolders, GoFromTheMostSpecificLocaleToTheDefault) {
     for (const auto& [locale, folders] : cases) EXPECT_EQ(Strings::FoldersFor(locale), folders) << locale;
 }
 
-// Restores the locale variables after a test that sets them.
-class LocaleVariables {
-public:
-    LocaleVariables() {
-        for (std::size_t i = 0; i < 4; ++i) {
-            if (const char* v = std::getenv(Names[i])) saved_[i] = v;
-            ::unsetenv(Names[i]);
-        }
-    }
-    ~LocaleVariables() {
-        for (std::size_t i = 0; i < 4; ++i) {
-            if (saved_[i]) {
-                ::setenv(Names[i], saved_[i]->c_str(), 1);
-            } else {
-                ::unsetenv(Names[i]);
-            }
-        }
-    }
-    static constexpr const char* Names[4] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-
-private:
-    std::optional<std::string> saved_[4];
-};
+using velkar_test::LocaleVariables;
 
 TEST(StringResourceFolders, TheDesktopLocalesAreLanguageThenLcAllThenLcMessagesThenLang) {
     LocaleVariables variables;
