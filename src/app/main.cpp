@@ -249,9 +249,9 @@ int main(int argc, char** argv) {
         for (const std::string& candidate : engine::AppPaths::AssetCandidates()) {
             looked += (looked.empty() ? "" : ", ") + candidate;
         }
-        std::fprintf(stderr, "velkar: the game's data files are missing or incomplete (looked in: %s); "
-                             "reinstall the game or set VELKAR_ASSETS to its data folder\n", looked.c_str());
-        engine::Log::Error("The game's data files are missing or incomplete (looked in: " + looked + ")");
+        // An error reaches the terminal as well as the log file: said once.
+        engine::Log::Error("The game's data files are missing or incomplete (looked in: " + looked +
+                           "); reinstall the game or set VELKAR_ASSETS to its data folder");
         return 1;
     }
     engine::Assets::SetRoot(assets);

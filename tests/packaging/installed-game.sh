@@ -28,6 +28,11 @@ if command -v appstreamcli >/dev/null; then
 else
   echo "appstreamcli not installed; metainfo not validated"
 fi
+# A store shows the game's ads and in-app purchases from its content rating.
+for attribute in money-advertising money-purchasing; do
+  grep -q "<content_attribute id=\"$attribute\">intense<" "$share/metainfo/com.example.velkar.metainfo.xml" ||
+    fail "the content rating does not declare $attribute"
+done
 
 # Plays from the prefix, then from the same prefix moved elsewhere: the data is found from the
 # executable, not from where the game was built.
@@ -52,5 +57,5 @@ message=$(env -u VELKAR_ASSETS "$scratch/lonely/velkar" --headless --frames 5 --
 status=$?
 set -e
 [ "$status" -eq 1 ] || fail "lone binary exited with $status, expected 1"
-grep -q "data files are missing" <<<"$message" || fail "lone binary said: $message"
+[ "$(grep -c "data files are missing" <<<"$message")" -eq 1 ] || fail "lone binary did not say it once: $message"
 echo "installed game checked"

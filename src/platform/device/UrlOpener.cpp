@@ -42,14 +42,15 @@ bool Open(std::string_view url) {
         return false;
     }
     const std::string handler = Program();
-    // The handler tells by its status whether it found a way to open the link.
+    // The handler tells by its status whether it found a way to open the link. A desktop without
+    // one is the player's setup, not a fault of the game: a warning, not an error.
     const std::string why = ChildProcess::Start({handler, std::string(url)}, [](bool succeeded) {
         if (succeeded) return;
-        Log::Error("The link handler could not open the link");
+        Log::Warning("The link handler could not open the link (no application for https links?)");
         Toast::Show(NoHandlerToast, 0);
     });
     if (!why.empty()) {
-        Log::Error("No link handler could be started (" + why + ")");
+        Log::Warning("No link handler could be started (" + why + "); links open with xdg-open, package xdg-utils");
         Toast::Show(NoHandlerToast, 0);
         return false;
     }

@@ -58,12 +58,13 @@ void LogNotes(const std::string& path, const PrefsFileRead& read) {
     for (const std::string& note : read.notes) Log::Error("Preferences file " + path + ": " + note);
 }
 
-void ReportDamage(const std::string& path, const PrefsFileRead& read) {
+// `report` is Log::Warning when the last good copy makes up for the damage, else Log::Error.
+void ReportDamage(const std::string& path, const PrefsFileRead& read, void (*report)(std::string_view) = Log::Error) {
     if (read.state == PrefsFileRead::State::Damaged) {
-        Log::Error("Preferences file " + path + " is damaged (" + read.reason + ")");
-        if (const std::string aside = KeepDamagedFileAside(path); !aside.empty()) Log::Error("The damaged file is kept as " + aside);
+        report("Preferences file " + path + " is damaged (" + read.reason + ")");
+        if (const std::string aside = KeepDamagedFileAside(path); !aside.empty()) report("The damaged file is kept as " + aside);
     } else {
-        Log::Error("Preferences file " + path + " cannot be read (" + read.reason + ")");
+        report("Preferences file " + path + " cannot be read (" + read.reason + ")");
     }
 }
 
@@ -72,11 +73,15 @@ void Recover(Store& store, const PrefsFileRead& main) {
     const std::string backup = BackupPath(store.path);
     const PrefsFileRead copy = ReadPrefsFile(backup);
     if (copy.state != PrefsFileRead::State::Missing) store.foundEarlierFile = true;
+    // Nothing of the player's is lost when the copy is good: a warning, not an error.
+    if (main.state != PrefsFileRead::State::Missing) {
+        ReportDamage(store.path, main, copy.state == PrefsFileRead::State::Good ? Log::Warning : Log::Error);
+    }
     if (copy.state == PrefsFileRead::State::Good) {
         if (main.state == PrefsFileRead::State::Missing) {
-            Log::Error("Preferences file " + store.path + " is missing; using the last good copy " + backup);
+            Log::Warning("Preferences file " + store.path + " is missing; using the last good copy " + backup);
         } else {
-            Log::Error("Preferences restored from the last good copy " + backup);
+            Log::Warning("Preferences restored from the last good copy " + backup);
         }
         LogNotes(backup, copy);
         store.entries = copy.entries;
@@ -189,7 +194,6 @@ void Open(const std::string& filePath) {
         store.kept = main.kept;
         return;
     }
-    if (main.state != PrefsFileRead::State::Missing) ReportDamage(filePath, main);
     Recover(store, main);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/device/Toast.h"
 #include "platform/device/UrlOpener.h"
 
+#include "platform/log/Log.h"
 #include "platform/prefs/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -80,8 +81,10 @@ TEST_F(UrlOpenerTest, TheLinkIsTheHandlersOnlyArgument) {
     EXPECT_EQ(Toast::Current(0.0), "");
 }
 
-// No handler at all, or one that cannot open the link: the player is told.
+// No handler at all, or one that cannot open the link: the player is told, and the log warns of a
+// desktop without a handler instead of reporting an error of the game.
 TEST_F(UrlOpenerTest, APlayerIsToldWhenNothingCanOpenTheLink) {
+    Log::Capture log;
     UrlOpener::SetProgram(dir.File("no-such-handler"));
     EXPECT_FALSE(UrlOpener::Open("https://example.com"));
     EXPECT_EQ(Toast::Current(0.0), UrlOpener::NoHandlerToast);
@@ -91,6 +94,15 @@ TEST_F(UrlOpenerTest, APlayerIsToldWhenNothingCanOpenTheLink) {
     EXPECT_TRUE(UrlOpener::Open("https://example.com"));
     ASSERT_TRUE(ChildProcess::WaitForAll(10.0));
     EXPECT_EQ(Toast::Current(0.0), UrlOpener::NoHandlerToast);
+
+    std::vector<std::string> warnings;
+    for (const Log::Line& line : log.Lines()) {
+        EXPECT_NE(line.level, Log::Level::Error) << line.text;
+        if (line.level == Log::Level::Warning) warnings.push_back(line.text);
+    }
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("no-such-handler"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("xdg-utils"), std::string::npos) << warnings[0];
 }
 
 } // namespace

@@ -34,6 +34,14 @@ std::vector<std::string> AsideCopies(const std::string& path) {
     }
     return copies;
 }
+
+// The highest level of the lines logged, Debug when there are none.
+engine::Log::Level WorstLevel(const Capture& log) {
+    engine::Log::Level worst = engine::Log::Level::Debug;
+    for (const auto& line : log.Lines()) worst = std::max(worst, line.level);
+    return worst;
+}
+
 class PlayerPrefsTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -145,6 +153,8 @@ TEST_P(PlayerPrefsDamageTest, DamagedFileIsKeptAsideAndTheLastGoodCopyUsed) {
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(ReadBytes(copies[0]), bytes);
     EXPECT_TRUE(log.Contains("The damaged file is kept as " + copies[0]));
+    // Nothing of the player's was lost, so the terminal gets warnings, not errors.
+    EXPECT_EQ(WorstLevel(log), engine::Log::Level::Warning);
 
     // The main file is good again at once, so the next start is silent.
     PlayerPrefs::Close();
@@ -165,6 +175,7 @@ TEST_P(PlayerPrefsDamageTest, WithoutAGoodCopyTheDefaultsAreUsed) {
     EXPECT_TRUE(log.ContainsPart("Preferences file " + path + " is damaged"));
     EXPECT_TRUE(log.ContainsPart("Preferences file " + path + ".bak is damaged"));
     EXPECT_TRUE(log.ContainsPart("starting from the defaults"));
+    EXPECT_EQ(WorstLevel(log), engine::Log::Level::Error);
     EXPECT_FALSE(LogQuotesAValue(log));
     EXPECT_FALSE(PlayerPrefs::HasKey("VelkarGemsAmount"));
     EXPECT_EQ(PlayerPrefs::GetInt("VelkarGemsAmount", 7), 7);
@@ -206,6 +217,7 @@ TEST_F(PlayerPrefsTest, MissingMainFileWithACopyUsesTheCopy) {
     Capture log;
     PlayerPrefs::Open(path);
     EXPECT_TRUE(log.ContainsPart("Preferences file " + path + " is missing; using the last good copy"));
+    EXPECT_EQ(WorstLevel(log), engine::Log::Level::Warning);
     EXPECT_EQ(PlayerPrefs::GetInt("VelkarGemsAmount"), 125);
     EXPECT_TRUE(fs::exists(path));
 }
