@@ -35,6 +35,9 @@ public:
     void OnPurchaseFailed(const sdk::Product& product, sdk::PurchaseFailureReason reason) override {
         if (MyIAPManager* m = manager_.get()) m->OnPurchaseFailed(product, reason);
     }
+    void OnPurchaseCompleted(std::string_view transactionId) override {
+        if (MyIAPManager* m = manager_.get()) m->OnPurchaseCompleted(transactionId);
+    }
 
 private:
     engine::Ref<MyIAPManager> manager_;
@@ -64,13 +67,16 @@ std::vector<std::string> CreditedList() {
     return list;
 }
 
+void StoreCreditedList(const std::vector<std::string>& list) {
+    std::string joined;
+    for (const std::string& entry : list) joined += (joined.empty() ? "" : ",") + entry;
+    engine::PlayerPrefs::SetString(MyIAPManager::CreditedPurchasesKey, joined);
+}
+
 void RememberCredited(std::string_view transactionId) {
     std::vector<std::string> list = CreditedList();
     list.push_back(CreditedForm(transactionId));
-    const std::size_t drop = list.size() > MyIAPManager::CreditedPurchasesKept ? list.size() - MyIAPManager::CreditedPurchasesKept : 0;
-    std::string joined;
-    for (std::size_t i = drop; i < list.size(); ++i) joined += (joined.empty() ? "" : ",") + list[i];
-    engine::PlayerPrefs::SetString(MyIAPManager::CreditedPurchasesKey, joined);
+    StoreCreditedList(list);
 }
 
 // Seconds of real time between two attempts to save a credit that storage refused.
@@ -156,6 +162,16 @@ void MyIAPManager::OnInitialized(sdk::StoreController& storeController, sdk::Ext
 void MyIAPManager::OnInitializeFailed(sdk::InitializationFailureReason) {}
 
 void MyIAPManager::OnPurchaseFailed(const sdk::Product&, sdk::PurchaseFailureReason) {}
+
+void MyIAPManager::OnPurchaseCompleted(std::string_view transactionId) {
+    std::vector<std::string> list = CreditedList();
+    const auto gone = std::remove(list.begin(), list.end(), CreditedForm(transactionId));
+    if (gone == list.end()) return;
+    list.erase(gone, list.end());
+    // Saved with the next change or within the save interval; until then a restart that sees it
+    // still listed only completes it again.
+    StoreCreditedList(list);
+}
 
 Shop* MyIAPManager::ShopToCredit() {
     // The manager's shop is taken at its scene start, once it has loaded the stored balance; before

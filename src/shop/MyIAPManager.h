@@ -19,7 +19,8 @@ class Shop;
 // credited balance and the delivery's transaction identifier have reached storage in one save. A
 // delivery that cannot be credited yet (no game manager with its shop) or whose save failed is
 // answered Pending and completed once it is credited and saved. A transaction already credited
-// (the store delivers it again after a crash) is completed without a second credit.
+// (the store delivers it again after a crash) is completed without a second credit, and forgotten
+// once the store has recorded its completion.
 class MyIAPManager final : public engine::Component {
 public:
     static engine::Ref<MyIAPManager> instance;
@@ -30,10 +31,10 @@ public:
     engine::sdk::StoreController* controller = nullptr;
     engine::sdk::ExtensionProvider* extensions = nullptr;
 
-    // The preferences entry that keeps the transactions already credited, newest last.
+    // The preferences entry that keeps the transactions credited and not yet completed for good by
+    // the store, oldest first. Each stays until the store reports its completion recorded, however
+    // many are owed, so a delivery that comes again after a crash is never paid twice.
     static constexpr std::string_view CreditedPurchasesKey = "VelkarCreditedPurchases";
-    // How many credited transactions are remembered; a store delivers again only what it still owes.
-    static constexpr std::size_t CreditedPurchasesKept = 64;
 
     void InitializePurchasing();
     bool IsInitialized() const { return controller && extensions; }
@@ -47,6 +48,8 @@ public:
     void OnInitializeFailed(engine::sdk::InitializationFailureReason reason);
     engine::sdk::ProcessingResult ProcessPurchase(const engine::sdk::PurchaseEventArgs& args);
     void OnPurchaseFailed(const engine::sdk::Product& product, engine::sdk::PurchaseFailureReason reason);
+    // Forgets the credited transaction: the store will not deliver it again.
+    void OnPurchaseCompleted(std::string_view transactionId);
 
     // Deliveries answered Pending that this manager still has to credit or save.
     std::size_t HeldCount() const { return held.size(); }

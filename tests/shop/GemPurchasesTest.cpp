@@ -14,6 +14,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/PrefsFile.h"
 #include "platform/prefs/ScratchDir.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Letterbox.h"
@@ -152,6 +153,12 @@ protected:
         Settle();
         return answered;
     }
+    // The balance in the preferences file, read without touching the open store.
+    int GemsOnDisk() const {
+        const engine::PrefsFileRead read = engine::ReadPrefsFile(PrefsFile());
+        const auto found = read.entries.find(GameValues::GemsAmountKey);
+        return found == read.entries.end() ? -1 : std::get<int32_t>(found->second);
+    }
     // The balance as storage holds it, read as the next start would.
     int StoredGems() {
         PlayerPrefs::Close();
@@ -229,7 +236,7 @@ TEST_F(GemPurchasesTest, EachPackIsCreditedStoredAndCompletedAndCanBeBoughtAgain
         EXPECT_EQ(log.Count("Firebase CustomEvent: " + std::string(SuccessEvents[index])), 1u);
         EXPECT_EQ(EventsStartingWith(log, "Inapp_"), 2u) << "the tap and the success";
         // Completed only once the balance is in storage.
-        EXPECT_FALSE(PlayerPrefs::HasUnsavedChanges());
+        EXPECT_EQ(GemsOnDisk(), expected);
         EXPECT_EQ(Store().OwedCount(), 0u);
         EXPECT_EQ(Purchases().HeldCount(), 0u);
     }
@@ -358,7 +365,7 @@ TEST_F(GemPurchasesTest, APurchaseDeliveredBeforeTheMainSceneIsCreditedOnceItIsU
     EXPECT_EQ(log.Count("Firebase CustomEvent: Inapp_250_diamonds_1_99_purchased"), 1u);
     EXPECT_EQ(Purchases().HeldCount(), 0u);
     EXPECT_EQ(Store().OwedCount(), 0u);
-    EXPECT_FALSE(PlayerPrefs::HasUnsavedChanges());
+    EXPECT_EQ(GemsOnDisk(), 280);
 
     // The next start has nothing owed and the balance as it was.
     Launch();
@@ -407,11 +414,11 @@ TEST_F(GemPurchasesTest, ACreditThatCannotBeStoredStaysOwedUntilStorageTakesIt) 
     Settle();
     EXPECT_EQ(Purchases().HeldCount(), 0u);
     EXPECT_EQ(Store().OwedCount(), 0u);
-    EXPECT_NE(PlayerPrefs::GetString(MyIAPManager::CreditedPurchasesKey), "");
+    EXPECT_EQ(PlayerPrefs::GetString(MyIAPManager::CreditedPurchasesKey), "") << "completed, so forgotten";
     EXPECT_EQ(StoredGems(), 100);
 }
 
-TEST_F(GemPurchasesTest, CreditedTransactionsAreKeptNewestFirstAndAnyIdentifierIsRecognised) {
+TEST_F(GemPurchasesTest, CreditedTransactionsAreKeptUntilCompletedAndAnyIdentifierIsRecognised) {
     Launch();
     Settle();
     const sdk::Product product{{"velkar.gems.100", sdk::ProductType::Consumable}, true, "$0.99", "100 Gems"};
@@ -427,13 +434,54 @@ TEST_F(GemPurchasesTest, CreditedTransactionsAreKeptNewestFirstAndAnyIdentifierI
     }
     EXPECT_FALSE(MyIAPManager::WasCredited("id")) << "no part of an identifier counts";
 
-    for (std::size_t i = 0; i < MyIAPManager::CreditedPurchasesKept; ++i) {
-        Purchases().ProcessPurchase({product, "T-" + std::to_string(i)});
-    }
-    EXPECT_FALSE(MyIAPManager::WasCredited(awkward.back())) << "older than the newest kept";
+    // However many there are, none is forgotten before the store has recorded its completion.
+    for (int i = 0; i < 200; ++i) Purchases().ProcessPurchase({product, "T-" + std::to_string(i)});
+    EXPECT_TRUE(MyIAPManager::WasCredited(awkward.front()));
     EXPECT_TRUE(MyIAPManager::WasCredited("T-0"));
-    EXPECT_TRUE(MyIAPManager::WasCredited("T-" + std::to_string(MyIAPManager::CreditedPurchasesKept - 1)));
-    EXPECT_EQ(StoredGems(), 100 * static_cast<int>(awkward.size() + MyIAPManager::CreditedPurchasesKept));
+    Purchases().OnPurchaseCompleted("T-0");
+    Purchases().OnPurchaseCompleted(awkward.front());
+    EXPECT_FALSE(MyIAPManager::WasCredited("T-0"));
+    EXPECT_FALSE(MyIAPManager::WasCredited(awkward.front()));
+    EXPECT_TRUE(MyIAPManager::WasCredited("T-1"));
+    EXPECT_TRUE(MyIAPManager::WasCredited(awkward.back()));
+    EXPECT_EQ(StoredGems(), 100 * static_cast<int>(awkward.size() + 200));
+}
+
+// A hundred owed purchases are credited, and the process dies before the store has recorded any
+// completion: the next start is delivered all hundred again and pays none of them twice.
+TEST_F(GemPurchasesTest, ManyPurchasesCreditedBeforeTheirCompletionIsRecordedArePaidOnce) {
+    constexpr int Owed = 100;
+    {
+        sdk::StoreLedger ledger(LedgerFile());
+        for (int i = 0; i < Owed; ++i) ASSERT_TRUE(ledger.AddOwed({"T-" + std::to_string(i), "velkar.gems.100"}));
+    }
+    const std::string ledgerAtCrash = velkar_test::ReadBytes(LedgerFile());
+
+    Launch(StoreConfig(), BootSceneIndex);
+    Settle();
+    // A folder in the ledger's place: the store can record no completion, as in a process killed
+    // after the credits were saved.
+    std::filesystem::remove(LedgerFile());
+    std::filesystem::create_directory(LedgerFile());
+    Engine().LoadScene(MainSceneIndex);
+    Frames(2);
+    Settle();
+    EXPECT_EQ(MainManager::GemsAmount(), 100 * Owed);
+    EXPECT_EQ(Store().OwedCount(), static_cast<std::size_t>(Owed));
+
+    std::filesystem::remove(LedgerFile());
+    velkar_test::WriteBytes(LedgerFile(), ledgerAtCrash);
+    engine::Log::Capture log;
+    Launch();
+    Settle();
+    Frames(30);
+    EXPECT_EQ(log.Count("ProcessPurchase: PASS. Product: 'velkar.gems.100'"), static_cast<std::size_t>(Owed));
+    EXPECT_FALSE(log.ContainsPart("PurchaseSuccesfull"));
+    EXPECT_EQ(MainManager::GemsAmount(), 100 * Owed);
+    EXPECT_EQ(Store().OwedCount(), 0u);
+    // Completed for good, they are forgotten: the list does not grow with every purchase.
+    EXPECT_EQ(PlayerPrefs::GetString(MyIAPManager::CreditedPurchasesKey), "");
+    EXPECT_EQ(StoredGems(), 100 * Owed);
 }
 
 TEST_F(GemPurchasesTest, TheVideoOfferFollowsAVideosAvailabilityWithinTwoSecondsOfGameTime) {

@@ -28,24 +28,23 @@ nlohmann::json ReadJson(const std::string& path) {
     return nlohmann::json::parse(in, nullptr, false);
 }
 
-std::vector<std::string> Split(const std::string& list) {
+// The transactions of the store's log lines that `pattern` matches, its first group each.
+std::vector<std::string> Transactions(const std::string& output, const std::regex& pattern) {
     std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < list.size()) {
-        std::size_t end = list.find(',', start);
-        if (end == std::string::npos) end = list.size();
-        out.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
+    for (std::sregex_iterator it(output.begin(), output.end(), pattern), end; it != end; ++it) out.push_back((*it)[1]);
     return out;
 }
 
 // The transactions the store had recorded as paid, by its log, before the process died.
 std::vector<std::string> BoughtTransactions(const std::string& output) {
     static const std::regex bought(R"(Local store: bought .* \(([^()]+)\))");
-    std::vector<std::string> out;
-    for (std::sregex_iterator it(output.begin(), output.end(), bought), end; it != end; ++it) out.push_back((*it)[1]);
-    return out;
+    return Transactions(output, bought);
+}
+
+// The transactions the store still owed at a start, by its log.
+std::vector<std::string> OwedTransactions(const std::string& output) {
+    static const std::regex owed(R"(Local store: purchase (\S+) is still owed)");
+    return Transactions(output, owed);
 }
 
 } // namespace
@@ -83,17 +82,18 @@ TEST(PurchaseCrash, AKilledPurchaseIsCreditedExactlyOnceAtTheNextStart) {
         const nlohmann::json prefs = ReadJson(dir.File("prefs.json"));
         const nlohmann::json ledger = ReadJson(dir.File("store-ledger.json"));
         EXPECT_TRUE(ledger.value("owed", nlohmann::json::array()).empty()) << "nothing stays owed";
-        const std::vector<std::string> credited =
-            Split(prefs.value("strings", nlohmann::json::object()).value("VelkarCreditedPurchases", ""));
-        const std::set<std::string> distinct(credited.begin(), credited.end());
-        EXPECT_EQ(distinct.size(), credited.size()) << "a transaction credited twice";
-        for (const std::string& transaction : bought) {
-            EXPECT_EQ(distinct.count(transaction), 1u) << transaction << " was paid and never credited";
-        }
-        // Credits only for what the store recorded, and each once.
-        EXPECT_LE(credited.size(), bought.size() + 1) << "the log line of the last one may have been cut off";
+        // Every purchase the store recorded: those its log showed bought, and one whose line the
+        // kill may have cut off, which the next start finds owed.
+        std::set<std::string> recorded(bought.begin(), bought.end());
+        const std::vector<std::string> owed = OwedTransactions(recovery.Output());
+        recorded.insert(owed.begin(), owed.end());
+        EXPECT_LE(recorded.size(), bought.size() + 1);
         const int gems = prefs.value("ints", nlohmann::json::object()).value("VelkarGemsAmount", 0);
-        EXPECT_EQ(gems, PackGems * static_cast<int>(credited.size()));
+        EXPECT_EQ(gems, PackGems * static_cast<int>(recorded.size())) << "each recorded purchase paid once";
+        // What the next start completed is forgotten; what remains was completed just before the
+        // kill, which came before the preferences were saved again.
+        const std::string kept = prefs.value("strings", nlohmann::json::object()).value("VelkarCreditedPurchases", "");
+        for (const std::string& transaction : owed) EXPECT_EQ(kept.find(transaction), std::string::npos) << transaction;
     }
     // The spread reached the moments that matter: a purchase paid and not yet completed.
     EXPECT_GT(killedWhileOwed, 0);

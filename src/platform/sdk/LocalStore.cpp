@@ -316,8 +316,13 @@ struct LocalStore::Core : std::enable_shared_from_this<Core> {
 
     void CompleteOnWorker(std::string transaction) {
         worker.Post(std::chrono::milliseconds(0), [this, transaction = std::move(transaction)] {
-            if (ledger.Complete(transaction)) Log::Info("Local store: purchase " + transaction + " completed");
+            const bool completed = ledger.Complete(transaction);
             owedSeen = ledger.Owed().size();
+            if (!completed) return;
+            Log::Info("Local store: purchase " + transaction + " completed");
+            OnMain([transaction](Core& core) {
+                if (auto l = core.listener.lock()) l->OnPurchaseCompleted(transaction);
+            });
         });
     }
 

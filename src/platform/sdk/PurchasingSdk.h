@@ -93,6 +93,9 @@ public:
     virtual void OnInitializeFailed(InitializationFailureReason reason) = 0;
     virtual ProcessingResult ProcessPurchase(const PurchaseEventArgs& args) = 0;
     virtual void OnPurchaseFailed(const Product& product, PurchaseFailureReason reason) = 0;
+    // The store has recorded for good that the purchase `transactionId` is complete: it is never
+    // delivered again, so whatever the game keeps to tell a second delivery of it may go.
+    virtual void OnPurchaseCompleted(std::string_view /*transactionId*/) {}
 };
 
 class PurchasingSdk {
