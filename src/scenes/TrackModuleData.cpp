@@ -1,6 +1,7 @@
 #include "scenes/TrackModuleData.h"
 
 #include "platform/device/AssetFiles.h"
+#include "platform/files/JsonFields.h"
 #include "platform/log/Log.h"
 
 #include <algorithm>
@@ -31,14 +32,15 @@ struct BadTemplate : std::runtime_error {
 };
 
 const Json& Field(const Json& object, const char* key) {
-    auto it = object.find(key);
-    if (it == object.end()) throw BadTemplate(std::string("\"") + key + "\" is missing");
-    return *it;
+    const Json* field = engine::JsonFile::Field(object, key);
+    if (!field) throw BadTemplate(std::string("\"") + key + "\" is missing");
+    return *field;
 }
 
 float Number(const Json& value, const std::string& what) {
-    if (!value.is_number()) throw BadTemplate(what + " must be a number");
-    const double v = value.get<double>();
+    const std::optional<double> number = engine::JsonFile::AsNumber(&value);
+    if (!number) throw BadTemplate(what + " must be a number");
+    const double v = *number;
     if (!std::isfinite(v) || std::abs(v) > MaxCoordinate) {
         throw BadTemplate(what + " must lie within +-" + std::to_string(static_cast<int>(MaxCoordinate)));
     }
@@ -92,20 +94,19 @@ void CheckEdgesMeetTheJoints(const TrackModuleData& m) {
 }
 
 int ParseDirection(const Json& value) {
-    if (value == "Straight") return 0;
-    if (value == "Left") return 1;
-    if (value == "Right") return 2;
+    const std::string* text = engine::JsonFile::AsText(&value);
+    if (text && *text == "Straight") return 0;
+    if (text && *text == "Left") return 1;
+    if (text && *text == "Right") return 2;
     throw BadTemplate("\"Direction\" must be \"Straight\", \"Left\" or \"Right\"");
 }
 
 TrackModuleData::Marker ParseMarker(const Json& value, const std::string& what) {
     if (!value.is_object()) throw BadTemplate(what + " must be an object");
     TrackModuleData::Marker marker;
-    const Json& tag = Field(value, "tag");
-    if (!tag.is_string() || tag.get<std::string>().empty()) {
-        throw BadTemplate(what + ".tag must be a non-empty text");
-    }
-    marker.tag = tag.get<std::string>();
+    const std::string* tag = engine::JsonFile::AsText(&Field(value, "tag"));
+    if (!tag || tag->empty()) throw BadTemplate(what + ".tag must be a non-empty text");
+    marker.tag = *tag;
     marker.center = Point(Field(value, "center"), what + ".center");
     marker.size = Point(Field(value, "size"), what + ".size");
     if (marker.size.x <= 0.0f || marker.size.y <= 0.0f) throw BadTemplate(what + ".size must be positive");
@@ -116,11 +117,9 @@ TrackModuleData ParseTemplate(const Json& doc) {
     if (!doc.is_object()) throw BadTemplate("the top level must be an object");
 
     TrackModuleData m;
-    const Json& name = Field(doc, "name");
-    if (!name.is_string() || name.get<std::string>().empty()) {
-        throw BadTemplate("\"name\" must be a non-empty text");
-    }
-    m.name = name.get<std::string>();
+    const std::string* name = engine::JsonFile::AsText(&Field(doc, "name"));
+    if (!name || name->empty()) throw BadTemplate("\"name\" must be a non-empty text");
+    m.name = *name;
     m.direction = ParseDirection(Field(doc, "Direction"));
     m.endX = Number(Field(doc, "EndX"), "\"EndX\"");
     m.endY = Number(Field(doc, "EndY"), "\"EndY\"");
@@ -153,12 +152,11 @@ TrackModuleData ParseTemplate(const Json& doc) {
         throw BadTemplate("\"road.indices\" must list whole triangles");
     }
     for (std::size_t i = 0; i < indices.size(); ++i) {
-        const Json& index = indices[i];
-        if (!index.is_number_integer() || index.get<long long>() < 0 ||
-            index.get<long long>() >= static_cast<long long>(m.roadVertices.size())) {
+        const std::optional<int64_t> index = engine::JsonFile::AsInteger(&indices[i]);
+        if (!index || *index < 0 || *index >= static_cast<int64_t>(m.roadVertices.size())) {
             throw BadTemplate("\"road.indices\"[" + std::to_string(i) + "] is not a vertex number");
         }
-        m.roadIndices.push_back(static_cast<uint32_t>(index.get<long long>()));
+        m.roadIndices.push_back(static_cast<uint32_t>(*index));
     }
     for (std::size_t t = 0; t < m.roadIndices.size(); t += 3) {
         const glm::vec2 a = m.roadVertices[m.roadIndices[t]];
@@ -240,8 +238,8 @@ std::vector<TrackModuleData> LoadTrackModules() {
         return AllBuiltIn();
     }
     const Json& list = listRead.value;
-    const Json* names = list.is_object() && list.contains("modules") ? &list["modules"] : nullptr;
-    if (!names || !names->is_array()) {
+    const Json* names = engine::JsonFile::ArrayField(list, "modules");
+    if (!names) {
         engine::Log::Error(std::string("Track module list \"") + ListPath +
                            "\" needs a \"modules\" list of file names; only built-in straights are laid");
         return AllBuiltIn();
@@ -252,10 +250,11 @@ std::vector<TrackModuleData> LoadTrackModules() {
         const Json& entry = (*names)[i];
         std::optional<TrackModuleData> module;
         std::string where = std::string(ListPath) + " entry " + std::to_string(i);
-        if (!entry.is_string() || entry.get<std::string>().empty()) {
+        const std::string* fileName = engine::JsonFile::AsText(&entry);
+        if (!fileName || fileName->empty()) {
             engine::Log::Error("Track module " + where + " skipped: it must be a file name");
         } else {
-            where = "track/" + entry.get<std::string>();
+            where = "track/" + *fileName;
             if (const auto read = engine::Assets::ReadJson(where, FileLimits); read.Good()) {
                 try {
                     module = ParseTemplate(read.value);

@@ -6,6 +6,8 @@
 #include "ui/UiController.h"
 
 #include "platform/files/CappedFile.h"
+#include "platform/files/JsonFields.h"
+#include "platform/files/JsonFile.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/runtime/Engine.h"
@@ -403,11 +405,11 @@ int64_t ScriptRunner::CountEvents(const std::string& name) const {
         std::size_t at = static_cast<std::size_t>(from);
         while (at < read.bytes.size()) {
             const std::size_t end = std::min(read.bytes.find('\n', at), read.bytes.size());
-            const nlohmann::json event = nlohmann::json::parse(read.bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                                               read.bytes.begin() + static_cast<std::ptrdiff_t>(end),
-                                                               nullptr, false);
+            const engine::JsonFile::JsonRead event = engine::JsonFile::Parse(std::string_view(read.bytes).substr(at, end - at));
             at = end + 1;
-            if (event.is_object() && event.contains("name") && event["name"].is_string() && event["name"] == name) ++count;
+            if (const std::string* eventName = engine::JsonFile::TextField(event.value, "name"); eventName && *eventName == name) {
+                ++count;
+            }
         }
     }
     return count;

@@ -1,5 +1,6 @@
 #include "platform/prefs/PrefsFile.h"
 
+#include "platform/files/JsonFields.h"
 #include "platform/files/JsonFile.h"
 
 #include <cctype>
@@ -23,25 +24,17 @@ PrefsFileRead Failed(PrefsFileRead::State state, std::string reason) {
 }
 
 bool FitsInt32(const Json& value, int32_t& out) {
-    if (value.is_number_unsigned()) {
-        const auto v = value.get<uint64_t>();
-        if (v > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
-        out = static_cast<int32_t>(v);
-        return true;
-    }
-    if (value.is_number_integer()) {
-        const auto v = value.get<int64_t>();
-        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
-        out = static_cast<int32_t>(v);
-        return true;
-    }
-    return false;
+    const std::optional<int64_t> v = JsonFile::AsInteger(&value);
+    if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max()) return false;
+    out = static_cast<int32_t>(*v);
+    return true;
 }
 
 // 7.0 is 7; 7.5 is not an integer.
 bool WholeNumber(const Json& value, int32_t& out) {
-    if (!value.is_number_float()) return false;
-    const double v = value.get<double>();
+    const std::optional<double> number = value.is_number_float() ? JsonFile::AsNumber(&value) : std::nullopt;
+    if (!number) return false;
+    const double v = *number;
     if (!(v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())) return false;
     if (v != std::trunc(v)) return false;
     out = static_cast<int32_t>(v);
@@ -50,8 +43,9 @@ bool WholeNumber(const Json& value, int32_t& out) {
 
 // "500" is 500; " 500", "+500", "5e2" and "500 gems" are not read as numbers.
 bool IntegerText(const Json& value, int32_t& out) {
-    if (!value.is_string()) return false;
-    const std::string& text = value.get_ref<const std::string&>();
+    const std::string* textField = JsonFile::AsText(&value);
+    if (!textField) return false;
+    const std::string& text = *textField;
     const char* first = text.data();
     const char* last = first + text.size();
     if (first == last || !(std::isdigit(static_cast<unsigned char>(*first)) || *first == '-')) return false;
@@ -86,15 +80,17 @@ PrefsFileRead ReadPrefsFile(const std::string& path) {
     Json root;
     PrefsFileRead read = ReadJson(path, root);
     if (read.state != State::Good) return read;
-    if (!root.is_object() || !root.contains("format") || root["format"] != FormatName) {
+    if (const std::string* format = JsonFile::TextField(root, "format"); !format || *format != FormatName) {
         return Failed(State::Damaged, "it is not a preferences file of this game");
     }
-    if (!root.contains("version") || root["version"] != FormatVersion) {
+    if (JsonFile::NumberField(root, "version") != FormatVersion) {
         return Failed(State::Damaged, "its format version is not supported");
     }
     const Json empty = Json::object();
-    const Json& ints = root.contains("ints") ? root["ints"] : empty;
-    const Json& strings = root.contains("strings") ? root["strings"] : empty;
+    const Json* intsField = JsonFile::Field(root, "ints");
+    const Json* stringsField = JsonFile::Field(root, "strings");
+    const Json& ints = intsField ? *intsField : empty;
+    const Json& strings = stringsField ? *stringsField : empty;
     if (!ints.is_object() || !strings.is_object()) {
         return Failed(State::Damaged, "its \"ints\" or \"strings\" section is not an object");
     }
@@ -115,7 +111,8 @@ PrefsFileRead ReadPrefsFile(const std::string& path) {
         }
     }
     for (const auto& [key, value] : strings.items()) {
-        if (!value.is_string()) {
+        const std::string* text = JsonFile::AsText(&value);
+        if (!text) {
             read.kept.strings.emplace(key, value);
             read.notes.push_back("entry " + Quoted(key) + " is not a string; kept in the file as it is");
         } else if (read.entries.contains(key)) {
@@ -123,7 +120,7 @@ PrefsFileRead ReadPrefsFile(const std::string& path) {
             read.notes.push_back("entry " + Quoted(key) +
                                  " is both an integer and a string; the integer is read, the string kept in the file");
         } else {
-            read.entries.emplace(key, value.get<std::string>());
+            read.entries.emplace(key, *text);
         }
     }
     return read;

@@ -1,6 +1,7 @@
 #include "platform/sdk/LocalGamesService.h"
 
 #include "platform/device/AppPaths.h"
+#include "platform/files/JsonFields.h"
 #include "platform/files/JsonFile.h"
 #include "platform/files/DamagedFile.h"
 #include "platform/log/Log.h"
@@ -46,47 +47,51 @@ struct Parsed {
 
 Parsed Parse(const Json& root) {
     Parsed parsed;
-    if (!root.is_object() || root.value("format", "") != FormatName) {
+    const std::string* format = JsonFile::TextField(root, "format");
+    if (!format || *format != FormatName) {
         parsed.damage = "it is not a games-service file of this game";
         return parsed;
     }
-    const Json& version = root.contains("version") ? root["version"] : Json();
-    if (!version.is_number_integer() || version.get<int64_t>() < 1) {
+    const std::optional<int64_t> version = JsonFile::IntegerField(root, "version");
+    if (!version || *version < 1) {
         parsed.damage = "its format version is missing or not a whole number";
         return parsed;
     }
-    if (version.get<int64_t>() > FormatVersion) {
+    if (*version > FormatVersion) {
         parsed.newer = true;
         return parsed;
     }
-    const Json achievements = root.value("achievements", Json::object());
-    const Json leaderboards = root.value("leaderboards", Json::object());
-    if (!achievements.is_object() || !leaderboards.is_object()) {
+    const Json none = Json::object();
+    const Json* achievements = JsonFile::Field(root, "achievements");
+    const Json* leaderboards = JsonFile::Field(root, "leaderboards");
+    if (!achievements) achievements = &none;
+    if (!leaderboards) leaderboards = &none;
+    if (!achievements->is_object() || !leaderboards->is_object()) {
         parsed.damage = "its \"achievements\" or \"leaderboards\" section is not an object";
         return parsed;
     }
-    for (const auto& [id, percent] : achievements.items()) {
-        if (!percent.is_number() || !(percent.get<double>() >= 0.0 && percent.get<double>() <= 100.0)) {
+    for (const auto& [id, percent] : achievements->items()) {
+        const std::optional<double> value = JsonFile::AsNumber(&percent);
+        if (!value || !(*value >= 0.0 && *value <= 100.0)) {
             parsed.damage = "an achievement's progress is not a percentage";
             return parsed;
         }
-        parsed.progress.emplace(id, percent.get<double>());
+        parsed.progress.emplace(id, *value);
     }
-    for (const auto& [id, entries] : leaderboards.items()) {
+    for (const auto& [id, entries] : leaderboards->items()) {
         if (!entries.is_array()) {
             parsed.damage = "a leaderboard is not a list";
             return parsed;
         }
         std::vector<LeaderboardEntry>& board = parsed.leaderboards[id];
         for (const Json& entry : entries) {
-            const Json player = entry.is_object() ? entry.value("player", Json()) : Json();
-            const Json score = entry.is_object() ? entry.value("score", Json()) : Json();
-            if (!player.is_string() || !score.is_number_integer() ||
-                (score.is_number_unsigned() && score.get<uint64_t>() > uint64_t{INT64_MAX})) {
+            const std::string* player = JsonFile::TextField(entry, "player");
+            const std::optional<int64_t> score = JsonFile::IntegerField(entry, "score");
+            if (!player || !score) {
                 parsed.damage = "a leaderboard entry has no player name or no whole score";
                 return parsed;
             }
-            board.push_back({player.get<std::string>(), score.get<int64_t>()});
+            board.push_back({*player, *score});
         }
         std::stable_sort(board.begin(), board.end(),
                          [](const LeaderboardEntry& a, const LeaderboardEntry& b) { return a.score > b.score; });

@@ -2,6 +2,7 @@
 
 #include "platform/device/ChildProcess.h"
 #include "platform/files/DamagedFile.h"
+#include "platform/files/JsonFields.h"
 #include "platform/files/JsonFile.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/AtomicFile.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 namespace engine::sdk {
@@ -29,35 +31,37 @@ constexpr const char* DesktopIcon = "com.example.velkar";
 
 using Json = nlohmann::json;
 
-bool IsText(const Json& j, const char* key) {
-    return j.contains(key) && j[key].is_string() && j[key].get_ref<const std::string&>().size() <= MaxTextBytes;
+// The text under `key` when it is one of at most MaxTextBytes.
+const std::string* ShortText(const Json& j, const char* key) {
+    const std::string* text = JsonFile::TextField(j, key);
+    return text && text->size() <= MaxTextBytes ? text : nullptr;
 }
 
 // The reminder stored in `j`, or nothing when any part of it is not of its form.
 std::optional<LocalNotifications::Reminder> ReminderFrom(const Json& j) {
-    if (!j.is_object() || !j.contains("id") || !j["id"].is_number_integer() || !j.contains("dueTicks") ||
-        !j["dueTicks"].is_number_integer() || !j.contains("shown") || !j["shown"].is_boolean() ||
-        !j.contains("multiLine") || !j["multiLine"].is_boolean()) {
-        return std::nullopt;
-    }
-    for (const char* key : {"title", "message", "callbackData", "smallIcon", "largeIcon"}) {
-        if (!IsText(j, key)) return std::nullopt;
-    }
-    const int64_t id = j["id"].get<int64_t>();
-    if (id < 1 || id > std::numeric_limits<int>::max()) return std::nullopt;
+    const std::optional<int64_t> id = JsonFile::IntegerField(j, "id");
+    const std::optional<int64_t> dueTicks = JsonFile::IntegerField(j, "dueTicks");
+    const std::optional<bool> shown = JsonFile::BoolField(j, "shown");
+    const std::optional<bool> multiLine = JsonFile::BoolField(j, "multiLine");
+    if (!id || !dueTicks || !shown || !multiLine) return std::nullopt;
+    if (*id < 1 || *id > std::numeric_limits<int>::max()) return std::nullopt;
     LocalNotifications::Reminder r;
-    r.notification.id = static_cast<int>(id);
-    r.notification.title = j["title"];
-    r.notification.message = j["message"];
-    r.notification.callbackData = j["callbackData"];
-    r.notification.smallIcon = j["smallIcon"];
-    r.notification.largeIcon = j["largeIcon"];
-    r.notification.multiLine = j["multiLine"];
-    r.due = Clock::Instant(Clock::Ticks(j["dueTicks"].get<int64_t>()));
-    r.shown = j["shown"];
-    if (j.contains("scheduledTicks")) {
-        if (!j["scheduledTicks"].is_number_integer()) return std::nullopt;
-        r.scheduledAt = Clock::Instant(Clock::Ticks(j["scheduledTicks"].get<int64_t>()));
+    r.notification.id = static_cast<int>(*id);
+    for (auto [key, target] : {std::pair{"title", &r.notification.title}, std::pair{"message", &r.notification.message},
+                               std::pair{"callbackData", &r.notification.callbackData},
+                               std::pair{"smallIcon", &r.notification.smallIcon},
+                               std::pair{"largeIcon", &r.notification.largeIcon}}) {
+        const std::string* text = ShortText(j, key);
+        if (!text) return std::nullopt;
+        *target = *text;
+    }
+    r.notification.multiLine = *multiLine;
+    r.due = Clock::Instant(Clock::Ticks(*dueTicks));
+    r.shown = *shown;
+    if (const Json* scheduled = JsonFile::Field(j, "scheduledTicks")) {
+        const std::optional<int64_t> ticks = JsonFile::AsInteger(scheduled);
+        if (!ticks) return std::nullopt;
+        r.scheduledAt = Clock::Instant(Clock::Ticks(*ticks));
     }
     return r;
 }
@@ -104,21 +108,24 @@ void LocalNotifications::Load() {
     std::error_code ec;
     foundFile_ = std::filesystem::symlink_status(config_.file, ec).type() != std::filesystem::file_type::not_found;
     std::string fault;
+    const Json& root = read.value;
+    const std::string* format = JsonFile::TextField(root, "format");
+    const std::optional<int64_t> next = JsonFile::IntegerField(root, "nextId");
+    const Json* list = JsonFile::ArrayField(root, "reminders");
     if (!read.Good()) {
         fault = read.reason;
-    } else if (!read.value.is_object() || read.value.value("format", "") != Format) {
+    } else if (!format || *format != Format) {
         fault = "is not a reminders file of this game";
-    } else if (!read.value.contains("version") || !read.value["version"].is_number_integer() ||
-               read.value["version"].get<int64_t>() != Version) {
+    } else if (JsonFile::IntegerField(root, "version") != Version) {
         fault = "is of another version";
-    } else if (!read.value.contains("nextId") || !read.value["nextId"].is_number_integer() ||
-               !read.value.contains("reminders") || !read.value["reminders"].is_array() ||
-               read.value["reminders"].size() > MaxReminders) {
+    } else if (!next || !list || list->size() > MaxReminders) {
         fault = "lacks its next identifier or its list of reminders";
+    } else if (*next < 1 || *next > std::numeric_limits<int>::max()) {
+        fault = "has a next identifier out of range";
     }
     if (fault.empty()) {
         std::vector<Reminder> reminders;
-        for (const Json& j : read.value["reminders"]) {
+        for (const Json& j : *list) {
             std::optional<Reminder> r = ReminderFrom(j);
             if (!r) {
                 fault = "holds a reminder that is not of its form";
@@ -126,12 +133,9 @@ void LocalNotifications::Load() {
             }
             reminders.push_back(std::move(*r));
         }
-        const int64_t next = read.value["nextId"].get<int64_t>();
-        if (fault.empty() && (next < 1 || next > std::numeric_limits<int>::max())) fault = "has a next identifier out of range";
         if (fault.empty()) {
             reminders_ = std::move(reminders);
-            nextId_ = static_cast<int>(next);
-            for (const Reminder& r : reminders_) nextId_ = std::max(nextId_, r.notification.id + 1);
+            nextId_ = static_cast<int>(*next);
             return;
         }
     }
@@ -167,8 +171,14 @@ void LocalNotifications::Save() {
 }
 
 int LocalNotifications::GenerateNotificationId() {
-    const int id = nextId_;
-    if (nextId_ < std::numeric_limits<int>::max()) ++nextId_;
+    // Past the largest id the count starts again from 1, passing over the ids still kept; with at
+    // most MaxReminders kept, one of the next MaxReminders + 1 is free.
+    auto inUse = [this](int id) {
+        return std::any_of(reminders_.begin(), reminders_.end(), [id](const Reminder& r) { return r.notification.id == id; });
+    };
+    int id = nextId_;
+    while (inUse(id)) id = id == std::numeric_limits<int>::max() ? 1 : id + 1;
+    nextId_ = id == std::numeric_limits<int>::max() ? 1 : id + 1;
     return id;
 }
 

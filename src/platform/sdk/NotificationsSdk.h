@@ -26,7 +26,8 @@ struct Notification {
 class NotificationsSdk {
 public:
     virtual ~NotificationsSdk() = default;
-    // An identifier no reminder of this installation has had.
+    // An identifier no reminder kept by this installation has, nor one handed out before it (until
+    // the count passes the largest int and starts again from 1).
     virtual int GenerateNotificationId() = 0;
     // Shows the notification `delay` from now. Throws std::runtime_error when it cannot be kept.
     virtual void SendNotification(const Notification& notification, Clock::Ticks delay) = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/device/Sha256.h"
 #include "platform/files/DamagedFile.h"
+#include "platform/files/JsonFields.h"
 #include "platform/files/JsonFile.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/AtomicFile.h"
@@ -25,33 +26,32 @@ nlohmann::json ToJson(const std::vector<StoreLedger::Entry>& owed) {
 }
 
 // Short texts of a few kinds of characters; the length is checked before the pattern looks.
-bool ValidText(const nlohmann::json& value, const TextPattern& form, std::size_t maxLength) {
-    if (!value.is_string()) return false;
-    const std::string& text = value.get_ref<const std::string&>();
-    return !text.empty() && text.size() <= maxLength && form.Matches(text);
+const std::string* ValidText(const std::string* text, const TextPattern& form, std::size_t maxLength) {
+    return text && !text->empty() && text->size() <= maxLength && form.Matches(*text) ? text : nullptr;
 }
 
 // The entries of a well-formed ledger, or why it is not one.
 std::string Check(const nlohmann::json& file, std::vector<StoreLedger::Entry>& out) {
-    if (!file.is_object() || !file.contains("format") || file["format"] != Format) return "it is not a store ledger";
-    if (!file.contains("version") || !file["version"].is_number_integer()) return "it has no version";
-    if (file["version"].get<int64_t>() != Version) return "it is of another version";
-    if (!file.contains("owed") || !file["owed"].is_array()) return "it has no list of owed purchases";
-    const nlohmann::json& owed = file["owed"];
-    if (owed.size() > StoreLedger::MaxEntries) return "it lists more purchases than a ledger can hold";
-    if (!file.contains("checksum") || !file["checksum"].is_string() ||
-        file["checksum"].get_ref<const std::string&>() != Sha256Hex(owed.dump())) {
+    if (const std::string* format = JsonFile::TextField(file, "format"); !format || *format != Format) {
+        return "it is not a store ledger";
+    }
+    const std::optional<int64_t> version = JsonFile::IntegerField(file, "version");
+    if (!version) return "it has no version";
+    if (*version != Version) return "it is of another version";
+    const nlohmann::json* owed = JsonFile::ArrayField(file, "owed");
+    if (!owed) return "it has no list of owed purchases";
+    if (owed->size() > StoreLedger::MaxEntries) return "it lists more purchases than a ledger can hold";
+    if (const std::string* checksum = JsonFile::TextField(file, "checksum"); !checksum || *checksum != Sha256Hex(owed->dump())) {
         return "its checksum does not match what it lists";
     }
     static const TextPattern transactionForm = *TextPattern::Compile("^[A-Za-z0-9-]+$");
     static const TextPattern productForm = *TextPattern::Compile("^[A-Za-z0-9_.]+$");
     std::set<std::string> seen;
-    for (const nlohmann::json& entry : owed) {
-        if (!entry.is_object() || !ValidText(entry.value("transaction", nlohmann::json()), transactionForm, 64) ||
-            !ValidText(entry.value("product", nlohmann::json()), productForm, 128)) {
-            return "an owed purchase in it is malformed";
-        }
-        StoreLedger::Entry e{entry["transaction"].get<std::string>(), entry["product"].get<std::string>()};
+    for (const nlohmann::json& entry : *owed) {
+        const std::string* transaction = ValidText(JsonFile::TextField(entry, "transaction"), transactionForm, 64);
+        const std::string* product = ValidText(JsonFile::TextField(entry, "product"), productForm, 128);
+        if (!transaction || !product) return "an owed purchase in it is malformed";
+        StoreLedger::Entry e{*transaction, *product};
         if (!seen.insert(e.transaction).second) return "it lists one transaction twice";
         out.push_back(std::move(e));
     }

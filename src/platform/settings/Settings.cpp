@@ -1,6 +1,7 @@
 #include "platform/settings/Settings.h"
 
 #include "platform/device/AppPaths.h"
+#include "platform/files/JsonFields.h"
 #include "platform/files/JsonFile.h"
 #include "platform/log/Log.h"
 #include "platform/settings/TextPattern.h"
@@ -56,10 +57,8 @@ Kind KindOf(const Json& value) {
     if (value.is_string()) return Kind::String;
     if (value.is_boolean()) return Kind::Bool;
     if (value.is_number_integer()) {
-        const bool fits = value.is_number_unsigned()
-                              ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
-                              : value.get<int64_t>() >= std::numeric_limits<int>::min() &&
-                                    value.get<int64_t>() <= std::numeric_limits<int>::max();
+        const std::optional<int64_t> v = JsonFile::AsInteger(&value);
+        const bool fits = v && *v >= std::numeric_limits<int>::min() && *v <= std::numeric_limits<int>::max();
         return fits ? Kind::Integer : Kind::Other;
     }
     if (value.is_array()) {
@@ -124,45 +123,50 @@ std::map<std::string, Json, std::less<>> Flatten(const Json& values, const std::
 // Why the file's "format" and "version" rule it out; empty when they do not. `required`: both
 // must be there.
 std::string HeaderFault(const Json& root, bool required) {
-    const auto format = root.find("format");
-    if (format == root.end() ? required : *format != FormatName) {
+    const Json* format = JsonFile::Field(root, "format");
+    if (format ? JsonFile::AsText(format) == nullptr || *JsonFile::AsText(format) != FormatName : required) {
         return std::string("is not a settings file of this game (its \"format\" is not \"") + std::string(FormatName) + "\")";
     }
-    const auto version = root.find("version");
-    if (version == root.end()) {
+    const Json* versionField = JsonFile::Field(root, "version");
+    if (!versionField) {
         return required ? "has no \"version\"" : "";
     }
-    if (!version->is_number_integer() || version->get<int64_t>() < 1) {
+    const std::optional<int64_t> version = JsonFile::AsInteger(versionField);
+    if (!version || *version < 1) {
         return "has a \"version\" that is not a whole number from 1 up";
     }
-    if (version->get<int64_t>() > FormatVersion) {
-        return "has version " + std::to_string(version->get<int64_t>()) + ", newer than the " +
-               std::to_string(FormatVersion) + " this game reads";
+    if (*version > FormatVersion) {
+        return "has version " + std::to_string(*version) + ", newer than the " + std::to_string(FormatVersion) +
+               " this game reads";
     }
     return {};
 }
 
 std::map<std::string, Form, std::less<>> ReadForms(const Json& root, const std::string& path) {
     std::map<std::string, Form, std::less<>> forms;
-    if (!root.contains("forms")) return forms;
-    if (!root["forms"].is_object()) {
+    const Json* declaredForms = JsonFile::Field(root, "forms");
+    if (!declaredForms) return forms;
+    if (!declaredForms->is_object()) {
         Log::Error("Settings file " + path + ": \"forms\" is not an object; no forms are checked");
         return forms;
     }
-    for (const auto& [key, declared] : root["forms"].items()) {
+    for (const auto& [key, declared] : declaredForms->items()) {
         Form form;
         bool good = declared.is_object();
-        if (good && declared.contains("pattern")) {
-            good = declared["pattern"].is_string();
+        if (const Json* pattern = JsonFile::Field(declared, "pattern"); good && pattern) {
+            const std::string* text = JsonFile::AsText(pattern);
+            good = text != nullptr;
             if (good) {
-                form.pattern = TextPattern::Compile(declared["pattern"].get<std::string>());
+                form.pattern = TextPattern::Compile(*text);
                 good = form.pattern.has_value();
             }
         }
         for (auto [field, target] : {std::pair{"length", &form.length}, std::pair{"count", &form.count}}) {
-            if (!good || !declared.contains(field)) continue;
-            good = declared[field].is_number_unsigned();
-            if (good) *target = declared[field].get<std::size_t>();
+            const Json* declaredField = JsonFile::Field(declared, field);
+            if (!good || !declaredField) continue;
+            const std::optional<int64_t> size = JsonFile::AsInteger(declaredField);
+            good = size && *size >= 0;
+            if (good) *target = static_cast<std::size_t>(*size);
         }
         if (!good) {
             Log::Error("Settings file " + path + ": the form of setting " + Quoted(key) + " is ill-formed; not checked");
@@ -184,13 +188,14 @@ std::string FormFault(const Json& value, const Form& form) {
         if (form.pattern && !form.pattern->Matches(text)) return "does not match its declared pattern";
         return {};
     };
-    if (value.is_string()) return textFault(value.get<std::string>());
+    if (const std::string* text = JsonFile::AsText(&value)) return textFault(*text);
     if (value.is_array()) {
         if (form.count && value.size() != *form.count) {
             return "must hold " + std::to_string(*form.count) + " entries";
         }
         for (const Json& element : value) {
-            if (std::string fault = element.is_string() ? textFault(element.get<std::string>()) : std::string{};
+            const std::string* text = JsonFile::AsText(&element);
+            if (std::string fault = text ? textFault(*text) : std::string{};
                 !fault.empty()) {
                 return "an entry " + fault;
             }
@@ -215,11 +220,12 @@ void ApplyUserFile(State& state, const std::string& userPath,
             return;
         }
     }
-    if (!root->is_object() || !root->contains("values") || !(*root)["values"].is_object()) {
+    const Json* values = JsonFile::ObjectField(*root, "values");
+    if (!values) {
         Log::Error("User settings file " + userPath + " has no \"values\" object; using the shipped settings");
         return;
     }
-    for (auto& [key, value] : Flatten((*root)["values"], "User settings file " + userPath)) {
+    for (auto& [key, value] : Flatten(*values, "User settings file " + userPath)) {
         const auto shipped = state.values.find(key);
         if (shipped == state.values.end()) {
             Log::Error("User settings file " + userPath + ": unknown setting " + Quoted(key) + " ignored");
@@ -256,14 +262,13 @@ bool LoadLocked(State& state, const std::string& shippedPath, const std::string&
         return false;
     }
     std::string fault = root->is_object() ? HeaderFault(*root, true) : "is not a settings file of this game";
-    if (fault.empty() && (!root->contains("values") || !(*root)["values"].is_object())) {
-        fault = "has no \"values\" object";
-    }
+    const Json* values = JsonFile::ObjectField(*root, "values");
+    if (fault.empty() && !values) fault = "has no \"values\" object";
     if (!fault.empty()) {
         Log::Error("Shipped settings file " + shippedPath + " " + fault + "; no settings are available");
         return false;
     }
-    state.values = Flatten((*root)["values"], "Shipped settings file " + shippedPath);
+    state.values = Flatten(*values, "Shipped settings file " + shippedPath);
     const auto forms = ReadForms(*root, shippedPath);
     for (const auto& [key, form] : forms) {
         const auto value = state.values.find(key);

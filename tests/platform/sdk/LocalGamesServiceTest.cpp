@@ -216,6 +216,12 @@ TEST(LocalGamesServiceTest, ADamagedFileIsKeptAsideAndNeverOverwritten) {
         "{\"format\":\"velkar-games-service\",\"version\":1,\"leaderboards\":{\"B\":[{\"player\":\"x\",\"score\":2.5}]}}",
         "{\"format\":\"velkar-games-service\",\"version\":1,\"leaderboards\":{\"B\":[{\"score\":3}]}}",
         std::string(2u << 20, ' '),
+        // Values of the wrong kind are damage too.
+        "{\"format\":1}",
+        "{\"format\":\"velkar-games-service\",\"version\":\"1\"}",
+        "{\"format\":\"velkar-games-service\",\"version\":1,\"achievements\":{\"A\":\"50\"}}",
+        "{\"format\":\"velkar-games-service\",\"version\":1,\"leaderboards\":{\"B\":[{\"player\":3,\"score\":3}]}}",
+        "{\"format\":\"velkar-games-service\",\"version\":1,\"leaderboards\":{\"B\":[7]}}",
     };
     for (const std::string& text : damaged) {
         ScratchDir dir;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -146,6 +147,13 @@ TEST_F(LocalNotificationsTest, DamagedAndUnwritableFilesAreReportedAndLoseNothin
         R"({"format":"velkar-reminders","version":2,"nextId":1,"reminders":[]})",
         R"({"format":"velkar-reminders","version":1,"nextId":1,"reminders":[{"id":1}]})",
         R"({"format":"velkar-reminders","version":1,"nextId":0,"reminders":[]})",
+        // Values of the wrong kind are damage too.
+        R"({"format":1})",
+        R"({"format":"velkar-reminders","version":"1","nextId":1,"reminders":[]})",
+        R"({"format":"velkar-reminders","version":1,"nextId":1.5,"reminders":[]})",
+        R"({"format":"velkar-reminders","version":1,"nextId":1,"reminders":{}})",
+        R"({"format":"velkar-reminders","version":1,"nextId":1,"reminders":[{"id":1,"dueTicks":5,"shown":false,)"
+        R"("multiLine":true,"title":7,"message":"m","callbackData":"c","smallIcon":"s","largeIcon":"l"}]})",
     };
     for (const char* text : damaged) {
         SCOPED_TRACE(text);
@@ -180,6 +188,27 @@ TEST_F(LocalNotificationsTest, DamagedAndUnwritableFilesAreReportedAndLoseNothin
         EXPECT_NE(std::string(e.what()).find("cannot be written"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(plugin.Reminders().empty());
+}
+
+// The largest id a file may hold is kept, and the ids handed out after it start again from 1,
+// passing over those still kept, so no two reminders share one.
+TEST_F(LocalNotificationsTest, IdsPastTheLargestStartAgainAndPassOverTheKeptOnes) {
+    const std::string top = std::to_string(std::numeric_limits<int>::max());
+    auto stored = [](const std::string& id) {
+        return R"({"id":)" + id + R"(,"dueTicks":5,"shown":false,"multiLine":true,"title":"t","message":"m",)"
+               R"("callbackData":"c","smallIcon":"s","largeIcon":"l"})";
+    };
+    std::ofstream(dir.File("reminders.json")) << R"({"format":"velkar-reminders","version":1,"nextId":)" << top
+                                              << R"(,"reminders":[)" << stored(top) << "," << stored("1") << "]}";
+    LocalNotifications plugin(Config());
+    ASSERT_EQ(plugin.Reminders().size(), 2u);
+    EXPECT_EQ(plugin.Reminders()[0].notification.id, std::numeric_limits<int>::max());
+    const int a = plugin.GenerateNotificationId();
+    plugin.SendNotification(Reminder(a, "After the top", "x"), 1h);
+    const int b = plugin.GenerateNotificationId();
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 3);
+    EXPECT_EQ(LocalNotifications(Config()).GenerateNotificationId(), 3);
 }
 
 TEST(LocalNotificationsCallback, OnlyShortPrintableTextIsAccepted) {
