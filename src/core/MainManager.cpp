@@ -275,6 +275,7 @@ void MainManager::OnApplicationPause(bool paused) {
     } else if (GiveGems) {
         IncreaseGems(15);
         GiveGems = false;
+        if (UiController* ui = uiController.get()) ui->GemsRewarded();
     } else if (DoubleLevelGems) {
         IncreaseGems(GemsInCurrentGame);
         if (UiController* ui = uiController.get()) {

@@ -68,6 +68,9 @@ constexpr std::array<const char*, static_cast<std::size_t>(InterfaceText::Count)
     "YOUR REWARD",
     "SPONSORED",
     "{gems} COLLECTED",
+    "The store is not available. Trying again soon",
+    "PAUSED",
+    "Tap or press any key to go on",
 };
 
 std::shared_ptr<LanguagesSO> Language(std::string name, std::string id, std::string country, std::string nativeName,

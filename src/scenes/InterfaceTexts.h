@@ -75,6 +75,9 @@ enum class InterfaceText {
     YourReward,
     Sponsored,
     GemsCollected,
+    StoreUnavailable,
+    Paused,
+    TapToGoOn,
     Count
 };
 

@@ -7,6 +7,7 @@
 #include "shop/Shop.h"
 #include "shop/ShopDiamondsSection.h"
 #include "shop/ShopType.h"
+#include "ui/RewardedVideoOffer.h"
 #include "ui/UiController.h"
 
 #include "platform/render/Shapes.h"
@@ -210,6 +211,10 @@ void BuildGemSection(GameObject& section, UiController& ui, Shop& shop, const Ba
             if (Shop* s = shopRef.get()) s->StartPurchase(index);
         });
     }
+    engine::Text* notice = Label(section, "StoreNotice", {0.5f, 0.0f}, {0.0f, 1697.0f}, {900.0f, 90.0f}, 38, Muted, false);
+    BindText(*notice, InterfaceText::StoreUnavailable);
+    keeper->storeNotice = &notice->gameObject();
+    notice->gameObject().SetActive(false);
     engine::Button* video = GemsVideoButton(section, ui, "GemsVideoButton", {0.0f, 1815.0f}, {680.0f, 120.0f},
                                             InterfaceText::FreeGemsForVideo, 50, play);
     // In its place while no video can be shown: the same offer, greyed, and it does nothing.
@@ -273,8 +278,9 @@ void BuildShopPanel(GameObject& canvas, UiController& ui, Shop& shop, const Ball
     shop.OwnedButtonPrefab = OwnedButtonTemplate();
     shop.SelectedButtonPrefab = SelectedButtonTemplate();
 
-    GemsVideoButton(*balls, ui, "GemsButton", {0.0f, 1815.0f}, {680.0f, 120.0f}, InterfaceText::FreeGemsForVideo, 50,
-                    play);
+    engine::Button* video = GemsVideoButton(*balls, ui, "GemsButton", {0.0f, 1815.0f}, {680.0f, 120.0f},
+                                            InterfaceText::FreeGemsForVideo, 50, play);
+    balls->AddComponent<RewardedVideoOffer>()->offer = &video->gameObject();
 }
 
 // A dialog over the shop: a card on a dark backdrop with its title, and a close control that
@@ -329,7 +335,9 @@ void BuildNotEnoughGemsPanel(GameObject& canvas, UiController& ui, const BallSpr
     Picture(*card, "Gem", {0.5f, 0.0f}, {0.0f, 340.0f}, {230.0f, 230.0f}, *gem);
     engine::Text* offer = Label(*card, "Offer", {0.5f, 0.0f}, {0.0f, 560.0f}, {760.0f, 150.0f}, 48, Muted, false);
     BindText(*offer, InterfaceText::VideoForGems);
-    GemsVideoButton(*card, ui, "WatchVideoButton", {0.0f, 760.0f}, {640.0f, 136.0f}, InterfaceText::WatchVideo, 56, play);
+    engine::Button* video =
+        GemsVideoButton(*card, ui, "WatchVideoButton", {0.0f, 760.0f}, {640.0f, 136.0f}, InterfaceText::WatchVideo, 56, play);
+    card->AddComponent<RewardedVideoOffer>()->offer = &video->gameObject();
 }
 
 } // namespace

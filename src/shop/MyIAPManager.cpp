@@ -105,7 +105,7 @@ void MyIAPManager::OnDestroy() {
 }
 
 void MyIAPManager::InitializePurchasing() {
-    if (IsInitialized()) return;
+    if (IsInitialized() || initAsked) return;
     sdk::PurchasingSdk* purchasing = sdk::Purchasing();
     if (!purchasing) {
         engine::Log::Info("No purchasing SDK is installed; the gem packs cannot be bought");
@@ -113,6 +113,7 @@ void MyIAPManager::InitializePurchasing() {
     }
     sdk::ConfigurationBuilder builder = sdk::ConfigurationBuilder::Instance();
     for (const std::string& id : purchaseIds) builder.AddProduct(id, sdk::ProductType::Consumable);
+    initAsked = true;
     purchasing->Initialize(listener, builder);
 }
 
@@ -143,6 +144,7 @@ void MyIAPManager::BuyConsumable(int index) {
 void MyIAPManager::BuyProductID(const std::string& productId) {
     if (!IsInitialized()) {
         engine::Log::Info("BuyProductID FAIL. Not initialized.");
+        if (initFailed) InitializePurchasing();
         return;
     }
     const sdk::Product* product = productId.empty() ? nullptr : controller->WithId(productId);
@@ -157,9 +159,17 @@ void MyIAPManager::BuyProductID(const std::string& productId) {
 void MyIAPManager::OnInitialized(sdk::StoreController& storeController, sdk::ExtensionProvider& storeExtensions) {
     controller = &storeController;
     extensions = &storeExtensions;
+    initAsked = false;
+    initFailed = false;
 }
 
-void MyIAPManager::OnInitializeFailed(sdk::InitializationFailureReason) {}
+void MyIAPManager::OnInitializeFailed(sdk::InitializationFailureReason reason) {
+    initAsked = false;
+    initFailed = true;
+    nextInitAttempt = gameObject().engine().RealTime() + InitRetrySeconds;
+    engine::Log::Info("The store did not start (" + std::string(sdk::ReasonName(reason)) + "); it is asked again in " +
+                      std::to_string(static_cast<int>(InitRetrySeconds)) + " s");
+}
 
 void MyIAPManager::OnPurchaseFailed(const sdk::Product&, sdk::PurchaseFailureReason) {}
 
@@ -216,6 +226,7 @@ sdk::ProcessingResult MyIAPManager::ProcessPurchase(const sdk::PurchaseEventArgs
 }
 
 void MyIAPManager::Update() {
+    if (initFailed && gameObject().engine().RealTime() >= nextInitAttempt) InitializePurchasing();
     if (held.empty()) return;
     Shop* shop = ShopToCredit();
     const bool credited = shop && CreditHeld(*shop);

@@ -36,8 +36,13 @@ public:
     // many are owed, so a delivery that comes again after a crash is never paid twice.
     static constexpr std::string_view CreditedPurchasesKey = "VelkarCreditedPurchases";
 
+    // Asks the store to start, unless it has started or is answering; a failed start is asked
+    // again every InitRetrySeconds of real time, and at once when the player taps a pack.
     void InitializePurchasing();
     bool IsInitialized() const { return controller && extensions; }
+    // Whether the store's last start failed and no later one has succeeded yet.
+    bool StoreFailed() const { return initFailed; }
+    static constexpr double InitRetrySeconds = 15.0;
     // Logs the price of every pack; "error retreving prices" when the store lacks one.
     void GetPrices();
     void BuyConsumable(int index);
@@ -84,6 +89,9 @@ private:
     std::shared_ptr<Listener> listener;
     std::vector<Held> held;
     double nextSaveAttempt = 0.0;
+    bool initAsked = false; // a start asked of the store that has not answered yet
+    bool initFailed = false;
+    double nextInitAttempt = 0.0;
 };
 
 } // namespace velkar

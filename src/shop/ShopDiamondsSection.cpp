@@ -25,12 +25,15 @@ void ShopDiamondsSection::SetButtons() {
 
 void ShopDiamondsSection::ShowPrices() {
     const MyIAPManager* purchases = MyIAPManager::instance.get();
+    const bool failed = purchases && purchases->StoreFailed();
+    if (engine::GameObject* notice = storeNotice.get()) notice->SetActive(failed);
     for (std::size_t i = 0; i < priceTexts.size(); ++i) {
         engine::Text* label = priceTexts[i].get();
         if (!label) continue;
         // Until the store has answered, the button waits for its price.
         std::string price = purchases ? purchases->PriceText(static_cast<int>(i)) : std::string{};
-        label->text = price.empty() ? "..." : std::move(price);
+        if (price.empty()) price = failed ? "\u2013" : "...";
+        label->text = std::move(price);
     }
 }
 

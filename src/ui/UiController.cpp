@@ -444,12 +444,23 @@ void UiController::ShowBuyItemPanel(BallAsset ballAsset) {
     Tap();
     if (MainManager::GemsAmount() < ballAsset.Prize) {
         if (AdmobManager::CanShowRewardedVideo()) {
+            wantedBall = ballAsset;
             SwitchContext(Context::NotEnoughGems);
         } else {
             AndroidToast::ShowToast("No internet connection!", 0);
         }
         return;
     }
+    OpenBuyItemPanel(ballAsset);
+}
+
+void UiController::GemsRewarded() {
+    if (currentContext != Context::NotEnoughGems || !wantedBall) return;
+    if (MainManager::GemsAmount() >= wantedBall->Prize) OpenBuyItemPanel(*wantedBall);
+}
+
+void UiController::OpenBuyItemPanel(const BallAsset& ballAsset) {
+    wantedBall.reset();
     SetText(BuyPanelPrizeText, std::to_string(ballAsset.Prize));
     if (engine::Transform* holder = BuyPanelImageHolder.get()) {
         for (engine::Transform* child : holder->children()) {

@@ -151,6 +151,9 @@ public:
 
     // The shop's screens.
     void ShowBuyItemPanel(BallAsset ballAsset);
+    // A video's gems were paid: on the not-enough-gems panel, the ball it was opened for gets its
+    // buy panel once the balance covers its price.
+    void GemsRewarded();
     // Opens the shop on its ball section. From a result screen it prepares the next run first (the
     // score kept only after a passed level); from anywhere else the waiting run stays as it is.
     void ShowShop();
@@ -172,12 +175,15 @@ private:
     void ShowText(const engine::Ref<engine::Text>& label, const std::shared_ptr<ScriptableText>& text);
     void Tap();
     void BackKey();
+    void OpenBuyItemPanel(const BallAsset& ballAsset);
 
     std::map<UiElement, engine::Ref<engine::GameObject>> uiElements;
     engine::Ref<MainManager> mainManager;
     engine::Ref<engine::Text> scoreText;
     engine::Ref<engine::Text> ingameHighscoreText;
     engine::Ref<engine::Text> gemsAmountText;
+    // The ball whose price the not-enough-gems panel was opened for.
+    std::optional<BallAsset> wantedBall;
 };
 
 } // namespace velkar

@@ -168,9 +168,11 @@ TEST(SceneLanguage, TheShopsLabelsFollowTheLanguageToo) {
     const std::vector<std::pair<std::string, InterfaceText>> labels = {
         {"ShopTitle", InterfaceText::Shop},         {"BallsTabLabel", InterfaceText::Balls},
         {"BuyTitle", InterfaceText::UnlockThisBall}, {"BuyPanelUnlockButtonLabel", InterfaceText::Unlock},
-        {"Offer", InterfaceText::VideoForGems},      {"WatchVideoButtonLabel", InterfaceText::WatchVideo},
-        {"Selected", InterfaceText::Selected}};
+        {"Offer", InterfaceText::VideoForGems},      {"Selected", InterfaceText::Selected}};
     for (const auto& [name, which] : labels) EXPECT_EQ(LabelText(e, name), ShippedEntry("de", which)) << name;
+    // The video offer is hidden while no video is loaded, so it is bound but catches up only when shown.
+    EXPECT_EQ(e.Find("WatchVideoButtonLabel", true)->GetComponent<LocalizeMe>()->textKontainer,
+              CatalogueText(InterfaceText::WatchVideo));
     // A hidden label stops following and catches up when it shows again.
     LocalisedTextsController::instance->ChangeLanguage(LocalisedTextsController::instance->allLanguages.at(4));
     EXPECT_EQ(LabelText(e, "ShopTitle"), ShippedEntry("de", InterfaceText::Shop));

@@ -2,6 +2,7 @@
 
 #include "core/GameValues.h"
 #include "scenes/FrameDrawing.h"
+#include "scenes/InterfaceTexts.h"
 #include "scenes/ShopScreens.h"
 #include "services/AdmobManager.h"
 #include "shop/BallOwnership.h"
@@ -39,6 +40,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,7 +115,7 @@ protected:
     // The store's thread has done what it was asked and the frames have applied its answers.
     void Settle() {
         for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(game_->store.WaitForWorker(5s));
+            ASSERT_TRUE(game_->store->WaitForWorker(5s));
             Frames(1);
         }
     }
@@ -122,7 +124,12 @@ protected:
     UiController& Ui() { return *MainManager::uiController.get(); }
     Shop& TheShop() { return *MainManager::Instance.get()->myShop.get(); }
     engine::Engine& Engine() { return game_->engine; }
-    sdk::LocalStore& Store() { return game_->store; }
+    sdk::LocalStore& Store() { return *game_->store; }
+    // The store goes and another one takes its place, as a store that comes back after an outage.
+    void ReplaceStore(sdk::LocalStoreConfig config) {
+        game_->store.reset();
+        game_->store.emplace(game_->engine, std::move(config));
+    }
     sdk::LocalAds& Ads() { return *game_->ads; }
     GameObject& Named(const std::string& name) {
         GameObject* o = Engine().Find(name, true);
@@ -168,10 +175,10 @@ protected:
 
 private:
     struct Game {
-        explicit Game(sdk::LocalStoreConfig config) : store(engine, std::move(config)) {}
+        explicit Game(sdk::LocalStoreConfig config) { store.emplace(engine, std::move(config)); }
         engine::Engine engine;
         engine::PhysicsWorld physics{engine};
-        sdk::LocalStore store; // goes before the engine
+        std::optional<sdk::LocalStore> store; // goes before the engine
         std::unique_ptr<sdk::LocalAds> ads; // goes before the store: its workers post to the engine
     };
     std::unique_ptr<Game> game_;
@@ -212,6 +219,51 @@ TEST_F(GemPurchasesTest, ATapBeforeTheStoreIsReadyOnlySendsTheTapEvent) {
         EXPECT_FALSE(SheetUp());
         EXPECT_EQ(MainManager::GemsAmount(), 0);
     }
+}
+
+// A store that failed to start says so on the gem section and is asked again, fifteen seconds later
+// and whenever a pack is tapped; once it has started, the prices show and the packs sell.
+TEST_F(GemPurchasesTest, AStoreThatFailedToStartIsNamedOnThePacksAndAskedAgain) {
+    sdk::LocalStoreConfig config = StoreConfig();
+    config.initFailure = sdk::InitializationFailureReason::PurchasingUnavailable;
+    Launch(config);
+    Settle();
+    ASSERT_TRUE(Purchases().StoreFailed());
+    OpenGemSection();
+    const ShopDiamondsSection& section = *Engine().FindObjectOfType<ShopDiamondsSection>();
+    auto price = [&](int pack) { return section.priceTexts.at(static_cast<std::size_t>(pack)).get()->text; };
+    EXPECT_TRUE(Shown("StoreNotice"));
+    EXPECT_EQ(Named("StoreNotice").GetComponent<engine::Text>()->text, CatalogueText(InterfaceText::StoreUnavailable)->textData);
+    EXPECT_NE(price(0), "...") << "nothing is awaited from a store that failed";
+
+    {
+        engine::Log::Capture log;
+        TapPack(0);
+        EXPECT_EQ(log.Count("Local store: initialising with 5 products"), 1u) << "a tap asks the store again";
+        Settle();
+        EXPECT_TRUE(Purchases().StoreFailed());
+        EXPECT_FALSE(SheetUp());
+    }
+    {
+        engine::Log::Capture log;
+        Frames(60 * 14);
+        EXPECT_EQ(log.Count("Local store: initialising with 5 products"), 0u) << "not before fifteen seconds";
+        Frames(60 * 2);
+        EXPECT_EQ(log.Count("Local store: initialising with 5 products"), 1u) << "asked again by itself";
+        Settle();
+    }
+
+    ReplaceStore(StoreConfig());
+    Frames(60 * 16);
+    Settle();
+    EXPECT_FALSE(Purchases().StoreFailed());
+    Frames(2 * 60 + 1); // the section's next refresh
+    EXPECT_FALSE(Shown("StoreNotice"));
+    EXPECT_FALSE(Purchases().PriceText(0).empty());
+    EXPECT_EQ(price(0), Purchases().PriceText(0));
+    TapPack(0);
+    EXPECT_TRUE(SheetUp()) << "the pack sells once the store is up";
+    EXPECT_TRUE(AnswerSheet("cancel"));
 }
 
 TEST_F(GemPurchasesTest, EachPackIsCreditedStoredAndCompletedAndCanBeBoughtAgainAtOnce) {

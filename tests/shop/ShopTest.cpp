@@ -281,36 +281,74 @@ TEST_F(ShopTest, BuyingWithExactlyEnoughGemsAndWithOneGemShort) {
     }
 }
 
-TEST_F(ShopTest, OneGemShortWithAVideoReadyOffersGemsForTheVideo) {
+// Short of the price with a video ready: the not-enough-gems panel offers the video, and once it has
+// paid, the ball's buy panel follows when the gems now cover the price.
+TEST_F(ShopTest, TooFewGemsWithAVideoReadyOffersTheVideoAndThenTheBall) {
+    struct Case {
+        int gemsShort;
+        Context afterVideo;
+    };
+    for (const Case c : {Case{1, Context::BuyItem}, Case{15, Context::BuyItem}, Case{16, Context::NotEnoughGems}}) {
+        SCOPED_TRACE(c.gemsShort);
+        PlayerPrefs::SetInt(OwnedKey(BallName::Rocket), 0); // bought by the case before
+        InstallAds();
+        Launch();
+        SettleAds();
+        ASSERT_TRUE(AdmobManager::CanShowRewardedVideo());
+        const int price = Price(BallName::Rocket);
+        MainManager::GemsAmount(price - c.gemsShort);
+        Ui().ShowShop();
+        EXPECT_TRUE(Shown("GemsButton")) << "the shop offers gems for a video while one is ready";
+
+        TapPrice(BallName::Rocket);
+        EXPECT_EQ(UiController::CurrentContext(), Context::NotEnoughGems);
+        EXPECT_TRUE(Shown("NotEnoughGems"));
+        EXPECT_FALSE(Shown("ShopPanel"));
+        EXPECT_FALSE(Shown("BuyItemPanel"));
+        EXPECT_EQ(ToastShowing(), "");
+        EXPECT_EQ(MainManager::GemsAmount(), price - c.gemsShort);
+
+        Tap(Under("NotEnoughGems", "WatchVideoButton"));
+        EXPECT_EQ(AdmobManager::CurrentAdType(), AdmobManager::RewardAdType::Gems);
+        engine::Overlay* video = engine::Overlays::Top();
+        ASSERT_NE(video, nullptr) << "the video is on screen";
+        ASSERT_TRUE(video->Answer("watch"));
+        Frames(2);
+        EXPECT_EQ(MainManager::GemsAmount(), price - c.gemsShort + 15) << "the watched video paid its gems";
+        ASSERT_EQ(UiController::CurrentContext(), c.afterVideo);
+        if (c.afterVideo == Context::NotEnoughGems) continue;
+        EXPECT_TRUE(Shown("BuyItemPanel"));
+        EXPECT_EQ(Ui().BuyPanelPrizeText.get()->text, std::to_string(price));
+        Tap(Ui().BuyPanelUnlockButton.get()->gameObject());
+        EXPECT_TRUE(IsOwned(BallName::Rocket)) << "the panel buys the ball it was opened for";
+        EXPECT_EQ(MainManager::GemsAmount(), 15 - c.gemsShort);
+    }
+}
+
+// Each gems-for-a-video button is on screen exactly while a video can be shown: a spent video (a
+// continue granted in this run counts too) takes it away at once, a new one brings it back.
+TEST_F(ShopTest, VideoOffersShowOnlyWhileAVideoCanBeShown) {
     InstallAds();
     Launch();
     SettleAds();
     ASSERT_TRUE(AdmobManager::CanShowRewardedVideo());
-    const int price = Price(BallName::Rocket);
-    MainManager::GemsAmount(price - 1);
+    MainManager::GemsAmount(0);
     Ui().ShowShop();
-    EXPECT_TRUE(Shown("GemsButton")) << "the shop offers gems for a video while one is ready";
-
     TapPrice(BallName::Rocket);
-    EXPECT_EQ(UiController::CurrentContext(), Context::NotEnoughGems);
-    EXPECT_TRUE(Shown("NotEnoughGems"));
-    EXPECT_FALSE(Shown("ShopPanel"));
-    EXPECT_FALSE(Shown("BuyItemPanel"));
-    EXPECT_EQ(ToastShowing(), "");
-    EXPECT_EQ(MainManager::GemsAmount(), price - 1);
-
-    Tap(Under("NotEnoughGems", "WatchVideoButton"));
-    EXPECT_EQ(AdmobManager::CurrentAdType(), AdmobManager::RewardAdType::Gems);
-    engine::Overlay* video = engine::Overlays::Top();
-    ASSERT_NE(video, nullptr) << "the video is on screen";
-    ASSERT_TRUE(video->Answer("watch"));
-    Frames(2);
-    EXPECT_EQ(MainManager::GemsAmount(), price - 1 + 15) << "the watched video paid its gems";
-
+    ASSERT_EQ(UiController::CurrentContext(), Context::NotEnoughGems);
+    EXPECT_TRUE(Under("NotEnoughGems", "WatchVideoButton").activeInHierarchy());
+    AdmobManager::RewardedVideoShown = true;
+    Frames(1);
+    EXPECT_FALSE(Under("NotEnoughGems", "WatchVideoButton").activeInHierarchy()) << "no dead button on the panel";
     Tap(Under("NotEnoughGems", "CloseButton"));
-    EXPECT_EQ(UiController::CurrentContext(), Context::Shop);
-    TapPrice(BallName::Rocket);
-    EXPECT_EQ(UiController::CurrentContext(), Context::BuyItem) << "now the gems suffice";
+    ASSERT_EQ(UiController::CurrentContext(), Context::Shop);
+    EXPECT_FALSE(Shown("GemsButton")) << "none in the shop either";
+    AdmobManager::RewardedVideoShown = false;
+    Frames(1);
+    EXPECT_TRUE(Shown("GemsButton")) << "a video that can be shown again brings the offer back";
+    AdmobManager::RewardedVideoShown = true;
+    Frames(1);
+    EXPECT_FALSE(Shown("GemsButton"));
 }
 
 TEST_F(ShopTest, ReopeningTheBuyPanelForAnotherBallConfirmsOnlyThatBall) {

@@ -264,6 +264,7 @@ struct LocalStore::Core : std::enable_shared_from_this<Core> {
         const std::shared_ptr<StoreListener> l = listener.lock();
         if (config.initFailure) {
             Log::Info("Local store: initialisation failed (" + std::string(ReasonName(*config.initFailure)) + ")");
+            initializeCalled = false; // a store that failed to start may be asked again
             if (l) l->OnInitializeFailed(*config.initFailure);
             return;
         }
@@ -283,6 +284,7 @@ struct LocalStore::Core : std::enable_shared_from_this<Core> {
         if (unsold > 0) Log::Info("Local store: " + std::to_string(unsold) + " of the game's products are not sold here");
         if (products.empty()) {
             Log::Info("Local store: initialisation failed (NoProductsAvailable)");
+            initializeCalled = false;
             if (l) l->OnInitializeFailed(InitializationFailureReason::NoProductsAvailable);
             return;
         }

@@ -101,8 +101,9 @@ public:
 class PurchasingSdk {
 public:
     virtual ~PurchasingSdk() = default;
-    // Once per process: later calls are refused with a log line. The listener is held weakly: once
-    // it is gone its notices are dropped and what it was owed stays owed.
+    // Once per process, or again after OnInitializeFailed: other calls are refused with a log line.
+    // The listener is held weakly: once it is gone its notices are dropped and what it was owed
+    // stays owed.
     virtual void Initialize(std::shared_ptr<StoreListener> listener, const ConfigurationBuilder& configuration) = 0;
 };
 
