@@ -198,20 +198,21 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     const glm::vec4 white{1.0f, 1.0f, 1.0f, 1.0f};
     GameObject* progress = Stretch(*canvasObject, "ProgressBarBackground");
     {
-        GameObject* backing = UiObject(*progress, "Backing", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0, 130},
-                                       {820, 130});
+        // Tall enough to hold the percentage under the bar.
+        GameObject* backing = UiObject(*progress, "Backing", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0, 135},
+                                       {820, 150});
         auto* image = backing->AddComponent<engine::Image>();
         image->color = HudBacking;
         image->cornerRadius = 65.0f;
         image->raycastTarget = false;
     }
-    GameObject* bar = UiObject(*progress, "LevelProgress", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0, 130},
+    GameObject* bar = UiObject(*progress, "LevelProgress", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0, 115},
                                {560, 30});
     auto* slider = bar->AddComponent<engine::Slider>();
     slider->fillColor = white;
     slider->backColor = {1.0f, 1.0f, 1.0f, 0.25f};
     auto circle = [&](const std::string& name, float x) {
-        GameObject* c = UiObject(*progress, name, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {x, 130}, {96, 96});
+        GameObject* c = UiObject(*progress, name, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {x, 115}, {96, 96});
         auto* image = c->AddComponent<engine::Image>();
         image->shape = engine::Image::Shape::Circle;
         image->color = {1.0f, 1.0f, 1.0f, 0.95f};
@@ -223,7 +224,7 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     const glm::vec4 ink{0.1f, 0.1f, 0.16f, 1.0f};
     engine::Text* currentLevelText = Label(*currentCircle, "CurrentLevelText", {0.5f, 0.5f}, {0, 0}, {96, 96}, 46, ink);
     engine::Text* nextLevelText = Label(*nextCircle, "NextLevelText", {0.5f, 0.5f}, {0, 0}, {96, 96}, 46, ink);
-    engine::Text* percentage = Label(*progress, "LevelProgressPercentage", {0.5f, 0.0f}, {0, 185}, {300, 50}, 34,
+    engine::Text* percentage = Label(*progress, "LevelProgressPercentage", {0.5f, 0.0f}, {0, 180}, {300, 44}, 34,
                                      {1.0f, 1.0f, 1.0f, 0.85f});
 
     GameObject* shopAssets = engine.CreateObject("ShopAssets");

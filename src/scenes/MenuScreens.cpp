@@ -37,7 +37,8 @@ constexpr glm::vec4 Go{0.36f, 0.92f, 0.56f, 1.0f};
 constexpr glm::vec4 Stop{1.0f, 0.45f, 0.42f, 1.0f};
 constexpr glm::vec4 Plain{0.95f, 0.96f, 1.0f, 1.0f};
 constexpr glm::vec4 GemBlue{0.35f, 0.95f, 1.0f, 1.0f};
-constexpr glm::vec4 CardColor{0.05f, 0.06f, 0.15f, 0.90f};
+// Opaque: nothing of the road or of the screen beneath may show through a card.
+constexpr glm::vec4 CardColor{0.05f, 0.06f, 0.15f, 1.0f};
 constexpr glm::vec4 Shade{0.0f, 0.0f, 0.03f, 0.62f};
 constexpr glm::vec4 Backing{0.02f, 0.03f, 0.08f, 0.55f};
 
@@ -90,18 +91,18 @@ void GemPicture(GameObject& o, glm::vec4 color) {
     Picture(o, {{0.5f, 0.0f}, {1.0f, 0.5f}, {0.5f, 1.0f}, {0.0f, 0.5f}}, {0, 1, 2, 0, 2, 3}, color);
 }
 
-// A round ball with two ears: the picture of the ball handed out as a reward.
-GameObject* CatPicture(GameObject& parent, const std::string& name, float y, float side) {
+// The shop's picture of `ball`, as a reward shows the ball it hands out.
+GameObject* BallPicture(GameObject& parent, const std::string& name, float y, float side,
+                        const std::vector<BallAsset>& catalogue, BallName ball) {
     GameObject* o = UiObject(parent, name, Centre, Centre, Centre, {0.0f, y}, {side, side});
-    GameObject* ears = Stretch(*o, "Ears");
-    Picture(*ears, {{0.12f, 0.34f}, {0.18f, 0.02f}, {0.44f, 0.16f}, {0.88f, 0.34f}, {0.82f, 0.02f}, {0.56f, 0.16f}},
-            {0, 1, 2, 3, 4, 5}, {1.0f, 0.62f, 0.22f, 1.0f});
-    GameObject* head = Stretch(*o, "Head");
-    auto* image = Fill(*head, {1.0f, 0.62f, 0.22f, 1.0f});
-    image->shape = engine::Image::Shape::Circle;
-    for (const float x : {-0.15f * side, 0.15f * side}) {
-        GameObject* eye = UiObject(*o, "Eye", Centre, Centre, Centre, {x, -0.02f * side}, glm::vec2(0.12f * side));
-        Fill(*eye, Ink)->shape = engine::Image::Shape::Circle;
+    auto* image = Fill(*o, White);
+    image->shape = engine::Image::Shape::Mesh;
+    image->preserveAspect = true;
+    for (const BallAsset& asset : catalogue) {
+        if (asset.Name != ball || !asset.ShopSprite) continue;
+        image->unitVertices = asset.ShopSprite->unitVertices;
+        image->indices = asset.ShopSprite->indices;
+        image->vertexColors = asset.ShopSprite->vertexColors;
     }
     return o;
 }
@@ -115,7 +116,8 @@ GameObject* Control(GameObject& parent, const std::string& name, glm::vec2 ancho
     if (round) image->shape = engine::Image::Shape::Circle;
     auto* button = o->AddComponent<engine::Button>();
     if (onClick) button->AddListener(std::move(onClick));
-    Caption(*o, "Label", Centre, {0.0f, 0.0f}, size.x, fontSize, ink, text);
+    const float labelWidth = round ? size.x : size.x - 2.0f * ButtonPadding(size.y);
+    Caption(*o, "Label", Centre, {0.0f, 0.0f}, labelWidth, fontSize, ink, text);
     return o;
 }
 
@@ -128,18 +130,19 @@ GameObject* Control(GameObject& parent, const std::string& name, glm::vec2 ancho
     return o;
 }
 
-// A control whose caption is a play mark before words: the mark keeps its place whatever the
-// language makes of the words.
+// A control whose caption is a play mark before words: the mark keeps its place at the left end
+// whatever the language makes of the words, which take the rest of the control.
 GameObject* PlayControl(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 at, glm::vec2 size,
                         InterfaceText text, float fontSize, glm::vec4 fill, glm::vec4 ink,
                         std::function<void()> onClick) {
     GameObject* o = Control(parent, name, anchor, at, size, text, fontSize, fill, ink, std::move(onClick));
     const float mark = fontSize * 0.9f;
+    const IconAndLabel row = LayIconAndLabel(size, mark, fontSize);
     auto* words = o->GetComponentInChildren<engine::Text>(true);
     auto* rect = words->gameObject().GetComponent<engine::RectTransform>();
-    rect->sizeDelta.x = size.x - size.y * 0.3f - mark;
-    rect->anchoredPosition.x = mark * 0.5f;
-    Caption(*o, "Mark", Centre, {-rect->sizeDelta.x * 0.5f, 0.0f}, mark, fontSize * 0.8f, ink, "\u25B6");
+    rect->sizeDelta.x = row.labelWidth;
+    rect->anchoredPosition.x = row.labelX;
+    Caption(*o, "Mark", Centre, {row.iconX, 0.0f}, mark, fontSize * 0.8f, ink, "\u25B6");
     return o;
 }
 
@@ -174,10 +177,10 @@ engine::PrefabRef Burst(std::string name, int count, float size, std::vector<glm
 // Score, best score and gem balance along the top, under the level bar.
 void BuildHud(GameObject& canvas) {
     // The backing is the label's own, drawn under its text, so that the two show and hide together.
-    GameObject* score = UiObject(canvas, "ScoreText", Top, Top, Centre, {0.0f, 300.0f}, {440.0f, 150.0f});
+    GameObject* score = UiObject(canvas, "ScoreText", Top, Top, Centre, {0.0f, 300.0f}, {400.0f, 150.0f});
     Fill(*score, Backing, 75.0f);
     auto* scoreValue = score->AddComponent<engine::Text>();
-    scoreValue->fontSize = 120.0f;
+    scoreValue->fontSize = 110.0f;
     scoreValue->bold = true;
     scoreValue->color = White;
     scoreValue->text = "0";
@@ -198,13 +201,16 @@ void BuildHud(GameObject& canvas) {
     caption->alignment = engine::TextAlign::Right;
     BindText(*caption, InterfaceText::Best);
 
-    // Wide enough for a six-digit balance.
-    GameObject* gems = UiObject(canvas, "GemsCountText", {1.0f, 0.0f}, {1.0f, 0.0f}, Centre, {-195.0f, 300.0f},
-                                {330.0f, 96.0f});
+    // Wide enough for a six-digit balance, and clear of the score beside it.
+    constexpr glm::vec2 gemsSize{310.0f, 96.0f};
+    constexpr float gemsFont = 44.0f;
+    GameObject* gems = UiObject(canvas, "GemsCountText", {1.0f, 0.0f}, {1.0f, 0.0f}, Centre, {-175.0f, 300.0f}, gemsSize);
     Fill(*gems, Backing, 48.0f);
-    GameObject* icon = UiObject(*gems, "GemIcon", {0.0f, 0.5f}, {0.0f, 0.5f}, Centre, {48.0f, 0.0f}, {56.0f, 70.0f});
+    const IconAndLabel row = LayIconAndLabel(gemsSize, 56.0f, gemsFont);
+    GameObject* icon = UiObject(*gems, "GemIcon", Centre, Centre, Centre, {row.iconX, 0.0f}, {56.0f, 70.0f});
     GemPicture(*icon, GemBlue);
-    engine::Text* value = Label(*gems, "GemsCountValue", {0.0f, 0.5f}, {200.0f, 0.0f}, {230.0f, 70.0f}, 52.0f, White);
+    engine::Text* value =
+        Label(*gems, "GemsCountValue", Centre, {row.labelX, 0.0f}, {row.labelWidth, 70.0f}, gemsFont, White);
     value->alignment = engine::TextAlign::Left;
     value->text = "0";
 }
@@ -235,11 +241,11 @@ void BuildStart(GameObject& canvas, UiController& ui) {
                           {"LeaderboardButton", "\u2605", InterfaceText::Leaderboard, &UiController::ShowLeaderboard},
                           {"ShopButton", "\u25C6", InterfaceText::Shop, &UiController::ShowShop},
                           {"MoreGamesButton", "\u25B6", InterfaceText::MoreGames, &UiController::MoreGames}};
-    float x = -375.0f;
+    float x = -360.0f;
     for (const Item& item : items) {
         GameObject* button = Control(*row, item.name, Centre, {x, -25.0f}, {170.0f, 170.0f}, item.glyph, 84.0f, Plain,
                                      Ink, On(ui, item.op), true);
-        engine::Text* caption = Caption(*row, std::string(item.name) + "Caption", Centre, {x, 100.0f}, 248.0f, 32.0f,
+        engine::Text* caption = Caption(*row, std::string(item.name) + "Caption", Centre, {x, 100.0f}, 236.0f, 30.0f,
                                         White, item.caption);
         if (std::string_view(item.name) == "SoundButton") {
             auto* look = button->AddComponent<SoundButtonLook>();
@@ -248,17 +254,17 @@ void BuildStart(GameObject& canvas, UiController& ui) {
             look->offText = CatalogueText(InterfaceText::SoundOff);
             look->glyph = button->GetComponentInChildren<engine::Text>(true);
         }
-        x += 250.0f;
+        x += 240.0f;
     }
 }
 
 void BuildTutorial(GameObject& canvas, UiController& ui) {
     GameObject* panel = Screen(canvas, "TutorialPanel", false);
     // The backing sits on the text's own object, so that it goes when the text is hidden.
-    GameObject* text = UiObject(*panel, "TutorialDescriptionText", Top, Top, Centre, {0.0f, 640.0f}, {820.0f, 200.0f});
+    GameObject* text = UiObject(*panel, "TutorialDescriptionText", Top, Top, Centre, {0.0f, 640.0f}, {900.0f, 200.0f});
     Fill(*text, Backing, 48.0f);
     auto* description = text->AddComponent<engine::Text>();
-    description->fontSize = 64.0f;
+    description->fontSize = 60.0f;
     description->bold = true;
     description->color = White;
     BindText(*description, InterfaceText::TutorialTapToTurn);
@@ -322,11 +328,11 @@ void BuildGameOver(GameObject& canvas, UiController& ui) {
     auto* countdown = offer->AddComponent<CountdownRing>();
     countdown->fill = fill;
     countdown->ring = ring;
-    PlayControl(*offer, "ContinueButton", Centre, {130.0f, 50.0f}, {420.0f, 140.0f}, InterfaceText::Continue, 54.0f, Go, Ink,
+    PlayControl(*offer, "ContinueButton", Centre, {150.0f, 50.0f}, {460.0f, 140.0f}, InterfaceText::Continue, 50.0f, Go, Ink,
             OfferVideo(ui, AdmobManager::RewardAdType::ContinueGame));
 }
 
-void BuildLevelPassed(GameObject& canvas, UiController& ui) {
+void BuildLevelPassed(GameObject& canvas, UiController& ui, const std::vector<BallAsset>& catalogue) {
     GameObject* panel = Screen(canvas, "LevelPassedPanel", false);
     GameObject* card = Card(*panel, "Card", 760.0f, {860.0f, 600.0f});
     Caption(*card, "LevelCaption", Centre, {0.0f, -220.0f}, 820.0f, 48.0f, Dim, InterfaceText::Level);
@@ -338,30 +344,31 @@ void BuildLevelPassed(GameObject& canvas, UiController& ui) {
     ui.LevelGemsText = gems;
     ui.LevelGemsWords = CatalogueText(InterfaceText::GemsCollected);
     ui.DoubleLevelGemsButton = PlayControl(*panel, "DoubleLevelGemsButton", Top, {0.0f, 1150.0f}, {560.0f, 130.0f},
-                                       InterfaceText::DoubleGems, 54.0f, Gold, Ink,
+                                       InterfaceText::DoubleGems, 50.0f, Gold, Ink,
                                        OfferVideo(ui, AdmobManager::RewardAdType::DoubleLevelGems));
     Control(*panel, "NextLevelButton", Top, {0.0f, 1320.0f}, {560.0f, 150.0f}, InterfaceText::NextLevel, 64.0f, Go, Ink,
             On(ui, [](UiController& u) { u.Restart(false); }));
 
-    // Over the level panel; only its OK control closes it.
+    // Over the level panel; only its OK control closes it. Its card covers the level's card and
+    // both of its buttons, so that none of them seems to be offered beside the new ball.
     GameObject* reward = Screen(*panel, "LevelsPassedRewardPanel", true);
-    GameObject* rewardCard = Card(*reward, "Card", 900.0f, {800.0f, 800.0f});
-    Caption(*rewardCard, "Title", Centre, {0.0f, -300.0f}, 760.0f, 90.0f, Gold, InterfaceText::NewBall);
-    CatPicture(*rewardCard, "Ball", -40.0f, 280.0f);
-    Caption(*rewardCard, "Text", Centre, {0.0f, 165.0f}, 760.0f, 44.0f, White, InterfaceText::CatBallIsYours, false);
-    Control(*rewardCard, "RewardOkButton", Centre, {0.0f, 295.0f}, {400.0f, 130.0f}, InterfaceText::Ok, 64.0f, Go, Ink,
+    GameObject* rewardCard = Card(*reward, "Card", 910.0f, {880.0f, 1040.0f});
+    Caption(*rewardCard, "Title", Centre, {0.0f, -380.0f}, 820.0f, 90.0f, Gold, InterfaceText::NewBall);
+    BallPicture(*rewardCard, "Ball", -70.0f, 400.0f, catalogue, BallName::Cat);
+    Caption(*rewardCard, "Text", Centre, {0.0f, 205.0f}, 820.0f, 44.0f, White, InterfaceText::CatBallIsYours, false);
+    Control(*rewardCard, "RewardOkButton", Centre, {0.0f, 360.0f}, {400.0f, 130.0f}, InterfaceText::Ok, 64.0f, Go, Ink,
             On(ui, &UiController::RewardForLevelsOkButton));
     reward->SetActive(false);
     ui.LevelsPassedRewardPanel = reward;
 }
 
-void BuildPrompts(GameObject& canvas, UiController& ui) {
+void BuildPrompts(GameObject& canvas, UiController& ui, const std::vector<BallAsset>& catalogue) {
     GameObject* exit = Screen(canvas, "ExitPanel", true);
     GameObject* exitCard = Card(*exit, "Card", 900.0f, {840.0f, 480.0f});
     Caption(*exitCard, "Title", Centre, {0.0f, -100.0f}, 800.0f, 64.0f, White, InterfaceText::QuitQuestion);
-    Control(*exitCard, "CancelQuitButton", Centre, {-195.0f, 100.0f}, {340.0f, 130.0f}, InterfaceText::Cancel, 54.0f, Plain, Ink,
+    Control(*exitCard, "CancelQuitButton", Centre, {-200.0f, 100.0f}, {380.0f, 130.0f}, InterfaceText::Cancel, 50.0f, Plain, Ink,
             On(ui, &UiController::CancelQuit));
-    Control(*exitCard, "QuitButton", Centre, {195.0f, 100.0f}, {340.0f, 130.0f}, InterfaceText::Quit, 54.0f, Stop, Ink,
+    Control(*exitCard, "QuitButton", Centre, {200.0f, 100.0f}, {380.0f, 130.0f}, InterfaceText::Quit, 50.0f, Stop, Ink,
             On(ui, &UiController::Quit));
 
     GameObject* rate = Screen(canvas, "RateUsPanel", true);
@@ -372,7 +379,7 @@ void BuildPrompts(GameObject& canvas, UiController& ui) {
             On(ui, &UiController::RateUsYes));
     Control(*rateCard, "RateNoButton", Centre, {195.0f, 70.0f}, {340.0f, 130.0f}, InterfaceText::No, 56.0f, Plain, Ink,
             On(ui, &UiController::RateUsNo));
-    Control(*rateCard, "RateLaterButton", Centre, {0.0f, 235.0f}, {340.0f, 110.0f}, InterfaceText::RateLater, 48.0f,
+    Control(*rateCard, "RateLaterButton", Centre, {0.0f, 235.0f}, {420.0f, 110.0f}, InterfaceText::RateLater, 48.0f,
             {1.0f, 1.0f, 1.0f, 0.16f}, White, On(ui, &UiController::RateUsLater));
 
     GameObject* notice = Screen(canvas, "NotificationReward", true);
@@ -380,11 +387,14 @@ void BuildPrompts(GameObject& canvas, UiController& ui) {
     Caption(*noticeCard, "Title", Centre, {0.0f, -270.0f}, 760.0f, 84.0f, Gold, InterfaceText::YourReward);
     GameObject* gemsPicture = UiObject(*noticeCard, "NotificationRewardGemsImage", Centre, Centre, Centre,
                                        {0.0f, -30.0f}, {600.0f, 260.0f});
-    GameObject* gem = UiObject(*gemsPicture, "Gem", Centre, Centre, Centre, {-130.0f, 0.0f}, {160.0f, 200.0f});
+    GameObject* gem = UiObject(*gemsPicture, "Gem", Centre, Centre, Centre, {-170.0f, 0.0f}, {160.0f, 200.0f});
     GemPicture(*gem, GemBlue);
-    Caption(*gemsPicture, "Amount", Centre, {90.0f, 0.0f}, 300.0f, 120.0f, White, "+50");
+    Caption(*gemsPicture, "Amount", Centre, {80.0f, 0.0f}, 300.0f, 120.0f, White, "+50");
     ui.NotificationRewardGemsImage = gemsPicture;
-    ui.NotificationRewardBugImage = CatPicture(*noticeCard, "NotificationRewardBugImage", -30.0f, 260.0f);
+    // Shown in the gems' place when a reminder hands out a ball.
+    GameObject* ball = BallPicture(*noticeCard, "NotificationRewardBugImage", -30.0f, 300.0f, catalogue, BallName::Cat);
+    ball->SetActive(false);
+    ui.NotificationRewardBugImage = ball;
     Control(*noticeCard, "NotificationOkButton", Centre, {0.0f, 250.0f}, {400.0f, 130.0f}, InterfaceText::Ok, 64.0f, Go, Ink,
             On(ui, &UiController::BackToStart));
 }
@@ -416,8 +426,8 @@ void BuildMenuScreens(GameObject& canvas, UiController& ui, Shop& shop, const st
     BuildTutorial(canvas, ui);
     BuildStart(canvas, ui);
     BuildGameOver(canvas, ui);
-    BuildLevelPassed(canvas, ui);
-    BuildPrompts(canvas, ui);
+    BuildLevelPassed(canvas, ui, catalogue);
+    BuildPrompts(canvas, ui, catalogue);
     BuildNativeAd(canvas);
 }
 

@@ -105,19 +105,31 @@ engine::Image* Panel(GameObject& o, glm::vec4 color, float cornerRadius = 0.0f) 
 // A rounded button with a label; the label is its first text.
 engine::Button* LabelButton(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 position,
                             glm::vec2 size, glm::vec4 color, InterfaceText label, float fontSize,
-                            glm::vec4 labelColor = White, float labelShift = 0.0f) {
+                            glm::vec4 labelColor = White) {
     GameObject* o = UiObject(parent, name, anchor, anchor, {0.5f, 0.5f}, position, size);
     Panel(*o, color, size.y * 0.5f);
-    BindText(*Label(*o, name + "Label", {0.5f, 0.5f}, {labelShift, 0.0f}, size, fontSize, labelColor), label);
+    BindText(*Label(*o, name + "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, {size.x - 2.0f * ButtonPadding(size.y), size.y},
+                    fontSize, labelColor),
+             label);
     return o->AddComponent<engine::Button>();
+}
+
+// The play mark at the left end of a video offer of `size`, and its label in the rest.
+void PlayMarkAndLabel(GameObject& offer, engine::Text& label, glm::vec2 size, const BallSprite& play, glm::vec4 tint) {
+    const float mark = size.y * 0.45f;
+    const IconAndLabel row = LayIconAndLabel(size, mark, label.fontSize);
+    auto* rect = label.gameObject().GetComponent<engine::RectTransform>();
+    rect->anchoredPosition.x = row.labelX;
+    rect->sizeDelta.x = row.labelWidth;
+    Picture(offer, "Play", {0.5f, 0.5f}, {row.iconX, 0.0f}, glm::vec2(mark), play, tint);
 }
 
 // An offer of gems for a rewarded video: the play mark at the left, the label beside it.
 engine::Button* GemsVideoButton(GameObject& parent, UiController& ui, const std::string& name, glm::vec2 position,
                                 glm::vec2 size, InterfaceText label, float fontSize, const BallSprite& play) {
-    engine::Button* button =
-        LabelButton(parent, name, {0.5f, 0.0f}, position, size, VideoOrange, label, fontSize, White, 36.0f);
-    Picture(button->gameObject(), "Play", {0.0f, 0.5f}, {size.y * 0.6f, 0.0f}, glm::vec2(size.y * 0.45f), play);
+    engine::Button* button = LabelButton(parent, name, {0.5f, 0.0f}, position, size, VideoOrange, label, fontSize);
+    PlayMarkAndLabel(button->gameObject(), *button->gameObject().GetComponentInChildren<engine::Text>(true), size, play,
+                     White);
     button->AddListener([self = engine::Ref<UiController>(&ui)] {
         if (UiController* u = self.get()) u->ShowRewardedVideo(GemsVideo);
     });
@@ -147,8 +159,9 @@ engine::GameObject& GridButtonRoot(GameObject& root, glm::vec4 color) {
 engine::PrefabRef PrizeButtonTemplate(BallSpriteRef gem) {
     return engine::MakePrefab("PrizeButton", [gem](GameObject& root) {
         GridButtonRoot(root, BuyGreen);
-        Picture(root, "Gem", {0.5f, 0.5f}, {-62.0f, 0.0f}, {44.0f, 44.0f}, *gem);
-        engine::Text* price = Label(root, "Price", {0.5f, 0.5f}, {22.0f, 0.0f}, {150.0f, 70.0f}, 46, White);
+        const IconAndLabel row = LayIconAndLabel(GridButtonSize, 44.0f, 42.0f);
+        Picture(root, "Gem", {0.5f, 0.5f}, {row.iconX, 0.0f}, {44.0f, 44.0f}, *gem);
+        engine::Text* price = Label(root, "Price", {0.5f, 0.5f}, {row.labelX, 0.0f}, {row.labelWidth, 70.0f}, 42, White);
         price->alignment = engine::TextAlign::Center;
     });
 }
@@ -216,14 +229,15 @@ void BuildGemSection(GameObject& section, UiController& ui, Shop& shop, const Ba
     keeper->storeNotice = &notice->gameObject();
     notice->gameObject().SetActive(false);
     engine::Button* video = GemsVideoButton(section, ui, "GemsVideoButton", {0.0f, 1815.0f}, {680.0f, 120.0f},
-                                            InterfaceText::FreeGemsForVideo, 50, play);
+                                            InterfaceText::FreeGemsForVideo, 46, play);
     // In its place while no video can be shown: the same offer, greyed, and it does nothing.
     GameObject* idle = UiObject(section, "GemsVideoButtonInactive", {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f},
                                 {0.0f, 1815.0f}, {680.0f, 120.0f});
     Panel(*idle, VideoIdle, 60.0f)->raycastTarget = false;
-    BindText(*Label(*idle, "GemsVideoButtonInactiveLabel", {0.5f, 0.5f}, {36.0f, 0.0f}, {680.0f, 120.0f}, 50, Muted),
-             InterfaceText::FreeGemsForVideo);
-    Picture(*idle, "Play", {0.0f, 0.5f}, {72.0f, 0.0f}, glm::vec2(54.0f), play, Muted);
+    engine::Text* idleLabel =
+        Label(*idle, "GemsVideoButtonInactiveLabel", {0.5f, 0.5f}, {0.0f, 0.0f}, {680.0f, 120.0f}, 46, Muted);
+    BindText(*idleLabel, InterfaceText::FreeGemsForVideo);
+    PlayMarkAndLabel(*idle, *idleLabel, {680.0f, 120.0f}, play, Muted);
     keeper->videoActiveButton = &video->gameObject();
     keeper->videoInactiveButton = idle;
 }
@@ -279,7 +293,7 @@ void BuildShopPanel(GameObject& canvas, UiController& ui, Shop& shop, const Ball
     shop.SelectedButtonPrefab = SelectedButtonTemplate();
 
     engine::Button* video = GemsVideoButton(*balls, ui, "GemsButton", {0.0f, 1815.0f}, {680.0f, 120.0f},
-                                            InterfaceText::FreeGemsForVideo, 50, play);
+                                            InterfaceText::FreeGemsForVideo, 46, play);
     balls->AddComponent<RewardedVideoOffer>()->offer = &video->gameObject();
 }
 
@@ -320,12 +334,12 @@ void BuildBuyPanel(GameObject& canvas, UiController& ui, const std::vector<BallA
     }
     ui.BuyPanelImageHolder = &holder->transform();
 
-    Picture(*card, "PriceGem", {0.5f, 0.0f}, {-72.0f, 735.0f}, {70.0f, 70.0f}, *gem);
-    engine::Text* price = Label(*card, "BuyPanelPrizeText", {0.5f, 0.0f}, {92.0f, 735.0f}, {260.0f, 100.0f}, 76, White);
+    Picture(*card, "PriceGem", {0.5f, 0.0f}, {-92.0f, 735.0f}, {70.0f, 70.0f}, *gem);
+    engine::Text* price = Label(*card, "BuyPanelPrizeText", {0.5f, 0.0f}, {97.0f, 735.0f}, {260.0f, 100.0f}, 76, White);
     price->alignment = engine::TextAlign::Left;
     ui.BuyPanelPrizeText = price;
     ui.BuyPanelUnlockButton = LabelButton(*card, "BuyPanelUnlockButton", {0.5f, 0.0f}, {0.0f, 900.0f},
-                                          {560.0f, 136.0f}, BuyGreen, InterfaceText::Unlock, 60);
+                                          {560.0f, 136.0f}, BuyGreen, InterfaceText::Unlock, 54);
 }
 
 void BuildNotEnoughGemsPanel(GameObject& canvas, UiController& ui, const BallSpriteRef& gem, const BallSprite& cross,
@@ -336,7 +350,7 @@ void BuildNotEnoughGemsPanel(GameObject& canvas, UiController& ui, const BallSpr
     engine::Text* offer = Label(*card, "Offer", {0.5f, 0.0f}, {0.0f, 560.0f}, {760.0f, 150.0f}, 48, Muted, false);
     BindText(*offer, InterfaceText::VideoForGems);
     engine::Button* video =
-        GemsVideoButton(*card, ui, "WatchVideoButton", {0.0f, 760.0f}, {640.0f, 136.0f}, InterfaceText::WatchVideo, 56, play);
+        GemsVideoButton(*card, ui, "WatchVideoButton", {0.0f, 760.0f}, {640.0f, 136.0f}, InterfaceText::WatchVideo, 52, play);
     card->AddComponent<RewardedVideoOffer>()->offer = &video->gameObject();
 }
 

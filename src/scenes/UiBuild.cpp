@@ -33,4 +33,14 @@ engine::Text* Label(engine::GameObject& parent, const std::string& name, glm::ve
     return text;
 }
 
+float ButtonPadding(float height) { return height * 0.25f; }
+
+IconAndLabel LayIconAndLabel(glm::vec2 size, float iconWidth, float fontSize) {
+    const float pad = ButtonPadding(size.y);
+    const float left = -size.x * 0.5f + pad;
+    const float labelLeft = left + iconWidth + fontSize * 0.3f;
+    const float labelRight = size.x * 0.5f - pad;
+    return {left + iconWidth * 0.5f, (labelLeft + labelRight) * 0.5f, labelRight - labelLeft};
+}
+
 } // namespace velkar

@@ -18,4 +18,16 @@ engine::GameObject* Stretch(engine::GameObject& parent, const std::string& name)
 engine::Text* Label(engine::GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 position,
                     glm::vec2 size, float fontSize, glm::vec4 color, bool bold = true);
 
+// The room a caption keeps from the rounded ends of a pill-shaped button `height` high.
+float ButtonPadding(float height);
+
+// An icon at the left end of a button of `size`, and its label in the rest, a gap apart: the
+// centres from the button's centre (x) and the label's width, for a caption of `fontSize`.
+struct IconAndLabel {
+    float iconX = 0.0f;
+    float labelX = 0.0f;
+    float labelWidth = 0.0f;
+};
+IconAndLabel LayIconAndLabel(glm::vec2 size, float iconWidth, float fontSize);
+
 } // namespace velkar

@@ -1,8 +1,10 @@
 #pragma once
+#include "localisation/CustomFontType.h"
 #include "localisation/ScriptableTextContainer.h"
 
 #include "platform/device/AssetFiles.h"
 #include "platform/prefs/ScratchDir.h"
+#include "platform/render/FontFamily.h"
 
 #include <filesystem>
 #include <memory>
@@ -10,6 +12,16 @@
 #include <vector>
 
 namespace velkar::testing {
+
+// The font family the game sets a language of that type in.
+inline engine::FontFamily FamilyOf(CustomFontType type) {
+    switch (type) {
+    case CustomFontType::regualar: return engine::FontFamily::Regular;
+    case CustomFontType::regularExtended: return engine::FontFamily::Extended;
+    case CustomFontType::thai: return engine::FontFamily::Thai;
+    }
+    return engine::FontFamily::Regular;
+}
 
 // An asset folder of its own for the test's language files, made the asset root while it exists.
 class LanguageFolder {

@@ -1,5 +1,6 @@
 #include "scenes/InterfaceTexts.h"
 
+#include "localisation/LanguageFiles.h"
 #include "support/GameFixture.h"
 #include "support/Screens.h"
 
@@ -34,14 +35,7 @@ namespace {
 
 constexpr std::size_t TextCount = static_cast<std::size_t>(InterfaceText::Count);
 
-engine::FontFamily FamilyOf(CustomFontType type) {
-    switch (type) {
-    case CustomFontType::regualar: return engine::FontFamily::Regular;
-    case CustomFontType::regularExtended: return engine::FontFamily::Extended;
-    case CustomFontType::thai: return engine::FontFamily::Thai;
-    }
-    return engine::FontFamily::Regular;
-}
+using velkar::testing::FamilyOf;
 
 std::string Hex(const std::u32string& points) {
     std::string out;

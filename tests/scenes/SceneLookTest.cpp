@@ -4,14 +4,17 @@
 #include "scenes/FrameDrawing.h"
 #include "scenes/TrackModuleData.h"
 #include "scenes/TrackTemplates.h"
+#include "shop/ShopAssets.h"
 #include "track/ClosingGateScript.h"
 #include "track/FadeTint.h"
 #include "track/Levels.h"
+#include "ui/UiController.h"
 
 #include "platform/render/Camera.h"
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/render/Shapes.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Graphic.h"
 
 #include <gtest/gtest.h>
 
@@ -263,4 +266,42 @@ TEST(MainSceneLook, GatesTakeADarkShadeOfTheRoadAfterAThemeChange) {
     EXPECT_LT(ratio.r, 0.6f);
     EXPECT_NEAR(ratio.g, ratio.r, 0.01f);
     EXPECT_NEAR(ratio.b, ratio.r, 0.01f);
+}
+
+// The new ball's card stands over the level's card and its two buttons: none of them may show
+// through it or stick out below it, and it pictures the ball as the shop does.
+TEST(MainSceneLook, TheNewBallCardHidesTheLevelsCardAndShowsTheShopsCat) {
+    velkar::testing::FreshInstall install;
+    velkar::testing::TutorialDone();
+    velkar::testing::GameScene scene;
+    scene.Frames(20);
+    MainManager::uiController->ShowLevelPassedPanel(5, 7);
+    scene.Frames(1);
+    ASSERT_TRUE(velkar::testing::Shown(scene.Engine(), "LevelsPassedRewardPanel"));
+    engine::OffscreenRenderer renderer(540, 960);
+    engine::DrawList list;
+    BuildFrame(scene.Engine(), list);
+    renderer.Render(list);
+    // Canvas units are twice these pixels. Left of the ball's picture lie the level card's gem and
+    // texts; lower down, left of the OK button, the next-level button.
+    const Pixel card = renderer.ReadPixel(60, 300);
+    int other = 0;
+    for (int y = 300; y < 530; ++y) {
+        for (int x = 60; x < 160; ++x) other += renderer.ReadPixel(x, y) != card ? 1 : 0;
+    }
+    EXPECT_EQ(other, 0) << "the card is " << Show(card);
+    EXPECT_EQ(renderer.ReadPixel(140, 690), card) << "over the next-level button: " << Show(renderer.ReadPixel(140, 690));
+    EXPECT_LT(std::max({card.r, card.g, card.b}), 60) << Show(card);
+
+    const engine::Transform* rewardCard = scene.Engine().Find("LevelsPassedRewardPanel")->transform().Find("Card");
+    ASSERT_NE(rewardCard, nullptr);
+    const engine::Transform* ball = rewardCard->Find("Ball");
+    ASSERT_NE(ball, nullptr);
+    const auto* picture = ball->gameObject().GetComponent<engine::Image>();
+    ASSERT_NE(picture, nullptr);
+    const BallSpriteRef cat = ShopAssets::Find(BallName::Cat).ShopSprite;
+    ASSERT_NE(cat, nullptr);
+    EXPECT_EQ(picture->unitVertices, cat->unitVertices);
+    EXPECT_EQ(picture->indices, cat->indices);
+    EXPECT_EQ(picture->vertexColors, cat->vertexColors);
 }

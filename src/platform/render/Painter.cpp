@@ -159,13 +159,10 @@ void Painter::PaintAll(const DrawList& list, glm::vec2 output) {
     const bool letterboxed = !box.FillsOutput(output);
     const SDL_Rect viewport = ToRect(box);
     const SDL_Rect whole{0, 0, static_cast<int>(output.x), static_cast<int>(output.y)};
-    if (letterboxed) {
-        FillRect(whole, SDL_Color{0, 0, 0, 255});
-        FillRect(viewport, SDL_Color{clear.r, clear.g, clear.b, 255});
-        SetClip(&viewport);
-    } else {
-        FillRect(whole, SDL_Color{clear.r, clear.g, clear.b, 255});
-    }
+    // The bars show the same background as the canvas, so that a window of another shape shows
+    // the game's sky on either side rather than black.
+    FillRect(whole, SDL_Color{clear.r, clear.g, clear.b, 255});
+    if (letterboxed) SetClip(&viewport);
     if (box.size.x > 0.0f && box.size.y > 0.0f) {
         PaintWorld(list, box);
         PaintScreen(list, box);

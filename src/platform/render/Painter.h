@@ -16,8 +16,8 @@
 
 namespace engine {
 
-// Paints a draw list: the clear colour inside the letter-boxed canvas (black bars outside), the
-// world in perspective from far to near, then the screen items in order. Either on an SDL
+// Paints a draw list: the clear colour over the whole output, the bars beside a letter-boxed canvas
+// too, the world in perspective from far to near, then the screen items in order. Either on an SDL
 // renderer, with triangles through SDL_RenderGeometry batched while the blend mode stays the same,
 // or with our own SoftwareRaster straight into a surface's pixels. Quads that land axis-aligned on
 // screen are filled as rectangles, which both do fastest.

@@ -18,7 +18,6 @@ using namespace engine;
 namespace {
 
 using Pixel = glm::u8vec4;
-const Pixel Black{0, 0, 0, 255};
 const Pixel Sky{26, 51, 77, 255};   // clear colour (0.1, 0.2, 0.3), rounded
 const Pixel Red{255, 0, 0, 255};
 const Pixel Green{0, 255, 0, 255};
@@ -209,18 +208,19 @@ TEST_F(OffscreenRendererTest, CameraPlacementAndTurnMoveTheView) {
     EXPECT_PIXEL(renderer, 45, 80, Red);
 }
 
-TEST_F(OffscreenRendererTest, OtherAspectGetsBlackBarsAndEverythingStaysInside) {
-    OffscreenRenderer wide(160, 160); // the 9:16 canvas becomes 90 x 160 at x 35..124
+TEST_F(OffscreenRendererTest, OtherAspectGetsBarsOfTheBackgroundAndEverythingStaysInside) {
+    // The 9:16 canvas becomes 90 x 160 at x 35..124; the bars show the background, without the world.
+    OffscreenRenderer wide(160, 160);
     AddSquare(100.0f, {0, 0, 0}, {1, 0, 0, 1}); // covers far more than the view
     list.screen.push_back(Box(ScreenItem::Kind::Rect, {-500, 0}, {2080, 120}, {0, 1, 0, 1}));
     wide.Render(list);
-    EXPECT_PIXEL(wide, 10, 80, Black);
-    EXPECT_PIXEL(wide, 34, 5, Black);
-    EXPECT_PIXEL(wide, 150, 80, Black);
+    EXPECT_PIXEL(wide, 10, 80, Sky);
+    EXPECT_PIXEL(wide, 34, 5, Sky);
+    EXPECT_PIXEL(wide, 150, 80, Sky);
     EXPECT_PIXEL(wide, 35, 80, Red);
     EXPECT_PIXEL(wide, 124, 80, Red);
     EXPECT_PIXEL(wide, 35, 5, Green);
-    EXPECT_PIXEL(wide, 125, 5, Black);
+    EXPECT_PIXEL(wide, 125, 5, Sky);
 
     list.world.clear();
     wide.Render(list);
