@@ -261,12 +261,11 @@ int main(int argc, char** argv) {
     engine::Random::InitState(seed);
 
     engine::Engine engine;
-    engine::sdk::LocalSdkConfig sdkConfig = engine::sdk::LocalSdkConfig::FromSettings();
-    if (o.headless) {
-        // The stand-ins wait in real time, which a headless run outpaces many times over: they answer
-        // at once, so that a run of given frames and seed plays the same every time.
-        sdkConfig.dependencyCheckDelay = sdkConfig.tokenDelay = std::chrono::milliseconds(0);
-    }
+    const engine::sdk::LocalSdkConfig sdkConfig = engine::sdk::LocalSdkConfig::FromSettings();
+    // A play on a fixed step (the bench's too) outpaces real time many times over, so its stand-ins
+    // count their delays on the engine's clock and answer at the same frames every time; in a window
+    // they keep real time, as the real services do.
+    engine::Engine* const standInClock = fixedFrames || o.bench ? &engine : nullptr;
     std::unique_ptr<velkar::script::ScriptRunner> runner;
     if (script) {
         velkar::script::ScriptRunner::Hooks hooks;
@@ -283,9 +282,11 @@ int main(int argc, char** argv) {
         }
     }
     // Declared after the engine so that its worker threads are joined before the engine goes.
-    engine::sdk::LocalSdks sdks(sdkConfig);
-    engine::sdk::LocalGamesService gamesService(engine::sdk::LocalGamesServiceConfig::FromSettings());
-    engine::sdk::LocalStore store(engine, engine::sdk::LocalStoreConfig::FromSettings());
+    engine::sdk::LocalSdks sdks(sdkConfig, standInClock);
+    engine::sdk::LocalGamesService gamesService(engine::sdk::LocalGamesServiceConfig::FromSettings(), standInClock);
+    engine::sdk::LocalStoreConfig storeConfig = engine::sdk::LocalStoreConfig::FromSettings();
+    storeConfig.onEngineClock = standInClock != nullptr;
+    engine::sdk::LocalStore store(engine, std::move(storeConfig));
     engine::sdk::LocalAdsConfig adsConfig = engine::sdk::LocalAdsConfig::FromSettings();
     if (!o.record.empty() || !o.replay.empty()) {
         // An ad comes when a load has finished on the stand-in's own thread, a moment no recording
@@ -293,7 +294,7 @@ int main(int argc, char** argv) {
         adsConfig.enabled = false;
         engine::Log::Info("Ads are off in a recorded or replayed play");
     }
-    engine::sdk::LocalAds ads(adsConfig, &engine);
+    engine::sdk::LocalAds ads(adsConfig, standInClock);
     engine::sdk::LocalNotifications notifications({engine::AppPaths::RemindersFile(), o.fromNotification});
     notifications.ShowDue(engine::Clock::Now());
     // Reminders that fall due while the game runs show within half a minute.

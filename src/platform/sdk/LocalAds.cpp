@@ -3,7 +3,7 @@
 #include "platform/log/Log.h"
 #include "platform/runtime/Engine.h"
 #include "platform/sdk/AdOverlay.h"
-#include "platform/sdk/LocalWorkers.h"
+#include "platform/sdk/LocalWorker.h"
 #include "platform/settings/Settings.h"
 
 #include <atomic>
@@ -52,38 +52,10 @@ LocalAdsConfig LocalAdsConfig::FromSettings() {
 }
 
 struct LocalAds::Parts {
-    Parts(LocalAdsConfig c, Engine* engine) : config(std::move(c)), clock(engine), fill(config.fillSeed) {}
+    Parts(LocalAdsConfig c, Engine* engine) : config(std::move(c)), workers("Local ads", engine), fill(config.fillSeed) {}
 
-    // Runs `work` on a worker once the load delay has passed, on the clock when there is one.
-    void Later(std::function<void()> work) {
-        if (!clock) {
-            workers.After(config.loadDelay, std::move(work));
-            return;
-        }
-        const double due = clock->RealTime() + std::chrono::duration<double>(config.loadDelay).count();
-        std::lock_guard lock(mutex);
-        waiting.push_back({due, std::move(work)});
-    }
-
-    // From the clock's real-time listener: the loads due by now are run, and their notices are
-    // posted before the frame goes on.
-    void RunDue(double realTime) {
-        std::vector<std::function<void()>> ready;
-        {
-            std::lock_guard lock(mutex);
-            for (auto it = waiting.begin(); it != waiting.end();) {
-                if (it->first <= realTime) {
-                    ready.push_back(std::move(it->second));
-                    it = waiting.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-        }
-        if (ready.empty()) return;
-        for (auto& work : ready) workers.After(std::chrono::milliseconds(0), std::move(work));
-        if (!workers.WaitIdle(std::chrono::seconds(2))) Log::Warning("Local ads: a load took over 2 s to report");
-    }
+    // Runs `work` on the worker once the load delay has passed.
+    void Later(std::function<void()> work) { workers.After(config.loadDelay, std::move(work)); }
 
     // Called with every load asked for; true when this one is to be filled.
     bool TakeRequest(const AdRequest& request) {
@@ -120,14 +92,11 @@ struct LocalAds::Parts {
     }
 
     LocalAdsConfig config;
-    Engine* clock;
-    LocalWorkers workers;
+    LocalWorker workers;
     mutable std::mutex mutex;
     std::mt19937_64 fill;
     std::vector<std::vector<std::string>> requests;
     std::vector<std::weak_ptr<AdOverlay>> shown;
-    std::vector<std::pair<double, std::function<void()>>> waiting; // due real time, work
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     std::atomic<bool> initialised{false};
     std::atomic<bool> monitoring{false};
 };
@@ -322,16 +291,9 @@ LocalAds::LocalAds(LocalAdsConfig config, Engine* clock)
     : parts_(std::make_unique<Parts>(std::move(config), clock)), services_(std::make_unique<Services>(*parts_)) {
     if (installed) Log::Warning("Local ads installed twice; the newer ones serve");
     installed = this;
-    if (clock) {
-        // The engine keeps its listeners as long as it lives; this one goes quiet with the ads.
-        clock->AddRealTimeListener([parts = parts_.get(), alive = parts_->alive](double realTime) {
-            if (*alive) parts->RunDue(realTime);
-        });
-    }
 }
 
 LocalAds::~LocalAds() {
-    *parts_->alive = false;
     parts_->workers.Stop();
     // An ad still up would call into what goes now: it leaves the screen without a word.
     for (const std::weak_ptr<AdOverlay>& shown : parts_->TakeShown()) {

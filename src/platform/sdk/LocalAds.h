@@ -29,14 +29,14 @@ struct LocalAdsConfig {
 };
 
 // The ads SDK and the ad-monitoring SDK on the desktop, installed as the current ones while this
-// object lives. A load completes on a worker thread after `loadDelay`, filled or failed by a
+// object lives. A load completes on the stand-in's thread after `loadDelay`, filled or failed by a
 // seeded draw made when the load is asked for, so a run with the same seed and the same requests
 // fills the same loads. Given a `clock`, the delay is counted in that engine's real time and the
 // load completes at the first frame past it, before the frame goes on, so a headless run on a
 // fixed step gets its ads at the same frames every time; without one it is counted on the wall
-// clock. Showing a loaded ad pauses the engine that is current, puts an AdOverlay
+// clock (LocalWorker). Showing a loaded ad pauses the engine that is current, puts an AdOverlay
 // over the game and resumes the engine when it closes; the notices of a shown ad come from the
-// main thread, each before the resume. The destructor joins the workers (pending loads are
+// main thread, each before the resume. The destructor joins the thread (pending loads are
 // dropped), so this must go before whatever their notices post to.
 class LocalAds {
 public:

@@ -8,7 +8,7 @@
 #include "platform/prefs/AtomicFile.h"
 #include "platform/runtime/Engine.h"
 #include "platform/sdk/LeaderboardOverlay.h"
-#include "platform/sdk/LocalWorkers.h"
+#include "platform/sdk/LocalWorker.h"
 #include "platform/settings/Settings.h"
 
 #include <nlohmann/json.hpp>
@@ -121,15 +121,15 @@ LocalGamesServiceConfig LocalGamesServiceConfig::FromSettings() {
     return config;
 }
 
-LocalGamesService::LocalGamesService(LocalGamesServiceConfig config)
-    : config_(std::move(config)), workers_(std::make_unique<LocalWorkers>()) {
+LocalGamesService::LocalGamesService(LocalGamesServiceConfig config, Engine* clock)
+    : config_(std::move(config)), worker_(std::make_unique<LocalWorker>("Games service", clock)) {
     Load();
     if (installed) Log::Warning("Games service installed twice; the newer one serves");
     installed = this;
 }
 
 LocalGamesService::~LocalGamesService() {
-    workers_->Stop();
+    worker_->Stop();
     if (const auto shown = shown_.lock()) Overlays::Close(shown.get());
     if (installed == this) installed = nullptr;
 }
@@ -217,7 +217,7 @@ void LocalGamesService::Authenticate(Completion notice) {
     const bool active = activated_.load(std::memory_order_acquire);
     if (!active) Log::Error("Games service: sign-in asked for before the service was activated");
     const bool succeeds = active && !config_.signInFails;
-    workers_->After(config_.signInDelay, [this, succeeds, notice = std::move(notice)] {
+    worker_->After(config_.signInDelay, [this, succeeds, notice = std::move(notice)] {
         signedIn_.store(succeeds, std::memory_order_release);
         if (notice) notice(succeeds);
     });
@@ -225,7 +225,7 @@ void LocalGamesService::Authenticate(Completion notice) {
 
 void LocalGamesService::ReportProgress(std::string_view achievementId, double percent, Completion notice) {
     const bool accepted = SignedIn() && !achievementId.empty() && percent >= 0.0;
-    workers_->After(config_.reportDelay, [this, accepted, id = std::string(achievementId), percent,
+    worker_->After(config_.reportDelay, [this, accepted, id = std::string(achievementId), percent,
                                           notice = std::move(notice)] {
         if (accepted) {
             std::lock_guard lock(mutex_);
@@ -240,7 +240,7 @@ void LocalGamesService::ReportProgress(std::string_view achievementId, double pe
 
 void LocalGamesService::ReportScore(int64_t score, std::string_view leaderboardId, Completion notice) {
     const bool accepted = SignedIn() && !leaderboardId.empty();
-    workers_->After(config_.reportDelay, [this, accepted, score, id = std::string(leaderboardId),
+    worker_->After(config_.reportDelay, [this, accepted, score, id = std::string(leaderboardId),
                                           notice = std::move(notice)] {
         if (accepted) {
             std::lock_guard lock(mutex_);
@@ -275,7 +275,7 @@ void LocalGamesService::ShowLeaderboardUI() {
     if (Engine* engine = Engine::CurrentOrNull()) engine->NotifyPause(true, Engine::PauseSource::Overlay);
 }
 
-bool LocalGamesService::WaitForWorkers(std::chrono::milliseconds limit) { return workers_->WaitIdle(limit); }
+bool LocalGamesService::WaitForWorkers(std::chrono::milliseconds limit) { return worker_->WaitIdle(limit); }
 
 std::optional<double> LocalGamesService::Progress(std::string_view achievementId) const {
     std::lock_guard lock(mutex_);

@@ -12,9 +12,13 @@
 #include <string_view>
 #include <vector>
 
+namespace engine {
+class Engine;
+}
+
 namespace engine::sdk {
 
-class LocalWorkers;
+class LocalWorker;
 class LeaderboardOverlay;
 
 // How the desktop stand-in of the games service behaves.
@@ -41,15 +45,16 @@ struct LeaderboardEntry {
 // local profile that signs in after a delay (or fails to, when told to), the progress of each
 // achievement in percent, and leaderboards of the best scores, all kept in one file written
 // atomically after each change. A damaged file is logged and kept aside, never overwritten; one
-// that cannot be read at all is left alone and nothing is saved over it. Notices come from worker
-// threads, which the destructor stops and joins (a pending notice is then dropped), so it must go
-// before whatever those notices post to.
+// that cannot be read at all is left alone and nothing is saved over it. Notices come from a
+// thread of its own, which the destructor stops and joins (a pending notice is then dropped), so it
+// must go before whatever those notices post to. Given a `clock`, the delays are counted in that
+// engine's real time and answered at the first frame past them (LocalWorker).
 class LocalGamesService final : public GamesServiceSdk {
 public:
     // Scores kept per leaderboard; lower ones fall off.
     static constexpr std::size_t MaxEntries = 100;
 
-    explicit LocalGamesService(LocalGamesServiceConfig config);
+    explicit LocalGamesService(LocalGamesServiceConfig config, Engine* clock = nullptr);
     ~LocalGamesService() override;
     LocalGamesService(const LocalGamesService&) = delete;
     LocalGamesService& operator=(const LocalGamesService&) = delete;
@@ -77,7 +82,7 @@ private:
     void SaveLocked();
 
     LocalGamesServiceConfig config_;
-    std::unique_ptr<LocalWorkers> workers_;
+    std::unique_ptr<LocalWorker> worker_;
     mutable std::mutex mutex_;
     std::map<std::string, double, std::less<>> progress_;
     std::map<std::string, std::vector<LeaderboardEntry>, std::less<>> leaderboards_;

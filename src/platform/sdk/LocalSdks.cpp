@@ -2,11 +2,12 @@
 
 #include "platform/device/AppPaths.h"
 #include "platform/log/Log.h"
-#include "platform/sdk/LocalWorkers.h"
+#include "platform/sdk/LocalWorker.h"
 #include "platform/settings/Settings.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <random>
@@ -57,12 +58,12 @@ namespace {
 
 class LocalAnalytics final : public AnalyticsSdk {
 public:
-    LocalAnalytics(const LocalSdkConfig& config, LocalWorkers& workers, EventsFile& events)
-        : config_(config), workers_(workers), events_(events) {}
+    LocalAnalytics(const LocalSdkConfig& config, LocalWorker& worker, EventsFile& events)
+        : config_(config), worker_(worker), events_(events) {}
 
     void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> notice) override {
         const DependencyStatus status = config_.dependencyStatus;
-        workers_.After(config_.dependencyCheckDelay, [notice = std::move(notice), status] {
+        worker_.After(config_.dependencyCheckDelay, [notice = std::move(notice), status] {
             if (notice) notice(status);
         });
     }
@@ -75,14 +76,14 @@ public:
 
 private:
     const LocalSdkConfig& config_;
-    LocalWorkers& workers_;
+    LocalWorker& worker_;
     EventsFile& events_;
     std::atomic<bool> collecting_{true}; // the SDK collects until told otherwise
 };
 
 class LocalPushMessaging final : public PushMessagingSdk {
 public:
-    LocalPushMessaging(const LocalSdkConfig& config, LocalWorkers& workers) : config_(config), workers_(workers) {
+    LocalPushMessaging(const LocalSdkConfig& config, LocalWorker& worker) : config_(config), worker_(worker) {
         std::random_device random;
         static constexpr char digits[] = "0123456789abcdef";
         for (int i = 0; i < 64; ++i) token_ += digits[random() % 16];
@@ -93,7 +94,7 @@ public:
     // The token is this installation's already, so a new subscriber is told it soon after.
     void SubscribeTokenReceived(TokenHandler handler) override {
         if (!handler) return;
-        workers_.After(config_.tokenDelay, [this, handler = std::move(handler)] {
+        worker_.After(config_.tokenDelay, [this, handler = std::move(handler)] {
             handler(this, TokenReceivedEventArgs{token_});
         });
     }
@@ -104,7 +105,7 @@ public:
     }
 
     void Deliver(PushMessage message) {
-        workers_.After(std::chrono::milliseconds(0), [this, message = std::move(message)] {
+        worker_.After(std::chrono::milliseconds(0), [this, message = std::move(message)] {
             std::vector<MessageHandler> handlers;
             {
                 std::lock_guard lock(mutex_);
@@ -117,7 +118,7 @@ public:
 
 private:
     const LocalSdkConfig& config_;
-    LocalWorkers& workers_;
+    LocalWorker& worker_;
     std::string token_;
     std::mutex mutex_;
     std::vector<MessageHandler> messageHandlers_;
@@ -230,8 +231,8 @@ private:
 } // namespace
 
 struct LocalSdks::Parts {
-    Parts(const LocalSdkConfig& config, LocalWorkers& workers, EventsFile& events)
-        : analytics(config, workers, events), push(config, workers), social(config, events), usage(events),
+    Parts(const LocalSdkConfig& config, LocalWorker& worker, EventsFile& events)
+        : analytics(config, worker, events), push(config, worker), social(config, events), usage(events),
           install(events), attribution(events) {}
     LocalAnalytics analytics;
     LocalPushMessaging push;
@@ -241,21 +242,21 @@ struct LocalSdks::Parts {
     LocalAttribution attribution;
 };
 
-LocalSdks::LocalSdks(LocalSdkConfig config)
-    : config_(std::move(config)), workers_(std::make_unique<LocalWorkers>()),
+LocalSdks::LocalSdks(LocalSdkConfig config, Engine* clock)
+    : config_(std::move(config)), worker_(std::make_unique<LocalWorker>("Local event SDKs", clock)),
       events_(std::make_unique<EventsFile>(config_.eventsFile)),
-      parts_(std::make_unique<Parts>(config_, *workers_, *events_)) {
+      parts_(std::make_unique<Parts>(config_, *worker_, *events_)) {
     if (installed) Log::Warning("Local SDKs installed twice; the newer ones serve");
     installed = this;
 }
 
 LocalSdks::~LocalSdks() {
-    workers_->Stop();
+    worker_->Stop();
     if (installed == this) installed = nullptr;
 }
 
 void LocalSdks::DeliverPushMessage(PushMessage message) { parts_->push.Deliver(std::move(message)); }
-bool LocalSdks::WaitForWorkers(std::chrono::milliseconds limit) { return workers_->WaitIdle(limit); }
+bool LocalSdks::WaitForWorkers(std::chrono::milliseconds limit) { return worker_->WaitIdle(limit); }
 std::string LocalSdks::PushToken() const { return parts_->push.Token(); }
 
 AnalyticsSdk& LocalSdks::Analytics() { return parts_->analytics; }

@@ -11,6 +11,10 @@
 #include <memory>
 #include <string>
 
+namespace engine {
+class Engine;
+}
+
 namespace engine::sdk {
 
 // How the desktop stand-ins of the event SDKs behave.
@@ -26,15 +30,16 @@ struct LocalSdkConfig {
     static LocalSdkConfig FromSettings();
 };
 
-class LocalWorkers;
+class LocalWorker;
 
 // The stand-ins of the analytics, push-messaging, social, usage-analytics, install-attribution and
 // attribution SDKs, installed as the current ones while this object lives. Their notices come
-// from worker threads of their own, which the destructor stops and joins (a pending notice is
-// then dropped), so it must go before whatever those notices post to.
+// from a thread of their own, which the destructor stops and joins (a pending notice is then
+// dropped), so it must go before whatever those notices post to. Given a `clock`, their delays
+// are counted in that engine's real time and answered at the first frame past them (LocalWorker).
 class LocalSdks {
 public:
-    explicit LocalSdks(LocalSdkConfig config);
+    explicit LocalSdks(LocalSdkConfig config, Engine* clock = nullptr);
     ~LocalSdks();
     LocalSdks(const LocalSdks&) = delete;
     LocalSdks& operator=(const LocalSdks&) = delete;
@@ -42,7 +47,7 @@ public:
     const LocalSdkConfig& Config() const { return config_; }
     // Delivers a push message to the subscribers, from a worker thread, as one arriving would.
     void DeliverPushMessage(PushMessage message);
-    // Waits at most `limit` for every worker started so far to finish; false when some still run.
+    // Waits at most `limit` for every notice due so far to be handed over; false when some are not.
     bool WaitForWorkers(std::chrono::milliseconds limit);
     // The token handed to subscribers; tests look for it where it must not be.
     std::string PushToken() const;
@@ -58,7 +63,7 @@ public:
 
 private:
     LocalSdkConfig config_;
-    std::unique_ptr<LocalWorkers> workers_;
+    std::unique_ptr<LocalWorker> worker_;
     std::unique_ptr<EventsFile> events_;
     std::unique_ptr<Parts> parts_;
 };

@@ -3,7 +3,7 @@
 #include "platform/device/AppPaths.h"
 #include "platform/log/Log.h"
 #include "platform/runtime/Engine.h"
-#include "platform/sdk/LocalWorkers.h"
+#include "platform/sdk/LocalWorker.h"
 #include "platform/sdk/StoreLedger.h"
 #include "platform/sdk/StoreSheet.h"
 #include "platform/settings/Settings.h"
@@ -11,16 +11,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <functional>
 #include <iomanip>
-#include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
-#include <thread>
 
 namespace engine::sdk {
 namespace {
@@ -28,77 +25,6 @@ namespace {
 constexpr std::string_view StoreName = "Local store";
 
 PurchasingSdk* installed = nullptr;
-
-// One thread that runs jobs in the order they were posted, each after its delay. Stopping skips
-// the delays but still runs what is queued, so no ledger write asked for is lost (LocalWorkers
-// runs each piece on a thread of its own and drops the waiting ones, which the ledger cannot have).
-class SerialWorker {
-public:
-    SerialWorker() : thread_([this] { Run(); }) {}
-    ~SerialWorker() { Stop(); }
-    SerialWorker(const SerialWorker&) = delete;
-    SerialWorker& operator=(const SerialWorker&) = delete;
-
-    void Post(std::chrono::milliseconds delay, std::function<void()> work) {
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back({std::chrono::steady_clock::now() + delay, std::move(work)});
-        }
-        wake_.notify_all();
-    }
-
-    bool WaitIdle(std::chrono::milliseconds limit) {
-        std::unique_lock lock(mutex_);
-        return idle_.wait_for(lock, limit, [this] { return jobs_.empty() && !busy_; });
-    }
-
-    void Stop() {
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_) return;
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-
-private:
-    struct Job {
-        std::chrono::steady_clock::time_point due;
-        std::function<void()> work;
-    };
-
-    void Run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            if (jobs_.empty()) {
-                idle_.notify_all();
-                if (stopping_) return;
-                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                continue;
-            }
-            if (!stopping_ && std::chrono::steady_clock::now() < jobs_.front().due) {
-                wake_.wait_until(lock, jobs_.front().due);
-                continue;
-            }
-            Job job = std::move(jobs_.front());
-            jobs_.pop_front();
-            busy_ = true;
-            lock.unlock();
-            job.work();
-            lock.lock();
-            busy_ = false;
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::deque<Job> jobs_;
-    bool busy_ = false;
-    bool stopping_ = false;
-    std::thread thread_; // last: it starts when everything above exists
-};
 
 // "0.99" to 99; the settings' form has checked the shape, this checks again.
 std::optional<int64_t> ParseCents(const std::string& text) {
@@ -216,7 +142,8 @@ struct LocalStore::Core : std::enable_shared_from_this<Core> {
     const LocalStoreConfig config;
     StoreLedger ledger;
     std::atomic<std::size_t> owedSeen{0};
-    SerialWorker worker;
+    // Its queued work is finished when it stops, so that no ledger write asked for is lost.
+    LocalWorker worker{"Local store", config.onEngineClock ? &engine : nullptr, LocalWorker::AtStop::Finish};
 
     // Main thread only.
     std::weak_ptr<StoreListener> listener;
@@ -250,7 +177,7 @@ struct LocalStore::Core : std::enable_shared_from_this<Core> {
         initializeCalled = true;
         listener = newListener;
         Log::Info("Local store: initialising with " + std::to_string(definitions.size()) + " products");
-        worker.Post(config.initDelay, [this, definitions = std::move(definitions)]() mutable {
+        worker.After(config.initDelay, [this, definitions = std::move(definitions)]() mutable {
             ledger.Load();
             std::vector<StoreLedger::Entry> owed = ledger.Owed();
             owedSeen = owed.size();
@@ -317,7 +244,7 @@ struct LocalStore::Core : std::enable_shared_from_this<Core> {
     }
 
     void CompleteOnWorker(std::string transaction) {
-        worker.Post(std::chrono::milliseconds(0), [this, transaction = std::move(transaction)] {
+        worker.After(std::chrono::milliseconds(0), [this, transaction = std::move(transaction)] {
             const bool completed = ledger.Complete(transaction);
             owedSeen = ledger.Owed().size();
             if (!completed) return;
@@ -362,12 +289,12 @@ struct LocalStore::Core : std::enable_shared_from_this<Core> {
         if (!confirmed) return Fail(product, PurchaseFailureReason::UserCancelled);
         if (config.purchaseFailure) {
             // The store's answer comes back from its own thread, as a payment service's would.
-            worker.Post(std::chrono::milliseconds(0), [this, product, reason = *config.purchaseFailure] {
+            worker.After(std::chrono::milliseconds(0), [this, product, reason = *config.purchaseFailure] {
                 Fail(product, reason);
             });
             return;
         }
-        worker.Post(std::chrono::milliseconds(0), [this, product] {
+        worker.After(std::chrono::milliseconds(0), [this, product] {
             StoreLedger::Entry entry{NewTransactionId(), product.definition.id};
             if (!ledger.AddOwed(entry)) {
                 // Nothing recorded, nothing charged: the purchase fails rather than go unproved.

@@ -35,6 +35,9 @@ struct LocalStoreConfig {
     std::optional<PurchaseFailureReason> purchaseFailure; // every confirmed purchase fails so
     std::string ledgerFile;
     std::locale locale = PlayerLocale(); // how prices are written
+    // The delays counted in the engine's real time and answered at the first frame past them, as a
+    // play on a fixed step needs (LocalWorker); otherwise on the wall clock.
+    bool onEngineClock = false;
 
     // From the settings "purchases.productIds", "purchases.titles", "purchases.prices" (amounts
     // such as "0.99"), "purchases.currencySymbol", "purchases.initDelayMs", "purchases.initFailure",

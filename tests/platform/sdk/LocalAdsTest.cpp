@@ -4,7 +4,6 @@
 #include "platform/prefs/ScratchDir.h"
 #include "platform/runtime/Engine.h"
 #include "platform/sdk/AdOverlay.h"
-#include "platform/sdk/LocalWorkers.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Overlay.h"
 
@@ -206,25 +205,6 @@ TEST(LocalAdsTest, OnAnEnginesClockALoadEndsAtTheFirstFramePastItsDelay) {
         EXPECT_TRUE(ad->IsLoaded()) << "the frame that reaches half a second";
         EXPECT_EQ(load.loaded, 1);
     }
-}
-
-// A session loads an ad every few seconds for hours; the threads that did so must not pile up.
-TEST(LocalWorkersTest, FinishedThreadsAreJoinedAsNewWorkComes) {
-    engine::sdk::LocalWorkers workers;
-    std::atomic<int> done{0};
-    for (int i = 0; i < 40; ++i) {
-        workers.After(0ms, [&done] { ++done; });
-        ASSERT_TRUE(workers.WaitIdle(2s));
-    }
-    EXPECT_EQ(done, 40);
-    EXPECT_LE(workers.ThreadCount(), 1u);
-
-    workers.After(10s, [&done] { ++done; });
-    workers.Stop(); // wakes the waiting one, which skips its work
-    EXPECT_EQ(done, 40);
-    workers.After(0ms, [&done] { ++done; });
-    EXPECT_TRUE(workers.WaitIdle(100ms));
-    EXPECT_EQ(done, 40) << "nothing starts once stopped";
 }
 
 namespace {

@@ -119,6 +119,52 @@ TEST(LocalGamesServiceTest, SignInAnswersFromAWorkerAfterTheDelayWithTheConfigur
     }
 }
 
+// On an engine's clock, as in a play on a fixed step, the sign-in and the reports answer at the
+// frames that reach their delays, however little wall time those frames took.
+TEST(LocalGamesServiceTest, OnAnEnginesClockTheAnswersComeAtTheFramesThatReachTheirDelays) {
+    ScratchDir dir;
+    engine::Engine clock;
+    LocalGamesServiceConfig config = Config(dir);
+    config.signInDelay = 400ms; // 24 frames of 1/60 s
+    config.reportDelay = 50ms;  // 3 frames
+    LocalGamesService service(config, &clock);
+    Activate(service);
+    Answer signIn;
+    service.Authenticate(signIn.Notice());
+    for (int frame = 1; frame <= 23; ++frame) {
+        clock.Step(1.0f / 60.0f);
+        ASSERT_FALSE(service.SignedIn()) << "frame " << frame;
+    }
+    clock.Step(1.0f / 60.0f);
+    EXPECT_TRUE(service.SignedIn());
+    EXPECT_EQ(signIn.result, 1);
+    Answer report;
+    service.ReportProgress(Achievement, 100.0, report.Notice());
+    clock.Step(1.0f / 60.0f);
+    clock.Step(1.0f / 60.0f);
+    EXPECT_EQ(report.result, -1);
+    clock.Step(1.0f / 60.0f);
+    EXPECT_EQ(report.result, 1);
+    EXPECT_NE(report.thread, std::this_thread::get_id()) << "answered from the service's own thread";
+}
+
+// Answers still to come wait in one queue: a burst of reports holds no thread of its own each.
+TEST(LocalGamesServiceTest, ReportsWaitingForTheirAnswersShareOneThread) {
+    ScratchDir dir;
+    LocalGamesServiceConfig config = Config(dir);
+    config.reportDelay = 600'000ms;
+    LocalGamesService service(config);
+    SignIn(service);
+    const auto threads = [] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++count;
+        return count;
+    };
+    const std::size_t before = threads();
+    for (int i = 0; i < 300; ++i) service.ReportScore(i, Board, {});
+    EXPECT_LE(threads(), before + 1);
+}
+
 // Reports before a sign-in are refused and change nothing; afterwards progress is kept per
 // identifier, only grows and stops at 100, and scores rank best first, an earlier equal score first.
 TEST(LocalGamesServiceTest, ReportsNeedASignInThenKeepProgressAndRankScores) {
