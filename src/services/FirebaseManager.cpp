@@ -21,6 +21,8 @@ void FirebaseManager::Initialize() {
     engine::sdk::AnalyticsSdk* sdk = engine::sdk::Analytics();
     if (!sdk) {
         engine::Log::Error("Could not resolve all Firebase dependencies: no analytics SDK installed");
+        // Nothing will ever answer, so nobody is to wait for an answer.
+        checkFailed = true;
         return;
     }
     if (checkStarted.exchange(true)) return;

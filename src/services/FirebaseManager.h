@@ -23,7 +23,8 @@ public:
     // Starts the check; its outcome is applied on the main thread of the current engine, in a later
     // frame. Further calls do nothing: the check is made once.
     static void Initialize();
-    // Whether the start-up check has answered with a failure; such a check is never made again.
+    // Whether the start-up check has answered with a failure, or could not be made for want of an
+    // analytics SDK; such a check is never made again.
     static bool DependencyCheckFailed();
     // The next-day check, run once readiness is reached. Main thread.
     static void FirebaseInitialized();

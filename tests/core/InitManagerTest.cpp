@@ -223,20 +223,26 @@ TEST_F(BootTest, ALostOrBrokenLaunchCountIsNoSecondFirstLaunch) {
 }
 
 // The main scene comes once the splash is done and analytics is ready, whichever is later; a failed
-// check does not hold the player, nor does one that never answers, past its wait.
+// check or no analytics at all does not hold the player, nor does a check that never answers, past
+// its wait.
 TEST_F(BootTest, TheMainSceneWaitsForTheSplashAndForAnalytics) {
+    enum class Analytics { None, Fails, Silent, Flag };
     struct Case {
         const char* name;
+        Analytics analytics;
         double readyAt;  // game time the flag is raised; negative: never
-        bool failedCheck;
         double loadsFrom, loadsBy;
         const char* warning;
     };
     const Case cases[] = {
-        {"ready after 1 s", 1.0, false, 3.9, 3.9 + 2 * Step, nullptr},
-        {"ready after 10 s", 10.0, false, 10.0, 10.0 + 2 * Step, nullptr},
-        {"failed check", -1.0, true, 3.9, 3.9 + 2 * Step, "Analytics is unavailable; the game starts without it"},
-        {"never answers", -1.0, false, InitManager::AnalyticsWaitSeconds, InitManager::AnalyticsWaitSeconds + 2 * Step,
+        {"ready after 1 s", Analytics::Flag, 1.0, 3.9, 3.9 + 2 * Step, nullptr},
+        {"ready after 10 s", Analytics::Flag, 10.0, 10.0, 10.0 + 2 * Step, nullptr},
+        {"failed check", Analytics::Fails, -1.0, 3.9, 3.9 + 2 * Step,
+         "Analytics is unavailable; the game starts without it"},
+        {"no analytics SDK", Analytics::None, -1.0, 3.9, 3.9 + 2 * Step,
+         "Analytics is unavailable; the game starts without it"},
+        {"never answers", Analytics::Silent, -1.0, InitManager::AnalyticsWaitSeconds,
+         InitManager::AnalyticsWaitSeconds + 2 * Step,
          "Analytics has not said it is ready after 15 s; the game starts without it"},
     };
     for (const Case& c : cases) {
@@ -244,20 +250,18 @@ TEST_F(BootTest, TheMainSceneWaitsForTheSplashAndForAnalytics) {
         engine::Engine e;
         FirebaseManager::ResetForNewProcess();
         std::unique_ptr<engine::sdk::LocalSdks> services;
-        if (c.failedCheck) {
+        if (c.analytics != Analytics::None) {
             engine::sdk::LocalSdkConfig config;
             config.eventsFile = dir.File("events.jsonl");
-            config.dependencyCheckDelay = std::chrono::milliseconds(0);
+            // The flag cases raise the readiness themselves; their check answers after the test.
+            config.dependencyCheckDelay = std::chrono::milliseconds(c.analytics == Analytics::Fails ? 0 : 600'000);
             config.dependencyStatus = engine::sdk::DependencyStatus::UnavailableOther;
-            services = std::make_unique<engine::sdk::LocalSdks>(config);
+            services = std::make_unique<engine::sdk::LocalSdks>(config, &e);
         }
         velkar::RegisterBootScene(e);
         e.RegisterScene(velkar::MainSceneIndex, "Main", [](engine::Engine& m) { m.CreateObject("MainMarker"); });
         engine::Log::Capture log;
         e.LoadScene(velkar::BootSceneIndex);
-        if (services) {
-            ASSERT_TRUE(services->WaitForWorkers(std::chrono::seconds(30)));
-        }
         std::optional<double> loadedAt;
         while (!loadedAt && e.Time() < 30.0) {
             if (c.readyAt >= 0.0 && e.Time() >= c.readyAt) FirebaseManager::FirebaseIsReady.store(true);
