@@ -110,13 +110,14 @@ TEST_F(EventServicesTest, APlayOfTheMainSceneReportsItsEventsAndNoSecrets) {
     EXPECT_EQ(Strings(names.begin() + static_cast<long>(before), names.end()),
               (Strings{"level_0_completed", "level_3_completed"}));
     EXPECT_EQ(std::count(names.begin(), names.end(), "next_day_login"), 0) << "not on the first day";
-    // Attribution started first, told the player (by the device id, which is not written) and the application.
+    // Attribution started first, told the player and the application (by the device id and the
+    // package id, neither of which is written).
     ASSERT_EQ(Names("attribution"), Strings{"sdk_initialised"});
     EXPECT_EQ(Lines().front().at("service"), "attribution");
     for (const auto& line : Lines()) {
         if (line.at("service") != "attribution") continue;
         EXPECT_EQ(line.at("parameters"), (nlohmann::json{{"callbackObject", "AppsFlyerTrackerCallbacks"},
-                                                         {"appId", engine::Settings::GetString("store.packageId")},
+                                                         {"appIdSet", true},
                                                          {"customerUserIdSet", true}}));
     }
     Settle();
@@ -125,7 +126,7 @@ TEST_F(EventServicesTest, APlayOfTheMainSceneReportsItsEventsAndNoSecrets) {
     const std::string events = velkar_test::ReadBytes(dir.File("events.jsonl"));
     std::vector<std::string> secrets = {sdks->PushToken(), engine::DeviceId::UniqueIdentifier()};
     for (const char* key : {"usageAnalytics.apiKey", "installAttribution.apiKey", "attribution.devKey", "social.appId",
-                            "device.idSalt", "ads.appId", "adMonitoring.appKey"}) {
+                            "device.idSalt", "ads.appId", "adMonitoring.appKey", "store.packageId"}) {
         secrets.push_back(engine::Settings::GetString(key));
     }
     for (const std::string& secret : secrets) {

@@ -205,10 +205,10 @@ private:
 class LocalAttribution final : public AttributionSdk {
 public:
     explicit LocalAttribution(EventsFile& events) : events_(events) {}
-    // The user id and keys stay with the SDK: they are identifiers, not event content.
+    // The user id, the keys and the application's store identifier stay with the SDK: they are
+    // identifiers, not event content; the start-up record only says whether they were given.
     void SetCustomerUserId(std::string_view id) override { customerUserId_ = id; }
     void SetDevKey(std::string_view key) override { devKey_ = key; }
-    // The application's store identifier is public; it goes with the start-up record.
     void SetAppId(std::string_view appId) override { appId_ = appId; }
     void Init(std::string_view devKey, std::string_view callbackObject) override {
         if (devKey.empty() || devKey != devKey_) {
@@ -217,7 +217,7 @@ public:
         }
         events_.Append("attribution", "sdk_initialised",
                        {{"callbackObject", callbackObject},
-                        {"appId", appId_},
+                        {"appIdSet", !appId_.empty()},
                         {"customerUserIdSet", !customerUserId_.empty()}});
     }
 
