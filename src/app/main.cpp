@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"auto", "software", "accelerated"}));
     app.add_flag("--bench", o.bench,
                  "Measure: time to the first presented frame, then --frames (default 1000000) frames of autopilot "
-                 "play as fast as they go, with object count and memory; exits 1 if either keeps growing");
+                 "play as fast as they go, with object count, memory and threads; exits 1 if any keeps growing");
     app.add_flag("--verbose", o.verbose, "Show every log line on the terminal, not only warnings and errors");
     app.add_option("--now", o.now, "Start the game's clock at this local date and time, for example 2027-01-05T10:00:00")
         ->check([](const std::string& v) {

@@ -155,7 +155,7 @@ TEST_F(CommandLineTest, BenchReportsAFlatRun) {
     const Result r = Run(DataDir() + " --headless --bench --seed 9 --frames 6000");
     ASSERT_EQ(r.status, 0) << r.output;
     for (const char* line : {"first frame presented (off-screen)", "frames: 6000", "resident memory:",
-                             "flat: objects yes, memory yes"}) {
+                             "threads: ", "flat: objects yes, memory yes, threads yes"}) {
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
     }
 }

@@ -31,6 +31,10 @@ int64_t ResidentKiB() { return StatusField("VmRSS"); }
 
 int64_t PeakResidentKiB() { return StatusField("VmHWM"); }
 
+int64_t ThreadCount() { return StatusField("Threads"); }
+
+int64_t VirtualKiB() { return StatusField("VmSize"); }
+
 double SecondsSinceProcessStart() {
     std::ifstream in("/proc/self/stat");
     std::string stat;
