@@ -59,18 +59,24 @@ struct LocalWorker::Core {
         }
     }
 
+    // Takes the earliest piece and does it with the lock let go meanwhile; what it holds is
+    // released before the lock is taken again.
+    void DoFirst(std::unique_lock<std::mutex>& lock) {
+        auto job = jobs.extract(jobs.begin());
+        JobsChangedLocked();
+        busy = true;
+        lock.unlock();
+        Do(job.mapped());
+        job = {};
+        lock.lock();
+        busy = false;
+    }
+
     void Run() {
         std::unique_lock lock(mutex);
         for (;;) {
             if (!jobs.empty() && (stopping || jobs.begin()->first <= LimitLocked())) {
-                auto job = jobs.extract(jobs.begin());
-                JobsChangedLocked();
-                busy = true;
-                lock.unlock();
-                Do(job.mapped());
-                job = {};
-                lock.lock();
-                busy = false;
+                DoFirst(lock);
                 continue;
             }
             idle.notify_all();
@@ -89,14 +95,7 @@ struct LocalWorker::Core {
         for (;;) {
             std::unique_lock lock(mutex);
             if (jobs.empty() || jobs.begin()->first > limit) break;
-            auto job = jobs.extract(jobs.begin());
-            JobsChangedLocked();
-            busy = true;
-            lock.unlock();
-            Do(job.mapped());
-            job = {};
-            lock.lock();
-            busy = false;
+            DoFirst(lock);
         }
         idle.notify_all();
     }
