@@ -50,6 +50,10 @@ CappedRead ReadCapped(const std::string& path, std::size_t maxBytes) {
         return Refused(State::Unreadable, std::string("its size cannot be read (") + std::strerror(errno) + ")");
     }
     if (!S_ISREG(info.st_mode)) return Refused(State::Unreadable, "it is not a regular file");
+    // A regular file: its reads may wait for the disk again, as reads of files do.
+    if (::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK) != 0) {
+        return Refused(State::Unreadable, std::string("it cannot be read in order (") + std::strerror(errno) + ")");
+    }
     if (static_cast<std::size_t>(info.st_size) > maxBytes) return Refused(State::TooLarge, TooLarge(maxBytes));
 
     CappedRead read;
