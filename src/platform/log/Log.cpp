@@ -1,13 +1,14 @@
 #include "platform/log/Log.h"
 
+#include "platform/files/WritableFile.h"
+
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
+#include <utility>
 
 namespace engine::Log {
 namespace {
@@ -17,9 +18,11 @@ struct Sinks {
     bool toStderr = true;
     bool verbose = false;
     std::string path;
-    std::ofstream file;
-    std::uintmax_t fileBytes = 0;
+    Files::WritableFile file;
     std::uintmax_t rotateBytes = DefaultRotateBytes;
+    // Since the file last failed, until a line is written to it again.
+    bool failing = false;
+    std::uintmax_t linesLost = 0;
     std::vector<std::vector<Line>*> captures;
 };
 
@@ -61,42 +64,69 @@ bool NeedsEscape(std::string_view text) {
     return false;
 }
 
-void OpenFile(Sinks& s, std::ios::openmode mode) {
-    s.file.open(s.path, mode);
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(s.path, ec);
-    s.fileBytes = ec ? 0 : size;
+void Emit(Sinks& s, Level level, std::string_view text, bool toStderr, bool toFile);
+
+// The file cannot hold the line, so it says so once where it still can, until a line gets through.
+void Failing(Sinks& s, const std::string& reason) {
+    ++s.linesLost;
+    if (s.failing) return;
+    s.failing = true;
+    Emit(s, Level::Error, "The log file " + s.path + " cannot be written: " + reason + "; its lines are lost until it can",
+         s.toStderr, false);
 }
 
-// The current file becomes the older one, replacing what was there, and a new one starts.
-void Rotate(Sinks& s) {
-    s.file.close();
-    std::error_code ec;
-    std::filesystem::rename(s.path, s.path + ".1", ec);
-    OpenFile(s, std::ios::out | std::ios::trunc);
+std::string FileLine(Level level, std::string_view escaped) {
+    return Stamp() + " [" + Tag(level) + "] " + std::string(escaped) + '\n';
 }
 
-void Write(Level level, std::string_view text) {
-    Sinks& s = State();
-    std::lock_guard lock(s.mutex);
+// A new file is opened at the next line, whatever took the old one away (a full disk, a rename).
+void ToFile(Sinks& s, const std::string& line) {
+    if (!s.file.IsOpen()) {
+        const std::string reason = s.file.Open(s.path, Files::WritableFile::Mode::Append);
+        if (!reason.empty()) return Failing(s, reason);
+    }
+    if (s.file.Size() > 0 && s.file.Size() + line.size() > s.rotateBytes) {
+        // The current file becomes the older one, replacing what was there, and a new one starts.
+        s.file.Close();
+        std::error_code ec;
+        std::filesystem::rename(s.path, s.path + ".1", ec);
+        const std::string reason = s.file.Open(s.path, Files::WritableFile::Mode::Truncate);
+        if (!reason.empty()) return Failing(s, reason);
+    }
+    std::string cleared;
+    if (s.failing) {
+        cleared = "The log file " + s.path + " is written again; " + std::to_string(s.linesLost) +
+                  (s.linesLost == 1 ? " line was" : " lines were") + " lost";
+    }
+    const std::string reason = s.file.Write(cleared.empty() ? line : FileLine(Level::Info, Escaped(cleared)) + line);
+    if (!reason.empty()) {
+        s.file.Close();
+        return Failing(s, reason);
+    }
+    if (!cleared.empty()) {
+        s.failing = false;
+        s.linesLost = 0;
+        Emit(s, Level::Info, cleared, s.toStderr, false);
+    }
+}
+
+void Emit(Sinks& s, Level level, std::string_view text, bool toStderr, bool toFile) {
     for (auto* capture : s.captures) capture->push_back(Line{level, std::string(text)});
-    const bool toStderr = s.toStderr && (s.verbose || level >= Level::Warning);
-    if (!toStderr && !s.file.is_open()) return;
+    toFile = toFile && !s.path.empty();
+    if (!toStderr && !toFile) return;
     std::string escaped;
     if (NeedsEscape(text)) {
         escaped = Escaped(text);
         text = escaped;
     }
-    const char* tag = Tag(level);
-    if (toStderr) std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
-    if (s.file.is_open()) {
-        const std::string stamp = Stamp();
-        const std::uintmax_t bytes = stamp.size() + std::strlen(tag) + text.size() + 5;
-        if (s.fileBytes > 0 && s.fileBytes + bytes > s.rotateBytes) Rotate(s);
-        s.file << stamp << " [" << tag << "] " << text << '\n';
-        s.file.flush();
-        s.fileBytes += bytes;
-    }
+    if (toStderr) std::fprintf(stderr, "[%s] %.*s\n", Tag(level), static_cast<int>(text.size()), text.data());
+    if (toFile) ToFile(s, FileLine(level, text));
+}
+
+void Write(Level level, std::string_view text) {
+    Sinks& s = State();
+    std::lock_guard lock(s.mutex);
+    Emit(s, level, text, s.toStderr && (s.verbose || level >= Level::Warning), true);
 }
 
 // Captures are registered by address; the vector lives with the capture object.
@@ -115,14 +145,20 @@ void Error(std::string_view text) { Write(Level::Error, text); }
 void SetFile(const std::string& path, std::uintmax_t rotateBytes) {
     Sinks& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.file.is_open()) s.file.close();
+    s.file.Close();
     s.path = path;
     s.rotateBytes = rotateBytes;
-    s.fileBytes = 0;
+    s.failing = false;
+    s.linesLost = 0;
     if (path.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    OpenFile(s, std::ios::out | std::ios::app);
+    // Opened now, so that a file the game cannot keep its log in is reported at start-up.
+    const std::string reason = s.file.Open(s.path, Files::WritableFile::Mode::Append);
+    if (!reason.empty()) {
+        Failing(s, reason);
+        s.linesLost = 0;
+    }
 }
 
 void SetVerbose(bool verbose) {

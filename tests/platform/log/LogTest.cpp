@@ -1,9 +1,11 @@
 #include "platform/log/Log.h"
 
 #include "platform/prefs/ScratchDir.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +13,7 @@
 
 using namespace engine;
 namespace fs = std::filesystem;
+using velkar_test::Occurrences;
 
 namespace {
 
@@ -123,4 +126,65 @@ TEST_F(LogTest, ControlCharactersAreWrittenEscapedOneLinePerCall) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].ends_with("[ERROR] bad URL \"x\\n2026-12-23 10:00:00 [ERROR] forged\"")) << lines[0];
     EXPECT_TRUE(capture.Contains("bad URL \"x\n2026-12-23 10:00:00 [ERROR] forged\"")) << "tests see the text as given";
+}
+
+// A log that cannot be opened at all says so on the terminal, once, with the file and the reason,
+// however many lines are lost after it.
+TEST_F(LogTest, AFileThatCannotBeOpenedIsReportedOnceOnTheTerminal) {
+    velkar_test::WriteBytes(dir.File("state"), "a file where the folder should be");
+    fs::create_directories(dir.File("folder/velkar.log"));
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir.File("state/velkar.log"), "it cannot be opened (Not a directory)"},
+        {dir.File("folder/velkar.log"), "it is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        Log::SetFile(c.path);
+        for (int i = 0; i < 3; ++i) Log::Info("line " + std::to_string(i));
+        const std::string terminal = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(terminal, "[ERROR] The log file " + c.path + " cannot be written: " + c.reason +
+                                "; its lines are lost until it can\n");
+    }
+}
+
+// The disk fills: the failure is said once, not per line, no line is left torn in the file, and
+// once there is room the log goes on and says how many lines it lost.
+TEST_F(LogTest, AFullDiskIsReportedOnceAndTheFileGoesOnWhenThereIsRoom) {
+    const std::string path = dir.File("velkar.log");
+    // An earlier session's lines, so that the limit stays above what the terminal's capture holds.
+    std::string earlier;
+    while (earlier.size() < 8000) earlier += "2027-01-04 10:00:00 [INFO] an earlier session\n";
+    velkar_test::WriteBytes(path, earlier);
+    Log::SetFile(path);
+    Log::Info("before the disk filled");
+    const std::uintmax_t size = fs::file_size(path);
+    ::testing::internal::CaptureStderr();
+    {
+        velkar_test::FileSizeLimit full(size + 100);
+        for (int i = 0; i < 20; ++i) Log::Info("line " + std::to_string(i) + " of a long session");
+        EXPECT_EQ(Occurrences(::testing::internal::GetCapturedStderr(),
+                              "[ERROR] The log file " + path + " cannot be written: writing it failed (File too large)"),
+                  1u);
+        ::testing::internal::CaptureStderr();
+    }
+    Log::Info("after the disk had room");
+    const std::string terminal = ::testing::internal::GetCapturedStderr();
+    auto lines = FileLines(path);
+    const std::string earlierLine = earlier.substr(0, earlier.find('\n'));
+    lines.erase(lines.begin(), lines.begin() + std::count(lines.begin(), lines.end(), earlierLine));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_TRUE(lines.front().ends_with("[INFO] before the disk filled"));
+    EXPECT_TRUE(lines[1].ends_with("[INFO] line 0 of a long session")) << lines[1];
+    const std::size_t kept = lines.size() - 3;
+    for (std::size_t i = 1; i <= kept; ++i) {
+        EXPECT_TRUE(lines[i].ends_with("] line " + std::to_string(i - 1) + " of a long session")) << lines[i];
+    }
+    const std::string cleared = "The log file " + path + " is written again; " + std::to_string(20 - kept) + " lines were lost";
+    EXPECT_TRUE(lines[lines.size() - 2].ends_with("[INFO] " + cleared)) << lines[lines.size() - 2];
+    EXPECT_TRUE(lines.back().ends_with("[INFO] after the disk had room"));
+    EXPECT_EQ(terminal, "[INFO] " + cleared + "\n");
 }

@@ -68,4 +68,11 @@ inline std::string ReadBytes(const std::string& path) {
     return buffer.str();
 }
 
+// How many times `part` occurs in `text`, not overlapping.
+inline std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
 } // namespace velkar_test
