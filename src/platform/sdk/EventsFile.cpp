@@ -3,8 +3,6 @@
 #include "platform/log/Log.h"
 #include "platform/runtime/Clock.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 namespace engine::sdk {
@@ -12,9 +10,7 @@ namespace engine::sdk {
 EventsFile::EventsFile(std::string path, std::uintmax_t rotateBytes)
     : path_(std::move(path)), rotateBytes_(rotateBytes) {}
 
-EventsFile::~EventsFile() {
-    if (file_) std::fclose(file_);
-}
+EventsFile::~EventsFile() = default;
 
 void EventsFile::Append(std::string_view service, std::string_view name, const nlohmann::json& parameters) {
     if (path_.empty()) return;
@@ -25,26 +21,28 @@ void EventsFile::Append(std::string_view service, std::string_view name, const n
     // Names come from the game's own texts, but a stray byte must not cost the whole line.
     const std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::lock_guard lock(mutex_);
-    if (!file_ && !failed_) {
+    // A file that failed is opened again for every event, so that the events flow again as soon
+    // as the disk has room or the file is back.
+    std::string reason;
+    if (!file_.IsOpen()) {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
-        file_ = std::fopen(path_.c_str(), "a");
-        const std::uintmax_t size = std::filesystem::file_size(path_, ec);
-        size_ = ec ? 0 : size;
-        if (!file_) {
-            failed_ = true;
-            Log::Error("Could not open the events file " + path_ + ": " + std::strerror(errno) +
-                       "; events are not kept");
-        }
+        reason = file_.Open(path_, Files::WritableFile::Mode::Append);
     }
-    if (!file_) return;
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
-        Log::Error("Could not write to the events file " + path_ + ": " + std::strerror(errno));
+    if (reason.empty()) reason = file_.Write(line);
+    if (!reason.empty()) {
+        file_.Close();
+        ++lost_;
+        if (lost_ == 1) Log::Error("The events file " + path_ + " cannot be written: " + reason + "; events are lost until it can");
+        return;
     }
-    size_ += line.size();
-    if (size_ >= rotateBytes_) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (lost_ > 0) {
+        Log::Info("The events file " + path_ + " is written again; " + std::to_string(lost_) +
+                  (lost_ == 1 ? " event was" : " events were") + " lost");
+        lost_ = 0;
+    }
+    if (file_.Size() >= rotateBytes_) {
+        file_.Close();
         std::error_code ec;
         std::filesystem::rename(path_, path_ + ".1", ec);
         if (ec) Log::Error("Could not rotate the events file " + path_ + ": " + ec.message());

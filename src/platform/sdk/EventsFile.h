@@ -1,8 +1,9 @@
 #pragma once
+#include "platform/files/WritableFile.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -13,7 +14,8 @@ namespace engine::sdk {
 //   {"time":"2027-01-05T09:00:00.000Z","service":"analytics","name":"game_started","parameters":{}}
 // appended and flushed as it is written, so nothing is lost when the game stops. Past `rotateBytes`
 // the file is renamed to its name plus ".1" (replacing the older one) and a new one is started, so
-// a long-played game keeps a bounded record. Any thread.
+// a long-played game keeps a bounded record. A file that cannot be written is reported once, and
+// again when it can be written again. Any thread.
 class EventsFile {
 public:
     static constexpr std::uintmax_t DefaultRotateBytes = 4u << 20;
@@ -31,9 +33,9 @@ private:
     std::mutex mutex_;
     std::string path_;
     std::uintmax_t rotateBytes_;
-    std::uintmax_t size_ = 0;
-    std::FILE* file_ = nullptr;
-    bool failed_ = false;
+    Files::WritableFile file_;
+    // Events that could not be written since the file last failed.
+    std::uintmax_t lost_ = 0;
 };
 
 } // namespace engine::sdk

@@ -2,6 +2,8 @@
 
 #include "platform/log/Log.h"
 #include "platform/prefs/ScratchDir.h"
+#include "platform/sdk/EventsFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -145,6 +147,7 @@ TEST(LocalSdksTest, AFullEventsFileIsRotatedKeepingOneOlderFile) {
     EXPECT_LT(std::filesystem::file_size(path + ".1"), 1200u);
 }
 
+// The folder cannot hold the file: said once, and the events flow again once it can.
 TEST(LocalSdksTest, AnEventsFileThatCannotBeOpenedIsLoggedOnceAndNothingBreaks) {
     ScratchDir dir;
     velkar_test::WriteBytes(dir.File("state"), "a file where the folder should be");
@@ -153,7 +156,40 @@ TEST(LocalSdksTest, AnEventsFileThatCannotBeOpenedIsLoggedOnceAndNothingBreaks) 
     engine::sdk::Analytics()->LogEvent("one");
     engine::sdk::Analytics()->LogEvent("two");
     EXPECT_EQ(log.Lines().size(), 1u);
-    EXPECT_TRUE(log.ContainsPart("Could not open the events file"));
+    EXPECT_TRUE(log.ContainsPart("The events file " + dir.File("state/events.jsonl") +
+                                 " cannot be written: it cannot be opened (Not a directory)"));
+
+    std::filesystem::remove(dir.File("state"));
+    engine::sdk::Analytics()->LogEvent("three");
+    EXPECT_TRUE(log.Contains("The events file " + dir.File("state/events.jsonl") + " is written again; 2 events were lost"));
+    const auto lines = ReadLines(dir.File("state/events.jsonl"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].at("name"), "three");
+}
+
+// A full disk costs one error line, not one per event (a long play sends hundreds), and no torn
+// line; the events go on once there is room.
+TEST(LocalSdksTest, AFullDiskIsLoggedOnceUntilThereIsRoomAgain) {
+    ScratchDir dir;
+    const std::string path = dir.File("events.jsonl");
+    engine::sdk::EventsFile events(path);
+    events.Append("analytics", "before");
+    engine::Log::Capture log;
+    {
+        velkar_test::FileSizeLimit full(std::filesystem::file_size(path) + 150);
+        for (int i = 0; i < 50; ++i) events.Append("analytics", "event_" + std::to_string(i));
+    }
+    const auto failed = log.Lines();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].text, "The events file " + path + " cannot be written: writing it failed (File too large); events are lost until it can");
+    events.Append("analytics", "after");
+    const auto lines = ReadLines(path); // a torn line would not parse
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front().at("name"), "before");
+    EXPECT_EQ(lines[1].at("name"), "event_0");
+    EXPECT_EQ(lines.back().at("name"), "after");
+    const std::size_t kept = lines.size() - 2;
+    EXPECT_TRUE(log.Contains("The events file " + path + " is written again; " + std::to_string(50 - kept) + " events were lost"));
 }
 
 // The usage-analytics start, the attribution start and the social SDK without an id: what a
