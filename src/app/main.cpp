@@ -277,7 +277,8 @@ int main(int argc, char** argv) {
     if (!o.record.empty()) {
         recorder = std::make_unique<velkar::script::ScriptRecorder>(engine, o.record, seed);
         if (!recorder->Opened()) {
-            std::fprintf(stderr, "velkar: cannot write the recording to %s\n", o.record.c_str());
+            std::fprintf(stderr, "velkar: cannot write the recording to %s: %s\n", o.record.c_str(),
+                         recorder->Failure().c_str());
             return 2;
         }
     }
@@ -428,6 +429,11 @@ int main(int argc, char** argv) {
     }
     if (recorder) recorder->Finish();
     int status = runner ? runner->ExitStatus() : 0;
+    if (recorder && !recorder->Failure().empty()) {
+        // A recording that stops short would replay another play: it is no recording at all.
+        std::fprintf(stderr, "velkar: the recording to %s is not whole: %s\n", o.record.c_str(), recorder->Failure().c_str());
+        status = 1;
+    }
     if (!o.screenshot.empty()) {
         velkar::BuildFrame(engine, list);
         const auto [width, height] = o.window.empty() ? std::pair{540, 960} : WindowSize(o.window);

@@ -18,9 +18,9 @@
 namespace velkar::script {
 
 ScriptRecorder::ScriptRecorder(engine::Engine& engine, std::string path, uint64_t seed)
-    : engine_(engine), path_(std::move(path)), file_(path_, std::ios::out | std::ios::trunc),
-      alive_(std::make_shared<bool>(true)) {
-    if (!file_.is_open()) return;
+    : engine_(engine), path_(std::move(path)), alive_(std::make_shared<bool>(true)) {
+    failure_ = file_.Open(path_, engine::Files::WritableFile::Mode::Truncate);
+    if (!failure_.empty()) return;
     Line(std::string("# a play of velkar ") + VELKAR_VERSION + ", replayed by velkar --replay on the same saved game");
     Step s;
     s.kind = StepKind::Seed;
@@ -148,13 +148,18 @@ void ScriptRecorder::Finish() {
     Step quit;
     Line(Format(quit));
     finished_ = true;
-    engine::Log::Info("Play recorded to " + path_ + " (" + std::to_string(begun_) + " frames)");
+    if (failure_.empty()) {
+        engine::Log::Info("Play recorded to " + path_ + " (" + std::to_string(begun_) + " frames)");
+    } else {
+        engine::Log::Error("The play was not recorded whole to " + path_ + ": " + failure_);
+    }
 }
 
 void ScriptRecorder::Line(const std::string& text) {
-    if (!file_.is_open()) return;
-    file_ << text << '\n';
-    file_.flush();
+    // A recording with a line missing would replay another play, so nothing follows a failed line.
+    if (!failure_.empty()) return;
+    failure_ = file_.Write(text + '\n');
+    if (!failure_.empty()) engine::Log::Error("Recording to " + path_ + " stopped: " + failure_);
 }
 
 } // namespace velkar::script

@@ -1,8 +1,9 @@
 #pragma once
 #include "script/ScriptParser.h"
 
+#include "platform/files/WritableFile.h"
+
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,8 +32,10 @@ public:
     ScriptRecorder(const ScriptRecorder&) = delete;
     ScriptRecorder& operator=(const ScriptRecorder&) = delete;
 
-    // False when the file could not be opened for writing.
-    bool Opened() const { return file_.is_open(); }
+    // False when the file could not be opened for writing; Failure() says why.
+    bool Opened() const { return file_.IsOpen(); }
+    // Why the recording is not whole (it could not be opened, or a line could not be written), or empty.
+    const std::string& Failure() const { return failure_; }
     const std::string& Path() const { return path_; }
 
     // Once the scene is loaded: listens to the steering buttons and to every click.
@@ -56,7 +59,8 @@ private:
 
     engine::Engine& engine_;
     std::string path_;
-    std::ofstream file_;
+    engine::Files::WritableFile file_;
+    std::string failure_;
     // Loop steps begun, and the one the last written input counts for (the first is 1).
     int64_t begun_ = 0;
     int64_t lastAt_ = 1;
