@@ -16,7 +16,15 @@ namespace {
 std::atomic<int> received{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void OnQuitSignal(int signal) { received.store(signal, std::memory_order_release); }
+// Each signal asks for the quit, so none is lost to a handler that reset itself; the same signal
+// again, while that quit is under way, is the player insisting: the process ends at once, as it
+// would without the handler.
+extern "C" void OnQuitSignal(int signal) {
+    int none = 0;
+    if (received.compare_exchange_strong(none, signal, std::memory_order_acq_rel) || none != signal) return;
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
 
 // Frames run one engine at a time, the current one.
 class QuitOnSignal final : public FrameSystem {
@@ -32,8 +40,8 @@ void Install() {
     struct sigaction action {};
     action.sa_handler = OnQuitSignal;
     sigemptyset(&action.sa_mask);
-    // SA_RESTART keeps reads and writes going; SA_RESETHAND lets a second signal end a stuck game.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    // SA_RESTART keeps reads and writes going: no file the game opens can block it for long.
+    action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
