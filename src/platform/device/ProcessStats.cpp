@@ -1,7 +1,8 @@
 #include "platform/device/ProcessStats.h"
 
+#include "platform/files/CappedFile.h"
+
 #include <ctime>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -10,8 +11,11 @@ namespace engine::ProcessStats {
 
 namespace {
 
+// The kernel's own small texts, through the reader every file goes through.
+std::istringstream ProcText(const char* path) { return std::istringstream(Files::ReadCapped(path, 64 * 1024).bytes); }
+
 int64_t StatusField(const char* field) {
-    std::ifstream in("/proc/self/status");
+    std::istringstream in = ProcText("/proc/self/status");
     std::string line;
     const std::string prefix = std::string(field) + ":";
     while (std::getline(in, line)) {
@@ -36,7 +40,7 @@ int64_t ThreadCount() { return StatusField("Threads"); }
 int64_t VirtualKiB() { return StatusField("VmSize"); }
 
 double SecondsSinceProcessStart() {
-    std::ifstream in("/proc/self/stat");
+    std::istringstream in = ProcText("/proc/self/stat");
     std::string stat;
     std::getline(in, stat);
     // The command name may hold spaces and brackets: the fields start after the last ')'.

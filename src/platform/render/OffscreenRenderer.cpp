@@ -1,5 +1,6 @@
 #include "platform/render/OffscreenRenderer.h"
 
+#include "platform/files/WritableFile.h"
 #include "platform/log/Log.h"
 #include "platform/render/Painter.h"
 #include "platform/render/SdlSystem.h"
@@ -40,8 +41,39 @@ bool OffscreenRenderer::SavePng(const std::string& path) {
         Log::Error("Screenshot not written (" + path + "): no off-screen image");
         return false;
     }
-    if (IMG_SavePNG(surface_, path.c_str()) != 0) {
+    // Encoded in memory and written through the house's own writer, which refuses a pipe in the
+    // file's place and keeps the file from any child process.
+    std::string png;
+    SDL_RWops* sink = SDL_AllocRW();
+    if (!sink) {
+        Log::Error("Screenshot not written (" + path + "): " + SDL_GetError());
+        return false;
+    }
+    sink->hidden.unknown.data1 = &png;
+    sink->size = [](SDL_RWops* rw) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size()); };
+    sink->seek = [](SDL_RWops* rw, Sint64 offset, int whence) -> Sint64 {
+        const auto size = static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
+        return offset == 0 && whence != RW_SEEK_SET ? size : SDL_SetError("a screenshot is written in order");
+    };
+    sink->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    sink->write = [](SDL_RWops* rw, const void* bytes, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(bytes), size * count);
+        return count;
+    };
+    sink->close = [](SDL_RWops* rw) -> int {
+        SDL_FreeRW(rw);
+        return 0;
+    };
+    const bool encoded = IMG_SavePNG_RW(surface_, sink, 1) == 0;
+    if (!encoded) {
         Log::Error("Screenshot not written (" + path + "): " + IMG_GetError());
+        return false;
+    }
+    Files::WritableFile file;
+    std::string failure = file.Open(path, Files::WritableFile::Mode::Truncate);
+    if (failure.empty()) failure = file.Write(png);
+    if (!failure.empty()) {
+        Log::Error("Screenshot not written (" + path + "): " + failure);
         return false;
     }
     return true;
