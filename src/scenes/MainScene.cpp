@@ -45,6 +45,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/PauseCard.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 
@@ -251,6 +252,12 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     }
 
     GameObject* localised = engine.CreateObject("LocalisedTextsController");
+    engine::PauseCard::SetWords([] {
+        const LocalisedTextsController* controller = LocalisedTextsController::instance.get();
+        return engine::PauseCard::Words{CatalogueText(InterfaceText::Paused)->textData,
+                                        CatalogueText(InterfaceText::TapToGoOn)->textData,
+                                        controller ? controller->GetCurrentFont() : engine::FontFamily::Regular};
+    });
     {
         auto* controller = localised->AddComponent<LocalisedTextsController>();
         controller->allLanguages = texts->languagesSos;

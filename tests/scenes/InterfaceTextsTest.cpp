@@ -5,6 +5,7 @@
 #include "support/Screens.h"
 
 #include "core/GameValues.h"
+#include "scenes/FrameDrawing.h"
 #include "scenes/ShopScreens.h"
 #include "shop/BallOwnership.h"
 #include "shop/Shop.h"
@@ -19,14 +20,20 @@
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/FontSet.h"
+#include "platform/render/OffscreenRenderer.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Overlay.h"
+#include "platform/ui/PauseCard.h"
 #include "platform/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
 using namespace velkar;
@@ -259,6 +266,55 @@ TEST(SceneLanguage, TextsChosenAtRunTimeAreThePlayersLanguage) {
     MainManager::uiController->ShowLevelPassedPanel(1, 7);
     EXPECT_EQ(LabelText(e, "LevelGemsText"), "\u0e40\u0e01\u0e47\u0e1a\u0e44\u0e14\u0e49 7");
     EXPECT_EQ(e.Find("LevelGemsText", true)->GetComponent<engine::Text>()->font, engine::FontFamily::Thai);
+    LocalizeMe::localizationEnabled = false;
+}
+
+} // namespace
+
+namespace {
+
+const engine::ScreenItem* TextItem(const engine::DrawList& list, const std::string& text) {
+    for (const engine::ScreenItem& item : list.screen) {
+        if (item.kind == engine::ScreenItem::Kind::Text && item.text == text) return &item;
+    }
+    return nullptr;
+}
+
+// The pause card speaks the player's language in its font, and follows a change of language.
+TEST(SceneLanguage, ThePauseCardSaysPausedInThePlayersLanguage) {
+    velkar::testing::FreshInstall install;
+    MainSceneOptions options;
+    options.language = "ja";
+    engine::Engine e;
+    engine::PhysicsWorld physics(e);
+    engine::Overlays::Reset();
+    RegisterMainScene(e, options);
+    e.LoadScene(MainSceneIndex);
+    for (int i = 0; i < 2; ++i) e.Step(1.0f / 60.0f);
+    int dismissed = 0;
+    engine::PauseCard::Raise([&dismissed] { ++dismissed; });
+    engine::DrawList list;
+    BuildFrame(e, list);
+    for (InterfaceText which : {InterfaceText::Paused, InterfaceText::TapToGoOn}) {
+        const engine::ScreenItem* item = TextItem(list, ShippedEntry("ja", which));
+        ASSERT_NE(item, nullptr) << ShippedEntry("ja", which);
+        EXPECT_EQ(item->font, engine::FontFamily::Extended);
+    }
+    if (const char* dir = std::getenv("VELKAR_LOOK_DIR"); dir && *dir) {
+        engine::OffscreenRenderer renderer(540, 960);
+        renderer.Render(list);
+        renderer.SavePng((std::filesystem::path(dir) / "pause-card-ja.png").string());
+    }
+    LocalisedTextsController::instance->ChangeLanguage(LocalisedTextsController::instance->allLanguages.at(5));
+    list = engine::DrawList{};
+    BuildFrame(e, list);
+    const engine::ScreenItem* thai = TextItem(list, ShippedEntry("th", InterfaceText::Paused));
+    ASSERT_NE(thai, nullptr);
+    EXPECT_EQ(thai->font, engine::FontFamily::Thai);
+    EXPECT_TRUE(engine::Overlays::Top()->Answer("resume"));
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_FALSE(engine::PauseCard::Shown());
+    engine::Overlays::Reset();
     LocalizeMe::localizationEnabled = false;
 }
 

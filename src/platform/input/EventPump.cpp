@@ -9,6 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Overlay.h"
+#include "platform/ui/PauseCard.h"
 
 #include <SDL.h>
 
@@ -91,13 +92,17 @@ struct EventPump::Handler {
     void SetPaused(bool paused) {
         if (pump.windowPaused_ == paused) return;
         pump.windowPaused_ = paused;
-        pump.engine_.NotifyPause(paused, Engine::PauseSource::Focus);
-        if (pump.focusListener_) pump.focusListener_(paused);
-        if (paused) {
-            // Releases that happen while another window has the focus never arrive here.
-            Input::ReleaseDevice(KeyboardDevice);
-            pump.engine_.MainThread().Post([] { EventSystem::CancelAll(); });
+        if (!paused) {
+            // The game goes on when the player answers the pause card, not when the focus is back.
+            if (!PauseCard::Shown()) pump.HoldPause(false);
+            return;
         }
+        pump.HoldPause(true);
+        // Releases that happen while another window has the focus never arrive here.
+        Input::ReleaseDevice(KeyboardDevice);
+        pump.engine_.MainThread().Post([] { EventSystem::CancelAll(); });
+        EventPump* self = &pump;
+        PauseCard::Raise([self] { self->HoldPause(false); });
     }
 
     void Key(const SDL_KeyboardEvent& key) {
@@ -109,6 +114,11 @@ struct EventPump::Handler {
                 return;
             }
             if (key.repeat) return;
+            // Any key answers the pause card, and only that.
+            if (PauseCard::Shown()) {
+                PauseCard::Dismiss();
+                return;
+            }
             if (!Overlays::AnyShown()) Navigate(KeyMove(code, key.keysym.mod), KeyAction(code));
         }
         // The release of an Enter that toggled fullscreen finds no held source and changes nothing.
@@ -267,7 +277,17 @@ EventPump::EventPump(Engine& engine, WindowHooks hooks) : engine_(engine), hooks
     if (!SdlSystem::Require(SdlSystem::GameController)) Log::Error("Gamepads are not available");
 }
 
-EventPump::~EventPump() { Gamepads::CloseAll(); }
+EventPump::~EventPump() {
+    PauseCard::Withdraw();
+    Gamepads::CloseAll();
+}
+
+void EventPump::HoldPause(bool held) {
+    if (focusPaused_ == held) return;
+    focusPaused_ = held;
+    engine_.NotifyPause(held, Engine::PauseSource::Focus);
+    if (focusListener_) focusListener_(held);
+}
 
 void EventPump::Pump() {
     if (!started_) return;

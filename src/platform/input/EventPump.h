@@ -11,7 +11,8 @@ class Engine;
 class Window;
 
 // Takes the platform's events once per frame and applies them: keys and gamepads to Input, mouse
-// and touch to the EventSystem, focus and minimising to the engine's pause notice, the close
+// and touch to the EventSystem, focus loss and minimising to the engine's pause notice and the
+// pause card (the game resumes when the player answers the card), the close
 // request to Engine::Quit, Alt+Enter and F11 to fullscreen (those keys never reach the game).
 // Pointer events are delivered inside the next frame, where destruction is deferred as usual.
 class EventPump {
@@ -39,15 +40,19 @@ public:
     // Sleeps until an event is waiting or `milliseconds` pass, leaving the event for Pump; the
     // loop of a suspended application waits here instead of spinning.
     void WaitForEvents(int milliseconds);
-    // Told whenever the window's focus or minimising pauses or resumes the game (a recording).
+    // Told whenever the window's focus or minimising pauses the game, and when the pause card's
+    // answer resumes it (a recording).
     void OnFocusPause(std::function<void(bool paused)> listener) { focusListener_ = std::move(listener); }
 
 private:
     struct Handler;
+    // Holds or lets go of the game's pause for the window, telling the focus listener.
+    void HoldPause(bool held);
     Engine& engine_;
     WindowHooks hooks_;
     std::function<void(bool)> focusListener_;
     bool windowPaused_ = false;
+    bool focusPaused_ = false;
     bool started_ = false;
 };
 

@@ -7,10 +7,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Overlay.h"
+#include "platform/ui/PauseCard.h"
 #include "platform/ui/UiTestScene.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace engine;
 
@@ -33,6 +36,7 @@ struct EventPumpTest : ::testing::Test {
     }
     ~EventPumpTest() override {
         pump.reset();
+        Overlays::Reset();
         Input::Reset();
         EventSystem::Reset();
     }
@@ -164,12 +168,14 @@ TEST_F(EventPumpTest, AltEnterAndF11ToggleFullscreenAndNeverReachTheGame) {
 }
 
 // The loop of a suspended game waits for events; the one that wakes it is still there for the
-// pump, so the focus coming back resumes the game in the next frame.
-TEST_F(EventPumpTest, FramesStandStillUntilTheFocusComesBack) {
+// pump. The focus coming back leaves the game paused under the pause card; the player's key
+// resumes it in the next frame.
+TEST_F(EventPumpTest, FramesStandStillUntilThePauseCardIsAnswered) {
     Frame();
     Window(SDL_WINDOWEVENT_FOCUS_LOST);
     Frame();
     ASSERT_TRUE(engine.IsPaused());
+    EXPECT_TRUE(PauseCard::Shown());
     const int64_t frame = engine.FrameCount();
     for (int i = 0; i < 3; ++i) {
         pump->WaitForEvents(1);
@@ -180,9 +186,58 @@ TEST_F(EventPumpTest, FramesStandStillUntilTheFocusComesBack) {
     Window(SDL_WINDOWEVENT_FOCUS_GAINED);
     pump->WaitForEvents(2000); // bounded; returns at once with an event waiting
     Frame();
+    EXPECT_TRUE(engine.IsPaused()) << "no play in the instant the focus is back";
+    EXPECT_TRUE(PauseCard::Shown());
+    EXPECT_EQ(engine.FrameCount(), frame);
+
+    Key(SDL_SCANCODE_W, true);
+    pump->WaitForEvents(2000);
+    Frame();
     EXPECT_FALSE(engine.IsPaused());
+    EXPECT_FALSE(PauseCard::Shown());
     EXPECT_EQ(engine.FrameCount(), frame + 1);
     EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+}
+
+// Whatever the player answers the card with only answers it: the game sees no press of its own.
+TEST_F(EventPumpTest, AKeyAClickATouchOrAPadButtonAnswersThePauseCardAndNothingElse) {
+    int clicks = 0;
+    scene.Box("Play", nullptr, {100, 100}, {400, 400})->AddComponent<Button>()->AddListener([&clicks] { ++clicks; });
+    const std::pair<const char*, std::function<void()>> answers[] = {
+        {"an unmapped key", [] { Key(SDL_SCANCODE_W, true); }},
+        {"Enter", [] { Key(SDL_SCANCODE_RETURN, true); }},
+        {"a steering key", [] { Key(SDL_SCANCODE_LEFT, true); }},
+        {"the mouse on a button", [] { Mouse({150, 150}, true); }},
+        {"a finger", [] { Finger({0.3f, 0.15f}, 3, true); }},
+        {"a pad button", [] { PadButton(42, SDL_CONTROLLER_BUTTON_A, true); }},
+    };
+    for (const auto& [what, answer] : answers) {
+        SCOPED_TRACE(what);
+        pauses.clear();
+        Window(SDL_WINDOWEVENT_FOCUS_LOST);
+        Frame();
+        Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+        Frame();
+        ASSERT_TRUE(PauseCard::Shown());
+        answer();
+        Frame();
+        EXPECT_FALSE(PauseCard::Shown());
+        Frame();
+        EXPECT_FALSE(engine.IsPaused());
+        EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+        for (Action a : {Action::SteerLeft, Action::SteerRight, Action::Back, Action::Confirm}) EXPECT_FALSE(Input::Held(a));
+        EXPECT_FALSE(EventSystem::IsPointerDown(-1));
+        EXPECT_FALSE(EventSystem::IsPointerDown(3));
+        // Let go of whatever answered, as the player's finger does.
+        Key(SDL_SCANCODE_W, false);
+        Key(SDL_SCANCODE_RETURN, false);
+        Key(SDL_SCANCODE_LEFT, false);
+        Mouse({150, 150}, false);
+        Finger({0.3f, 0.15f}, 3, false);
+        PadButton(42, SDL_CONTROLLER_BUTTON_A, false);
+        Frame();
+        EXPECT_EQ(clicks, 0);
+    }
 }
 
 TEST_F(EventPumpTest, FocusLossAndMinimisingPauseOnlyOnChanges) {
@@ -197,10 +252,17 @@ TEST_F(EventPumpTest, FocusLossAndMinimisingPauseOnlyOnChanges) {
     EXPECT_FALSE(Input::Held(Action::SteerLeft)); // its release went to another window
     Window(SDL_WINDOWEVENT_RESTORED);
     Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Window(SDL_WINDOWEVENT_FOCUS_LOST); // lost again before the card was answered
+    Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Frame();
+    Key(SDL_SCANCODE_SPACE, true);
     Frame();
     Window(SDL_WINDOWEVENT_MINIMIZED);
     Frame();
     Window(SDL_WINDOWEVENT_RESTORED);
+    Frame();
+    Mouse({150, 150}, true);
+    Frame();
     Frame();
     EXPECT_EQ(pauses, (std::vector<bool>{true, false, true, false}));
     EXPECT_FALSE(engine.IsPaused());
