@@ -191,6 +191,7 @@ int main(int argc, char** argv) {
     std::optional<velkar::script::Script> script;
     if (scripted) {
         velkar::script::Parsed parsed = velkar::script::Load(o.script.empty() ? o.replay : o.script, velkar::script::ScreenContextNames());
+        if (parsed.ok()) parsed.error = velkar::script::CheckRecording(parsed.script, !o.replay.empty());
         if (!parsed.ok()) {
             std::fprintf(stderr, "%s\n", parsed.error.c_str());
             return 2;
@@ -307,21 +308,6 @@ int main(int argc, char** argv) {
     velkar::MainSceneOptions sceneOptions;
     sceneOptions.autopilot = o.autopilot || o.bench;
     sceneOptions.language = o.language;
-    if (runner) {
-        // The names a script uses are the main scene's, and the boot scene comes first: they are
-        // checked against a trial build of the main scene, before anything of the player's is read.
-        std::string unknown;
-        {
-            engine::Engine trial;
-            engine::PhysicsWorld trialPhysics(trial);
-            velkar::BuildMainScene(trial, sceneOptions);
-            unknown = runner->CheckNames(trial);
-        }
-        if (!unknown.empty()) {
-            std::fprintf(stderr, "%s\n", unknown.c_str());
-            return 2;
-        }
-    }
     engine::PlayerPrefs::Open(engine::AppPaths::PrefsFile());
     engine::PlayerPrefs::AttachTo(engine);
     engine::QuitSignals::AttachTo(engine);
@@ -428,6 +414,7 @@ int main(int argc, char** argv) {
         }
     }
     if (recorder) recorder->Finish();
+    if (runner) runner->Stopped();
     int status = runner ? runner->ExitStatus() : 0;
     if (recorder && !recorder->Failure().empty()) {
         // A recording that stops short would replay another play: it is no recording at all.

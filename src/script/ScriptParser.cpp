@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
 namespace velkar::script {
@@ -188,6 +189,19 @@ public:
             }
         } else if (verb == "expect") {
             if (!ReadExpect(step)) return std::nullopt;
+        } else if (verb == "recorded") {
+            usage_ = "recorded FRAMES CHECKSUM";
+            const auto n = CountArgument("FRAMES");
+            if (!n) return std::nullopt;
+            const Word* checksum = Next("CHECKSUM");
+            if (!checksum) return std::nullopt;
+            const bool hex = checksum->text.size() == 16 && std::all_of(checksum->text.begin(), checksum->text.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+            });
+            if (!hex) return Fail("CHECKSUM must be 16 hexadecimal digits (0-9, a-f), found " + Shown(checksum->text));
+            step.kind = StepKind::Recorded;
+            step.count = *n;
+            step.text = checksum->text;
         } else {
             error = "unknown step " + Shown(verb);
             return std::nullopt;
@@ -341,11 +355,6 @@ private:
     std::string usage_;
 };
 
-bool NamesObject(StepKind kind) {
-    return kind == StepKind::Click || kind == StepKind::ExpectShown || kind == StepKind::ExpectHidden ||
-           kind == StepKind::ExpectText;
-}
-
 // Plain decimals, as Seconds reads them: never an exponent, no trailing zeros.
 std::string Number(double s) {
     char buf[48];
@@ -363,7 +372,10 @@ Parsed Parse(std::string_view text, std::string_view file, const std::vector<std
     out.script.file = std::string(file);
     int lineNumber = 0;
     bool stepSeen = false;
-    std::size_t at = 0;
+    bool recordedSeen = false;
+    // Editors on some desktops begin a UTF-8 file with a byte-order mark.
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    std::size_t at = text.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
     while (at < text.size()) {
         ++lineNumber;
         const std::size_t end = std::min(text.find('\n', at), text.size());
@@ -390,7 +402,9 @@ Parsed Parse(std::string_view text, std::string_view file, const std::vector<std
         std::optional<Step> step = reader.Read();
         if (!step) return fail(reader.error);
         if (step->kind == StepKind::Seed && stepSeen) return fail("seed must come before every other step");
+        if (recordedSeen) return fail("nothing may follow a recording's closing recorded line");
         stepSeen = true;
+        recordedSeen = step->kind == StepKind::Recorded;
         step->line = lineNumber;
         out.script.steps.push_back(std::move(*step));
     }
@@ -408,13 +422,33 @@ Parsed Load(const std::string& path, const std::vector<std::string>& contextName
     return Parse(read.bytes, path, contextNames);
 }
 
-std::string CheckObjectNames(const Script& script, const std::function<bool(std::string_view)>& exists) {
-    for (const Step& step : script.steps) {
-        if (NamesObject(step.kind) && !exists(step.name)) {
-            return script.file + ":" + std::to_string(step.line) + ": no object is named " + Shown(step.name);
-        }
+void StepChecksum::Add(const Step& step) {
+    // 64-bit FNV-1a over the step's line and its newline.
+    const std::string line = Format(step) + "\n";
+    for (const char c : line) {
+        hash_ ^= static_cast<unsigned char>(c);
+        hash_ *= 1099511628211ull;
     }
-    return {};
+}
+
+std::string StepChecksum::Hex() const {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash_));
+    return text;
+}
+
+std::string CheckRecording(const Script& script, bool required) {
+    if (script.steps.empty() || script.steps.back().kind != StepKind::Recorded) {
+        if (!required) return {};
+        return script.file + ": the recording does not end with its \"recorded FRAMES CHECKSUM\" line; it was cut short, "
+                             "or it is not a recording";
+    }
+    StepChecksum checksum;
+    for (std::size_t i = 0; i + 1 < script.steps.size(); ++i) checksum.Add(script.steps[i]);
+    const Step& closing = script.steps.back();
+    if (checksum.Hex() == closing.text) return {};
+    return script.file + ":" + std::to_string(closing.line) + ": the steps above do not match the recording's checksum " +
+           closing.text + " (they give " + checksum.Hex() + "): a step was changed, added or removed";
 }
 
 std::string Quote(std::string_view text) {
@@ -465,6 +499,7 @@ std::string Format(const Step& step) {
         return "expect event " + AsWord(step.name) + (step.count >= 0 ? " " + std::to_string(step.count) : "");
     case StepKind::ExpectLog: return "expect log " + Quote(step.text);
     case StepKind::Quit: return "quit";
+    case StepKind::Recorded: return "recorded " + std::to_string(step.count) + " " + step.text;
     }
     return "quit";
 }

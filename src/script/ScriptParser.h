@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +15,10 @@ namespace velkar::script {
 //   until context NAME [SECONDS]
 //   expect context NAME | shown NAME | hidden NAME | text NAME "TEXT" | pref KEY VALUE
 //          | event NAME [N] | log "TEXT"
-// Names and texts may be written in double quotes, with \" \\ and \n inside.
+//   recorded FRAMES CHECKSUM    a recording's last line: its frame count and the checksum of
+//                               every step above it
+// Names and texts may be written in double quotes, with \" \\ and \n inside. An object's NAME
+// may pick one of several objects (see ObjectPath.h).
 enum class StepKind {
     Seed,
     Wait,
@@ -40,6 +42,7 @@ enum class StepKind {
     ExpectEvent,
     ExpectLog,
     Quit,
+    Recorded,
 };
 
 enum class Side { Left, Right };
@@ -49,11 +52,11 @@ struct Step {
     int line = 0;
     Side side = Side::Left;  // Press, Release, Hold
     double seconds = 0.0;    // Wait, Hold, UntilContext
-    int64_t count = -1;      // Frames; ExpectEvent: how many times, -1 for at least once
+    int64_t count = -1;      // Frames, Recorded; ExpectEvent: how many times, -1 for at least once
     uint64_t seed = 0;       // Seed
     bool on = false;         // Autopilot
     std::string name;        // the object, context, key, event or answer the step is about
-    std::string text;        // ExpectText, ExpectLog; ExpectPref: the value
+    std::string text;        // ExpectText, ExpectLog; ExpectPref: the value; Recorded: the checksum
 };
 
 struct Script {
@@ -77,8 +80,22 @@ Parsed Parse(std::string_view text, std::string_view file, const std::vector<std
 // Reads the file through the capped reader, then parses it.
 Parsed Load(const std::string& path, const std::vector<std::string>& contextNames);
 
-// The first step that names an object no object bears, as "FILE:LINE: ..."; empty when none does.
-std::string CheckObjectNames(const Script& script, const std::function<bool(std::string_view)>& exists);
+// The checksum a recording's closing line gives for the steps above it: of each step as Format
+// writes it, so comments and spacing do not count, but every changed, added or removed step does.
+class StepChecksum {
+public:
+    void Add(const Step& step);
+    // Sixteen lower-case hexadecimal digits.
+    std::string Hex() const;
+
+private:
+    uint64_t hash_ = 14695981039346656037ull;
+};
+
+// Whether the script is a whole recording: it ends with its `recorded` line and that line's
+// checksum is the one of the steps above it. Empty when it is, else "FILE[:LINE]: what is wrong".
+// A script without the line passes unless `required` (a replay requires it).
+std::string CheckRecording(const Script& script, bool required);
 
 // The text as a double-quoted script word, escaped so that it parses back to itself.
 std::string Quote(std::string_view text);

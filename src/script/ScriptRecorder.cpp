@@ -1,6 +1,7 @@
 #include "script/ScriptRecorder.h"
 
 #include "core/MainManager.h"
+#include "script/ObjectPath.h"
 #include "script/ScriptRunner.h"
 
 #include "platform/input/Input.h"
@@ -25,7 +26,7 @@ ScriptRecorder::ScriptRecorder(engine::Engine& engine, std::string path, uint64_
     Step s;
     s.kind = StepKind::Seed;
     s.seed = seed;
-    Line(Format(s));
+    Write(s);
 }
 
 ScriptRecorder::~ScriptRecorder() {
@@ -61,7 +62,7 @@ void ScriptRecorder::Attach() {
 void ScriptRecorder::Clicked(const engine::Button& button) {
     Step s;
     s.kind = StepKind::Click;
-    s.name = button.gameObject().name;
+    s.name = PathTo(engine_, button.gameObject());
     Record(s);
 }
 
@@ -106,7 +107,8 @@ void ScriptRecorder::AfterStep() { inStep_ = false; }
 void ScriptRecorder::Record(const Step& step, bool forNextStep) {
     if (finished_) return;
     FramesUntil(inStep_ && !forNextStep ? begun_ : begun_ + 1);
-    Line(Format(step));
+    Write(step);
+    inputLast_ = true;
 }
 
 void ScriptRecorder::FramesUntil(int64_t at) {
@@ -114,13 +116,16 @@ void ScriptRecorder::FramesUntil(int64_t at) {
     Step frames;
     frames.kind = StepKind::Frames;
     frames.count = at - lastAt_;
-    Line(Format(frames));
+    Write(frames);
     lastAt_ = at;
+    inputLast_ = false;
 }
 
 void ScriptRecorder::Finish() {
     if (finished_) return;
     FramesUntil(begun_ + 1);
+    // An input given after the last loop step makes the replay take one frame more for it.
+    const int64_t replayFrames = begun_ + (inputLast_ ? 1 : 0);
     Line("# what the screen showed at the end");
     // A label is checked under the nearest object of its own or above it whose name no other object
     // bears and from which a replay's lookup reaches that same label (a score panel's number sits on
@@ -141,18 +146,29 @@ void ScriptRecorder::Finish() {
             s.kind = StepKind::ExpectText;
             s.name = owner.name;
             s.text = text->text;
-            Line(Format(s));
+            Write(s);
             break;
         }
     }
     Step quit;
-    Line(Format(quit));
+    quit.kind = StepKind::Quit;
+    Write(quit);
+    Step closing;
+    closing.kind = StepKind::Recorded;
+    closing.count = replayFrames;
+    closing.text = checksum_.Hex();
+    Line(Format(closing));
     finished_ = true;
     if (failure_.empty()) {
         engine::Log::Info("Play recorded to " + path_ + " (" + std::to_string(begun_) + " frames)");
     } else {
         engine::Log::Error("The play was not recorded whole to " + path_ + ": " + failure_);
     }
+}
+
+void ScriptRecorder::Write(const Step& step) {
+    checksum_.Add(step);
+    Line(Format(step));
 }
 
 void ScriptRecorder::Line(const std::string& text) {

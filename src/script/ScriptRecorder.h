@@ -22,9 +22,11 @@ namespace velkar::script {
 // it came in or, between two steps, for the next one: that is where a replay applies it. Recorded:
 // the steering buttons' presses and releases (from keys, touches or the autopilot), every button
 // click, the back key the game got, the answers given to dialogs over the game (the store sheet,
-// the leaderboard), and the window's focus lost and regained. At the end come the
-// texts on screen as expect steps, so a replay that goes another way fails, and quit. Each line is
-// flushed as written. Main thread only.
+// the leaderboard), and the window's focus lost and regained. A clicked object that shares its name
+// is written so that the replay finds that same one (ObjectPath.h). At the end come the texts on
+// screen as expect steps, so a replay that goes another way fails, quit, and the closing
+// `recorded FRAMES CHECKSUM` line, so a replay of a recording cut short or edited fails too. Each
+// line is flushed as written. Main thread only.
 class ScriptRecorder {
 public:
     ScriptRecorder(engine::Engine& engine, std::string path, uint64_t seed);
@@ -54,6 +56,8 @@ private:
     // Writes the frames step that brings the replay to loop step `at`, if it is not there yet.
     void FramesUntil(int64_t at);
     void Line(const std::string& text);
+    // Writes the step's line and counts it in the checksum.
+    void Write(const Step& step);
     void Clicked(const engine::Button& button);
     void Answered(const engine::Overlay& dialog, std::string_view answer);
 
@@ -64,11 +68,14 @@ private:
     // Loop steps begun, and the one the last written input counts for (the first is 1).
     int64_t begun_ = 0;
     int64_t lastAt_ = 1;
+    // Whether the last line written is an input for step lastAt_ with no frames step after it.
+    bool inputLast_ = false;
     bool inStep_ = false;
     bool backSeen_ = false;
     bool finished_ = false;
     std::shared_ptr<bool> alive_;
     std::set<std::string> sceneNames_; // of the objects there when the scene was loaded
+    StepChecksum checksum_;
 };
 
 } // namespace velkar::script

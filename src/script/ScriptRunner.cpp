@@ -3,6 +3,7 @@
 #include "core/MainManager.h"
 #include "scenes/AutopilotDriver.h"
 #include "scenes/SteeringInput.h"
+#include "script/ObjectPath.h"
 #include "ui/UiController.h"
 
 #include "platform/files/CappedFile.h"
@@ -123,14 +124,10 @@ std::uintmax_t ScriptRunner::FileSize(const std::string& path) {
     return ec ? 0 : size;
 }
 
-std::string ScriptRunner::CheckNames(const engine::Engine& scene) const {
-    return CheckObjectNames(script_, [&scene](std::string_view name) { return scene.Find(name, true) != nullptr; });
-}
-
 void ScriptRunner::BeforeStep() {
     while (!done_) {
         if (next_ >= script_.steps.size()) {
-            Finish();
+            End();
             return;
         }
         const Step& step = script_.steps[next_];
@@ -188,7 +185,8 @@ bool ScriptRunner::Begin(const Step& step) {
     case StepKind::Store: return AnswerDialog(step, "a store dialog");
     case StepKind::Autopilot: return SetAutopilot(step);
     case StepKind::UntilContext: return false;
-    case StepKind::Quit: Finish(); return false;
+    case StepKind::Quit: End(); return false;
+    case StepKind::Recorded: return true;
     default: return Check(step);
     }
 }
@@ -239,6 +237,23 @@ void ScriptRunner::Fail(const Step& step, const std::string& expected, const std
     Finish();
 }
 
+void ScriptRunner::End() {
+    const Step* closing = !script_.steps.empty() && script_.steps.back().kind == StepKind::Recorded ? &script_.steps.back() : nullptr;
+    if (closing && stepsRun_ != closing->count) {
+        Fail(*closing, "the recording's " + std::to_string(closing->count) + " frames",
+             std::to_string(stepsRun_) + " frames before its end");
+        return;
+    }
+    Finish();
+}
+
+void ScriptRunner::Stopped() {
+    if (done_ || script_.steps.empty() || script_.steps.back().kind != StepKind::Recorded) return;
+    const Step& closing = script_.steps.back();
+    Fail(closing, "the recording's " + std::to_string(closing.count) + " frames played to its end",
+         "the play stopped after " + std::to_string(stepsRun_) + " frames");
+}
+
 void ScriptRunner::Finish() {
     if (done_) return;
     done_ = true;
@@ -263,7 +278,7 @@ void ScriptRunner::Steer(Side side, bool down) {
 }
 
 bool ScriptRunner::ClickObject(const Step& step) {
-    engine::GameObject* object = engine_.Find(step.name, true);
+    engine::GameObject* object = FindByPath(engine_, step.name);
     engine::Button* button = object ? object->GetComponent<engine::Button>() : nullptr;
     const std::string expected = step.name + " shown and enabled to click it";
     if (!object) {
@@ -335,7 +350,7 @@ bool ScriptRunner::Check(const Step& step) {
     case StepKind::ExpectShown:
     case StepKind::ExpectHidden: {
         const bool wantShown = step.kind == StepKind::ExpectShown;
-        const engine::GameObject* object = engine_.Find(step.name, true);
+        const engine::GameObject* object = FindByPath(engine_, step.name);
         const std::string expected = step.name + (wantShown ? " shown" : " hidden");
         if (!object) {
             Fail(step, expected, "no object by that name");
@@ -346,7 +361,7 @@ bool ScriptRunner::Check(const Step& step) {
         return false;
     }
     case StepKind::ExpectText: {
-        engine::GameObject* object = engine_.Find(step.name, true);
+        engine::GameObject* object = FindByPath(engine_, step.name);
         const std::string expected = "text " + Quote(step.text) + " on " + step.name;
         engine::Text* text = object ? TextOn(*object) : nullptr;
         if (!object) {

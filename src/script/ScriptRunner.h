@@ -30,8 +30,11 @@ engine::Text* TextOn(engine::GameObject& object);
 // Presses and clicks reach the game as a touch does (through the main-thread queue, so in the next
 // frame); the back key, pause and resume and the dialogs' answers as the keyboard and the window
 // do, before that frame. An until or expect waits for the frame that takes the inputs before it
-// (the first one for the first frame). A failed until or expect prints "FILE:LINE: expected ..., found ..." and asks the
-// engine to quit; so does the last step. Main thread only.
+// (the first one for the first frame). A step naming an object looks it up when it runs, so
+// objects made during play can be named. A failed step prints "FILE:LINE: expected ..., found ..."
+// and asks the engine to quit; so does the last step. A script that ends with a recording's
+// closing line fails unless the play reached its end after exactly the frames that line counts.
+// Main thread only.
 class ScriptRunner {
 public:
     struct Hooks {
@@ -46,11 +49,11 @@ public:
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
-    // The first step naming an object that no object of `scene` bears ("FILE:LINE: no object is
-    // named ..."); empty when all are there. Asked of a built scene before its first frame.
-    std::string CheckNames(const engine::Engine& scene) const;
     void BeforeStep();
     void AfterStep();
+    // The frame loop ended before the script did (a quit signal, --frames). A recording's replay
+    // then fails: it did not play the frames its closing line counts.
+    void Stopped();
 
     bool Done() const { return done_; }
     bool Failed() const { return !failure_.empty(); }
@@ -70,6 +73,8 @@ private:
     // Whether the current waiting step is done now (it may also fail).
     bool Waited(const Step& step);
     void Fail(const Step& step, const std::string& expected, const std::string& found);
+    // The script's end (its quit or its last step): checks a recording's frame count, then finishes.
+    void End();
     void Finish();
     void Steer(Side side, bool down);
     bool ClickObject(const Step& step);

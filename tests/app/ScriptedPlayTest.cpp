@@ -51,7 +51,6 @@ std::optional<int32_t> StoredInt(const std::string& prefsFile, const char* key) 
 TEST(ScriptedPlay, ABadScriptStopsTheGameBeforeTheFirstFrame) {
     ScratchDir dir;
     WriteBytes(dir.File("typo.txt"), "# steer a little\nframes 10\nhold lfet 2\n");
-    WriteBytes(dir.File("nobody.txt"), "frames 10\nexpect shown NoSuchPanel\n");
     WriteBytes(dir.File("ok.txt"), "quit\n");
     struct Case {
         std::vector<std::string> arguments;
@@ -59,8 +58,8 @@ TEST(ScriptedPlay, ABadScriptStopsTheGameBeforeTheFirstFrame) {
     };
     const std::vector<Case> cases{
         {{"--script", dir.File("typo.txt")}, dir.File("typo.txt") + ":3: hold left|right SECONDS: expected left|right, found \"lfet\""},
-        {{"--script", dir.File("nobody.txt")}, dir.File("nobody.txt") + ":2: no object is named \"NoSuchPanel\""},
         {{"--replay", dir.File("missing.txt")}, dir.File("missing.txt") + ": cannot read the script"},
+        {{"--replay", dir.File("ok.txt")}, dir.File("ok.txt") + ": the recording does not end with its \"recorded FRAMES CHECKSUM\" line"},
         {{"--script", dir.File("ok.txt"), "--record", dir.File("rec.txt")}, "--script, --record and --replay go one at a time"},
         {{"--replay", dir.File("ok.txt"), "--autopilot"}, "--replay plays the recorded inputs alone"},
         {{"--bench", "--record", dir.File("rec.txt")}, "--bench plays a run of its own"},
@@ -108,7 +107,9 @@ TEST(ScriptedPlay, ARecordedPlayReplaysFrameForFrame) {
     EXPECT_NE(text.find("seed 11\n"), std::string::npos) << text.substr(0, 500);
     EXPECT_NE(text.find("press "), std::string::npos) << "the autopilot's steering is recorded";
     EXPECT_NE(text.find("expect text ScoreText \""), std::string::npos);
-    ASSERT_TRUE(text.ends_with("quit\n")) << text.substr(text.size() > 500 ? text.size() - 500 : 0);
+    const std::size_t closing = text.rfind("\nquit\nrecorded ");
+    ASSERT_NE(closing, std::string::npos) << text.substr(text.size() > 500 ? text.size() - 500 : 0);
+    const std::string frames = std::to_string(std::atoll(text.c_str() + closing + 15));
 
     const Outcome replayed = Play({"--headless", "--data-dir", dir.File("second"), "--replay", recording}, dir.File("out"));
     EXPECT_EQ(replayed.status, 0) << replayed.output;
@@ -116,6 +117,14 @@ TEST(ScriptedPlay, ARecordedPlayReplaysFrameForFrame) {
         EXPECT_EQ(StoredInt(dir.File("second/data/prefs.json"), key), StoredInt(dir.File("first/data/prefs.json"), key))
             << key;
     }
+
+    // A replay that stops before the recording's end has not shown that the play went the same way.
+    const Outcome stopped = Play({"--headless", "--frames", "900", "--data-dir", dir.File("stopped"), "--replay", recording},
+                                 dir.File("out"));
+    EXPECT_EQ(stopped.status, 3) << stopped.output;
+    EXPECT_NE(stopped.output.find(": expected the recording's " + frames + " frames played to its end, found the play stopped after "),
+              std::string::npos)
+        << stopped.output;
 
     // Through the tutorial as recorded, then steered by nobody.
     std::istringstream lines(text);
@@ -128,9 +137,15 @@ TEST(ScriptedPlay, ARecordedPlayReplaysFrameForFrame) {
     }
     ASSERT_TRUE(started) << "the recording starts a run";
     WriteBytes(dir.File("unsteered.txt"), unsteered);
-    const Outcome astray = Play({"--headless", "--data-dir", dir.File("third"), "--replay", dir.File("unsteered.txt")},
+    const Outcome edited = Play({"--headless", "--data-dir", dir.File("third"), "--replay", dir.File("unsteered.txt")},
                                 dir.File("out"));
+    EXPECT_EQ(edited.status, 2) << edited.output;
+    EXPECT_NE(edited.output.find(": the steps above do not match the recording's checksum"), std::string::npos)
+        << edited.output;
+    EXPECT_FALSE(fs::exists(dir.File("third/data/prefs.json")));
+
+    // The same recording on a saved game other than the one it started from goes another way.
+    const Outcome astray = Play({"--headless", "--data-dir", dir.File("first"), "--replay", recording}, dir.File("out"));
     EXPECT_EQ(astray.status, 3) << astray.output;
-    // The unsteered ball leaves the road, so the next control the recording clicks is not there.
     EXPECT_NE(astray.output.find(": expected "), std::string::npos) << astray.output;
 }

@@ -15,6 +15,14 @@ using velkar::script::Side;
 using velkar::script::Step;
 using velkar::script::StepKind;
 
+// The closing line a recorder writes after these lines.
+std::string Closing(const std::string& lines, int64_t frames) {
+    const Parsed parsed = Parse(lines, "rec", velkar::script::ScreenContextNames());
+    velkar::script::StepChecksum checksum;
+    for (const Step& step : parsed.script.steps) checksum.Add(step);
+    return "recorded " + std::to_string(frames) + " " + checksum.Hex() + "\n";
+}
+
 } // namespace
 
 // The bad line is always the fourth, after a comment, a blank line and a good step, so the message
@@ -67,6 +75,11 @@ TEST(ScriptParser, EachKindOfBadLineSaysWhereAndWhatIsWrong) {
         {"seed 5", "seed must come before every other step"},
         {"wait\x01 1", "control character 0x01 in the line"},
         {"click " + std::string(1000, 'x'), "the line is longer than 1000 bytes"},
+        {"recorded 12", "recorded FRAMES CHECKSUM: missing CHECKSUM"},
+        {"recorded 12 0123456789ABCDEF",
+         "recorded FRAMES CHECKSUM: CHECKSUM must be 16 hexadecimal digits (0-9, a-f), found \"0123456789ABCDEF\""},
+        {"recorded -1 0123456789abcdef",
+         "recorded FRAMES CHECKSUM: FRAMES must be a whole number from 0 to 1000000000, found \"-1\""},
     };
     for (const Case& c : cases) {
         const Parsed parsed = Parse("# a scenario\n\nframes 1\n" + c.line + "\nquit\n", "play.txt", velkar::script::ScreenContextNames());
@@ -169,4 +182,68 @@ TEST(ScriptParser, FormattedStepsReadBackAsThemselves) {
         EXPECT_EQ(a.name, b.name) << i;
         EXPECT_EQ(a.text, b.text) << i;
     }
+}
+
+// Editors on some desktops start a UTF-8 file with a byte-order mark; it is not part of the first step.
+TEST(ScriptParser, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    const Parsed parsed = Parse("\xEF\xBB\xBFseed 4\nclick StartButton\n", "bom.txt", velkar::script::ScreenContextNames());
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    ASSERT_EQ(parsed.script.steps.size(), 2u);
+    EXPECT_EQ(parsed.script.steps[0].kind, StepKind::Seed);
+    EXPECT_EQ(parsed.script.steps[0].seed, 4u);
+    EXPECT_EQ(parsed.script.steps[0].line, 1);
+    // Anywhere else the same bytes are text of the line.
+    EXPECT_EQ(Parse("seed 4\n\xEF\xBB\xBF" "click StartButton\n", "bom.txt", velkar::script::ScreenContextNames()).error,
+              "bom.txt:2: unknown step \"\xEF\xBB\xBF" "click\"");
+}
+
+// A recording vouches for its steps with its closing line: cut short or with a step taken out,
+// changed or added it is refused; comments and spacing do not count.
+TEST(ScriptParser, ARecordingIsWholeOnlyWithItsClosingLineMatchingItsSteps) {
+    const std::string body = "# a play\nseed 11\nframes 40\nclick StartButton\nframes 9\npress left\nframes 3\n"
+                             "expect text ScoreText \"12\"\nexpect text GemsCountText \"3\"\nquit\n";
+    const std::string whole = body + Closing(body, 52);
+    auto without = [&whole](const std::string& line) {
+        std::string text = whole;
+        text.erase(text.find(line), line.size());
+        return text;
+    };
+    auto replaced = [&whole](const std::string& from, const std::string& to) {
+        std::string text = whole;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string mismatch = ": the steps above do not match the recording's checksum";
+    const std::string cutShort = "rec: the recording does not end with its \"recorded FRAMES CHECKSUM\" line";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool required;
+        std::string error; // a part of the message; empty when the recording is whole
+    };
+    const std::vector<Case> cases{
+        {"as written", whole, true, ""},
+        {"comments and spacing changed", replaced("press left\n", "press   left  # steer\n\n"), true, ""},
+        {"with a carriage return per line", replaced("frames 9\n", "frames 9\r\n"), true, ""},
+        {"an expect taken out", without("expect text GemsCountText \"3\"\n"), true, mismatch},
+        {"an input taken out", without("press left\n"), true, mismatch},
+        {"a frames count changed", replaced("frames 9\n", "frames 10\n"), true, mismatch},
+        {"a step added", replaced("quit\n", "click ShopButton\nquit\n"), true, mismatch},
+        {"cut short", body, true, cutShort},
+        {"cut short, as a script", body, false, ""},
+        {"edited, as a script", without("press left\n"), false, mismatch},
+    };
+    for (const Case& c : cases) {
+        const Parsed parsed = Parse(c.text, "rec", velkar::script::ScreenContextNames());
+        ASSERT_TRUE(parsed.ok()) << c.name << ": " << parsed.error;
+        const std::string error = velkar::script::CheckRecording(parsed.script, c.required);
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "") << c.name;
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+            EXPECT_TRUE(error.starts_with("rec")) << c.name << ": " << error;
+        }
+    }
+    EXPECT_EQ(Parse(whole + "quit\n", "rec", velkar::script::ScreenContextNames()).error,
+              "rec:12: nothing may follow a recording's closing recorded line");
 }

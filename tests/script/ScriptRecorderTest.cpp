@@ -1,11 +1,12 @@
 // A dialog answered during a recorded play is written down, and the replay answers it at the same
-// point of the same frame.
+// point of the same frame; a click on one of several buttons of a name replays on that same button.
 #include "script/ScriptRecorder.h"
 #include "script/ScriptRunner.h"
 
 #include "platform/prefs/ScratchDir.h"
 #include "platform/runtime/Engine.h"
 #include "platform/sdk/StoreSheet.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Overlay.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -100,4 +102,54 @@ TEST(ScriptRecorder, AStoreSheetAnsweredByAKeyReplaysAsTheSameAnswerAtTheSameFra
         EXPECT_FALSE(replayed.confirmed) << c.name;
         EXPECT_EQ(replayed.frame, played.frame) << c.name;
     }
+}
+
+// Two buttons of one name: the recording names the one the player clicked so that the replay
+// clicks that one too, and the replay of the whole recording passes its closing check.
+TEST(ScriptRecorder, AClickOnOneOfSeveralButtonsOfANameReplaysOnTheSameOne) {
+    auto build = [](engine::Engine& engine, std::vector<std::string>& clicked) {
+        for (const char* ball : {"Cat", "Lion"}) {
+            engine::GameObject* entry = engine.CreateObject(ball);
+            engine::GameObject* button = engine.CreateObject("PrizeButton");
+            button->transform().SetParent(&entry->transform(), false);
+            button->AddComponent<engine::Button>()->AddListener([&clicked, ball] { clicked.emplace_back(ball); });
+        }
+    };
+    velkar_test::ScratchDir dir;
+    const std::string path = dir.File("play.txt");
+    std::vector<std::string> played;
+    {
+        engine::Engine engine;
+        build(engine, played);
+        ScriptRecorder recorder(engine, path, 3);
+        ASSERT_TRUE(recorder.Opened());
+        recorder.Attach();
+        for (int i = 1; i <= 20; ++i) {
+            if (i == 10) engine.Find("Lion")->transform().children().front()->gameObject().GetComponent<engine::Button>()->Click();
+            recorder.BeforeStep();
+            engine.Step(1.0f / 60.0f);
+            recorder.AfterStep();
+        }
+        recorder.Finish();
+    }
+    ASSERT_EQ(played, std::vector<std::string>{"Lion"});
+    const std::string text = velkar_test::ReadBytes(path);
+    EXPECT_NE(text.find("\nclick Lion/PrizeButton\n"), std::string::npos) << text;
+
+    velkar::script::Parsed parsed = velkar::script::Load(path, velkar::script::ScreenContextNames());
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    ASSERT_EQ(velkar::script::CheckRecording(parsed.script, true), "") << text;
+    std::vector<std::string> replayed;
+    engine::Engine engine;
+    build(engine, replayed);
+    ScriptRunner runner(engine, std::move(parsed.script), ScriptRunner::Hooks{});
+    for (int i = 0; i < 100 && !runner.Done(); ++i) {
+        runner.BeforeStep();
+        if (engine.QuitRequested()) break;
+        engine.Step(1.0f / 60.0f);
+        runner.AfterStep();
+    }
+    EXPECT_TRUE(runner.Done());
+    EXPECT_FALSE(runner.Failed()) << runner.Failure();
+    EXPECT_EQ(replayed, std::vector<std::string>{"Lion"});
 }

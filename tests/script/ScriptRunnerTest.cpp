@@ -78,8 +78,6 @@ protected:
         velkar::script::Parsed parsed = velkar::script::Parse(text, "s.txt", velkar::script::ScreenContextNames());
         EXPECT_TRUE(parsed.ok()) << parsed.error;
         runner = std::make_unique<ScriptRunner>(*engine, std::move(parsed.script), ScriptRunner::Hooks{});
-        const std::string unknown = runner->CheckNames(*engine);
-        if (!unknown.empty()) return unknown;
         for (int i = 0; i < limit; ++i) {
             runner->BeforeStep();
             if (engine->QuitRequested()) break;
@@ -119,13 +117,50 @@ TEST_F(ScriptRunnerTest, EachFailedStepSaysWhatItExpectedAndFound) {
         {"ad watch", "s.txt:1: expected an ad on screen to answer watch, found nothing on screen"},
         {"pause\nwait 1", "s.txt:2: expected the game running to let game time pass, found it paused and nothing on screen "
                           "to resume it"},
-        {"expect shown Nobody", "s.txt:1: no object is named \"Nobody\""},
+        {"frames 2\nexpect shown Nobody", "s.txt:2: expected Nobody shown, found no object by that name"},
+        {"click Panel/Nobody", "s.txt:1: expected Panel/Nobody shown and enabled to click it, found no object by that name"},
+        {"expect text Label[2] \"12\"", "s.txt:1: expected text \"12\" on Label[2], found no object by that name"},
     };
     for (const Case& c : cases) {
         Build();
         EXPECT_EQ(Play(c.script), c.failure) << c.script;
-        EXPECT_EQ(runner->ExitStatus(), c.failure.find("no object") == std::string::npos ? 3 : 0) << c.script;
+        EXPECT_EQ(runner->ExitStatus(), 3) << c.script;
     }
+}
+
+// The shop's grid is made when the shop opens: a script names its buttons, which share one name,
+// through the ball each belongs to or by their place, and they are looked up when the step runs.
+TEST_F(ScriptRunnerTest, ObjectsMadeDuringPlayAreFoundByTheirBallOrPlace) {
+    std::vector<std::string> bought;
+    class GridMaker final : public engine::Component {
+    public:
+        explicit GridMaker(std::vector<std::string>& bought) : bought_(bought) {}
+        void Update() override {
+            if (engine().FrameCount() != 5) return;
+            engine::GameObject* grid = engine().CreateObject("Grid");
+            for (const char* ball : {"Cat", "Lion", "Rocket"}) {
+                engine::GameObject* entry = engine().CreateObject(ball);
+                entry->transform().SetParent(&grid->transform(), false);
+                engine::GameObject* button = engine().CreateObject("PrizeButton");
+                button->transform().SetParent(&entry->transform(), false);
+                button->AddComponent<engine::Button>()->AddListener([this, ball] { bought_.emplace_back(ball); });
+            }
+        }
+
+    private:
+        engine::Engine& engine() { return gameObject().engine(); }
+        std::vector<std::string>& bought_;
+    };
+    engine->CreateObject("Shop")->AddComponent<GridMaker>(bought);
+    EXPECT_EQ(Play("frames 6\n"
+                   "click Lion/PrizeButton\n"
+                   "click PrizeButton[3]\n"
+                   "click Grid/PrizeButton\n"
+                   "click \"Grid/Rocket[1]/PrizeButton\"\n"
+                   "expect shown Cat/PrizeButton\n"
+                   "frames 1\n"),
+              "");
+    EXPECT_EQ(bought, (std::vector<std::string>{"Lion", "Rocket", "Cat", "Rocket"}));
 }
 
 // A check after an input sees what that input did: it waits for the frame that takes it.
