@@ -3,6 +3,7 @@
 #include "platform/device/AssetFiles.h"
 #include "platform/files/XmlFile.h"
 #include "platform/log/Log.h"
+#include "platform/render/TextLayout.h"
 
 #include <algorithm>
 
@@ -17,6 +18,20 @@ bool IsFileName(std::string_view id) {
     return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
            });
+}
+
+// The length of the first `lines` lines of `text`, line breaks as the text renderer counts them;
+// npos when the text has no more lines than that.
+std::size_t LinesEnd(std::string_view text, std::size_t lines) {
+    std::size_t at = 0;
+    for (std::size_t line = 1;; ++line) {
+        const std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) return std::string_view::npos;
+        at = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+        // A break at the very end starts no line of its own.
+        if (at == text.size()) return std::string_view::npos;
+        if (line == lines) return end;
+    }
 }
 
 } // namespace
@@ -58,7 +73,15 @@ void ScriptableTextContainer::LoadTextFromXML(const LanguagesSO& language) {
     currentLanguage = language.languageID;
     for (const std::shared_ptr<ScriptableText>& text : scriptableTexts) {
         if (!text) continue;
-        text->textData = read.entries[static_cast<std::size_t>(text->numberInXML)];
+        const std::string& entry = read.entries[static_cast<std::size_t>(text->numberInXML)];
+        if (const std::size_t end = LinesEnd(entry, engine::TextLayout::MaxLines); end != std::string::npos) {
+            engine::Log::Warning("Language file " + file + ": entry " + std::to_string(text->numberInXML) + " has more than " +
+                                 std::to_string(engine::TextLayout::MaxLines) + " lines; only the first " +
+                                 std::to_string(engine::TextLayout::MaxLines) + " are kept");
+            text->textData = entry.substr(0, end);
+        } else {
+            text->textData = entry;
+        }
         text->Refresh();
     }
 }

@@ -26,6 +26,9 @@ constexpr double MaxCoordinate = 1000.0;
 // take as a wall and the autopilot cannot steer along.
 constexpr float MinPointGap = 0.01f;
 constexpr float MinTriangleArea = 1e-4f;
+// A module carries a start or a finish line at most; every marker is an object with a trigger in
+// each module laid, so a template is not allowed to bury the world in them.
+constexpr std::size_t MaxMarkers = 8;
 
 struct BadTemplate : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -113,7 +116,7 @@ TrackModuleData::Marker ParseMarker(const Json& value, const std::string& what) 
     return marker;
 }
 
-TrackModuleData ParseTemplate(const Json& doc) {
+TrackModuleData ParseTemplate(const Json& doc, const std::string& where) {
     if (!doc.is_object()) throw BadTemplate("the top level must be an object");
 
     TrackModuleData m;
@@ -171,7 +174,11 @@ TrackModuleData ParseTemplate(const Json& doc) {
 
     if (auto it = doc.find("markers"); it != doc.end()) {
         if (!it->is_array()) throw BadTemplate("\"markers\" must be a list");
-        for (std::size_t i = 0; i < it->size(); ++i) {
+        if (it->size() > MaxMarkers) {
+            engine::Log::Warning("Track module \"" + where + "\" has " + std::to_string(it->size()) + " markers; only the first " +
+                                 std::to_string(MaxMarkers) + " are laid");
+        }
+        for (std::size_t i = 0; i < std::min(it->size(), MaxMarkers); ++i) {
             m.markers.push_back(ParseMarker((*it)[i], "\"markers\"[" + std::to_string(i) + "]"));
         }
     }
@@ -257,7 +264,7 @@ std::vector<TrackModuleData> LoadTrackModules() {
             where = "track/" + *fileName;
             if (const auto read = engine::Assets::ReadJson(where, FileLimits); read.Good()) {
                 try {
-                    module = ParseTemplate(read.value);
+                    module = ParseTemplate(read.value, where);
                     if (i < 2 && !HasMarker(*module, Required[i].markerTag)) {
                         throw BadTemplate(std::string("the ") + Required[i].role + " module needs a \"" +
                                           Required[i].markerTag + "\" marker");

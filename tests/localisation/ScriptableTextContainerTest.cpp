@@ -60,6 +60,30 @@ TEST_F(ContainerLoad, TwoTextsWithOneEntryNumberGetTheSameText) {
     EXPECT_EQ(TextsOf(container), (std::vector<std::string>{"Laden & Kaufen", "Spielen", "Laden & Kaufen"}));
 }
 
+// A text of more lines than any screen shows keeps its first ones, whatever its line breaks are,
+// and the log names the file; texts within the cap are kept whole.
+TEST_F(ContainerLoad, ATextPastTheLineCapKeepsItsFirstLines) {
+    std::string lines;
+    for (int i = 0; i < 100000; ++i) lines += "line\n";
+    std::string windowsLines;
+    for (int i = 0; i < 100; ++i) windowsLines += "w&#13;\n";
+    std::string exactlyAtTheCap;
+    for (int i = 0; i < 64; ++i) exactlyAtTheCap += "edge\n";
+    folder.WriteEntries("de", {lines, windowsLines, exactlyAtTheCap});
+    container.LoadTextFromXML(*container.languagesSos[1]);
+    std::string first64;
+    for (int i = 0; i < 64; ++i) first64 += i == 0 ? "line" : "\nline";
+    std::string firstWindows64;
+    for (int i = 0; i < 64; ++i) firstWindows64 += i == 0 ? "w" : "\r\nw";
+    EXPECT_EQ(container.scriptableTexts[0]->textData, first64);
+    EXPECT_EQ(container.scriptableTexts[1]->textData, firstWindows64);
+    EXPECT_EQ(container.scriptableTexts[2]->textData, exactlyAtTheCap);
+    const std::string file = "Language file " + ScriptableTextContainer::FileOf("de");
+    EXPECT_TRUE(log.Contains(file + ": entry 0 has more than 64 lines; only the first 64 are kept"));
+    EXPECT_TRUE(log.Contains(file + ": entry 1 has more than 64 lines; only the first 64 are kept"));
+    EXPECT_FALSE(log.ContainsPart("entry 2 has"));
+}
+
 TEST_F(ContainerLoad, TheSameLanguageTwiceIsSkipped) {
     folder.WriteEntries("de", {"Spielen", "Laden", "Einstellungen"});
     container.LoadTextFromXML(*container.languagesSos[1]);

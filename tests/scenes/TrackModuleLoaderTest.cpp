@@ -173,3 +173,22 @@ TEST_F(TrackModuleLoader, ShortListIsCompletedAndBadNamesAreSkipped) {
     EXPECT_TRUE(capture.ContainsPart("entry 1 skipped: it must be a file name"));
     EXPECT_TRUE(capture.ContainsPart("has no plain straight module"));
 }
+
+// Every marker becomes an object with a trigger in each module laid: a template with thousands
+// keeps only the first few, and the log names its file.
+TEST_F(TrackModuleLoader, MarkersPastTheCapAreLeftOutWithALogLine) {
+    Json crowded = Shipped("03_long_straight.json");
+    crowded["markers"] = Json::array();
+    for (int i = 0; i < 3000; ++i) {
+        crowded["markers"].push_back({{"tag", "Deco" + std::to_string(i)}, {"center", {0, 1}}, {"size", {0.1, 0.1}}});
+    }
+    Write("04_crowded.json", crowded.dump());
+    WriteList({"00_start.json", "01_finish.json", "02_plain.json", "04_crowded.json"});
+    engine::Log::Capture capture;
+    const auto modules = LoadTrackModules();
+    ASSERT_EQ(modules.size(), 4u);
+    ASSERT_EQ(modules[3].markers.size(), 8u);
+    EXPECT_EQ(modules[3].markers.front().tag, "Deco0");
+    EXPECT_EQ(modules[3].markers.back().tag, "Deco7");
+    EXPECT_TRUE(capture.ContainsPart("Track module \"track/04_crowded.json\" has 3000 markers; only the first 8 are laid"));
+}

@@ -195,6 +195,13 @@ std::string Escaped(std::string_view text) {
     return out;
 }
 
+std::string Excerpt(std::string_view text, std::size_t shownBytes) {
+    if (text.size() <= shownBytes) return std::string(text);
+    std::size_t cut = shownBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 void SetStderr(bool enabled) {
     Sinks& s = State();
     std::lock_guard lock(s.mutex);

@@ -35,6 +35,10 @@ void SetVerbose(bool verbose);
 // \t or \xHH / \u00HH.
 std::string Escaped(std::string_view text);
 
+// A long text as a log line may quote it: its first `shownBytes` bytes (never cutting a character)
+// and its length when it is longer; a shorter text whole.
+std::string Excerpt(std::string_view text, std::size_t shownBytes = 80);
+
 // Collects every line written while it exists, with its text as given, so tests can check the
 // exact texts.
 class Capture {

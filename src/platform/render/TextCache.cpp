@@ -2,6 +2,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/render/FontSet.h"
+#include "platform/render/TextLayout.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -10,6 +11,51 @@
 #include <functional>
 
 namespace engine {
+namespace {
+
+// Wider than any window; a text drawn wider is hostile or broken and is not drawn.
+constexpr int MaxTextPixels = 16384;
+
+class FontMeasure final : public TextLayout::Measure {
+public:
+    explicit FontMeasure(TTF_Font* font) : font_(font) {}
+
+    int Width(std::string_view piece) override {
+        scratch_.assign(piece);
+        int width = 0, height = 0;
+        return TTF_SizeUTF8(font_, scratch_.c_str(), &width, &height) == 0 ? width : 0;
+    }
+    std::size_t Fit(std::string_view piece, int width) override {
+        scratch_.assign(piece);
+        int extent = 0, count = 0;
+        if (TTF_MeasureUTF8(font_, scratch_.c_str(), width, &extent, &count) != 0) return 0;
+        // The count is of characters; the bytes of as many lead the piece.
+        std::size_t bytes = 0;
+        for (int seen = 0; bytes < piece.size(); ++bytes) {
+            if ((static_cast<unsigned char>(piece[bytes]) & 0xC0) != 0x80 && seen++ == count) break;
+        }
+        return bytes;
+    }
+
+private:
+    TTF_Font* font_;
+    std::string scratch_;
+};
+
+// Lays `line` over `target` at (x, y): the text is all one colour, so a pixel keeps the larger of
+// the two coverages, and lines whose ascenders and descenders meet blend without a seam.
+void Lay(const SDL_Surface& line, SDL_Surface& target, int x, int y, uint32_t rgb) {
+    for (int row = std::max(0, -y); row < line.h && y + row < target.h; ++row) {
+        const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(line.pixels) + row * line.pitch);
+        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target.pixels) + (y + row) * target.pitch);
+        for (int column = std::max(0, -x); column < line.w && x + column < target.w; ++column) {
+            const uint32_t alpha = std::max(from[column] >> 24, to[x + column] >> 24);
+            to[x + column] = (alpha << 24) | rgb;
+        }
+    }
+}
+
+} // namespace
 
 std::size_t TextCache::KeyHash::operator()(const Key& key) const {
     std::size_t h = std::hash<std::string>{}(key.text);
@@ -55,18 +101,13 @@ TextCache::Entry TextCache::Render(const Key& key) {
     const SDL_Color color{static_cast<Uint8>(key.rgba >> 24), static_cast<Uint8>(key.rgba >> 16),
                           static_cast<Uint8>(key.rgba >> 8), 255};
     SDL_Surface* surface = nullptr;
-    if (key.wrapWidth > 0 || key.text.find('\n') != std::string::npos) {
-        TTF_SetFontWrappedAlign(font, key.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                      : key.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                      : TTF_WRAPPED_ALIGN_CENTER);
-        surface = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), color, static_cast<Uint32>(key.wrapWidth));
+    if (key.wrapWidth > 0 || key.text.find_first_of("\r\n") != std::string::npos) {
+        surface = RenderLines(font, key, color);
     } else {
         surface = TTF_RenderUTF8_Blended(font, key.text.c_str(), color);
+        if (!surface) Log::Error("Text could not be rendered (\"" + Log::Excerpt(key.text) + "\"): " + TTF_GetError());
     }
-    if (!surface) {
-        Log::Error("Text could not be rendered (\"" + key.text + "\"): " + TTF_GetError());
-        return entry;
-    }
+    if (!surface) return entry;
     entry.width = surface->w;
     entry.height = surface->h;
     entry.alpha = static_cast<uint8_t>(key.rgba & 0xffu);
@@ -89,6 +130,57 @@ TextCache::Entry TextCache::Render(const Key& key) {
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(entry.texture, static_cast<Uint8>(key.rgba & 0xffu));
     return entry;
+}
+
+SDL_Surface* TextCache::RenderLines(TTF_Font* font, const Key& key, SDL_Color color) {
+    FontMeasure measure(font);
+    const TextLayout::Lines laid = TextLayout::Break(key.text, key.wrapWidth, measure);
+    if (laid.cut) {
+        Log::Warning("Text of more than " + std::to_string(TextLayout::MaxLines) + " lines cut after its " +
+                     std::to_string(TextLayout::MaxLines) + "th (\"" + Log::Excerpt(key.text) + "\")");
+    }
+    // The box SDL_ttf's own wrapped text takes: a wrapped text is as wide as its wrap width, unless
+    // it is one left-aligned line, and every line below the first adds a line skip.
+    int width = 1;
+    for (const TextLayout::Line& line : laid.lines) width = std::max(width, line.width);
+    if (key.wrapWidth > 0 && (laid.lines.size() > 1 || key.align != TextAlign::Left)) width = key.wrapWidth;
+    const int lineSkip = TTF_FontLineSkip(font);
+    const int height = std::max(TTF_FontHeight(font), lineSkip) + lineSkip * static_cast<int>(laid.lines.size() - 1);
+    if (width > MaxTextPixels || height > MaxTextPixels) {
+        Log::Error("Text too large to be drawn (" + std::to_string(width) + " x " + std::to_string(height) + " pixels: \"" +
+                   Log::Excerpt(key.text) + "\")");
+        return nullptr;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        Log::Error(std::string("Text image could not be made: ") + SDL_GetError());
+        return nullptr;
+    }
+    // Uncovered pixels carry the text's colour too, so scaling never darkens the edges.
+    const uint32_t rgb = (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b;
+    SDL_FillRect(surface, nullptr, rgb);
+    std::string text;
+    for (std::size_t i = 0; i < laid.lines.size(); ++i) {
+        const TextLayout::Line& line = laid.lines[i];
+        if (line.end == line.begin) continue;
+        text.assign(key.text, line.begin, line.end - line.begin);
+        SDL_Surface* drawn = TTF_RenderUTF8_Blended(font, text.c_str(), color);
+        if (drawn && drawn->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            SDL_Surface* converted = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(drawn);
+            drawn = converted;
+        }
+        if (!drawn) {
+            Log::Error("Text line could not be rendered (\"" + Log::Excerpt(text) + "\"): " + TTF_GetError());
+            continue;
+        }
+        const int x = key.align == TextAlign::Left    ? 0
+                      : key.align == TextAlign::Right ? width - drawn->w
+                                                      : (width - drawn->w) / 2;
+        Lay(*drawn, *surface, x, static_cast<int>(i) * lineSkip, rgb);
+        SDL_FreeSurface(drawn);
+    }
+    return surface;
 }
 
 void TextCache::EndFrame() {

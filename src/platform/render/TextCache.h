@@ -6,9 +6,11 @@
 #include <string_view>
 #include <unordered_map>
 
+struct SDL_Color;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
@@ -35,8 +37,9 @@ public:
     TextCache& operator=(const TextCache&) = delete;
 
     // That text, rendered on first use; null when there is nothing to draw.
-    // `rgba` is 0xRRGGBBAA. Lines are split at '\n', and between words to fit `wrapWidth` pixels
-    // when that is above 0; the text is UTF-8.
+    // `rgba` is 0xRRGGBBAA. Lines are split at line breaks, and between words to fit `wrapWidth`
+    // pixels when that is above 0, as TextLayout does; a text past its line cap is drawn cut, with a
+    // warning. The text is UTF-8.
     const Entry* Get(std::string_view text, int pixelSize, bool bold, uint32_t rgba, TextAlign align,
                      int wrapWidth = 0, FontFamily family = FontFamily::Regular);
     // Ends a frame: frees what has gone unused for too long.
@@ -61,6 +64,8 @@ private:
     };
 
     Entry Render(const Key& key);
+    // A text of several lines, or one wrapped to a width, laid out line by line.
+    static SDL_Surface* RenderLines(TTF_Font* font, const Key& key, SDL_Color color);
     static void Free(Entry& entry);
 
     SDL_Renderer* renderer_;
