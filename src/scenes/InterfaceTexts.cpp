@@ -71,6 +71,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(InterfaceText::Count)
     "The store is not available. Trying again soon",
     "PAUSED",
     "Tap or press any key to go on",
+    "Progress cannot be saved",
 };
 
 std::shared_ptr<LanguagesSO> Language(std::string name, std::string id, std::string country, std::string nativeName,

@@ -78,6 +78,7 @@ enum class InterfaceText {
     StoreUnavailable,
     Paused,
     TapToGoOn,
+    ProgressNotSaved,
     Count
 };
 

@@ -343,6 +343,7 @@ void BuildLevelPassed(GameObject& canvas, UiController& ui, const std::vector<Ba
     engine::Text* gems = Label(*card, "LevelGemsText", Centre, {30.0f, 160.0f}, {500.0f, 80.0f}, 52.0f, White);
     ui.LevelGemsText = gems;
     ui.LevelGemsWords = CatalogueText(InterfaceText::GemsCollected);
+    ui.ProgressNotSavedText = CatalogueText(InterfaceText::ProgressNotSaved);
     ui.DoubleLevelGemsButton = PlayControl(*panel, "DoubleLevelGemsButton", Top, {0.0f, 1150.0f}, {560.0f, 130.0f},
                                        InterfaceText::DoubleGems, 50.0f, Gold, Ink,
                                        OfferVideo(ui, AdmobManager::RewardAdType::DoubleLevelGems));

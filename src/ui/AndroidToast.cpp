@@ -16,12 +16,12 @@ std::atomic<bool> overlayEnabled{false};
 
 void AndroidToast::Initialize() { overlayEnabled.store(true, std::memory_order_release); }
 
-void AndroidToast::ShowToast(std::string message, int Length) {
+void AndroidToast::ShowToast(std::string message, int Length, engine::FontFamily font) {
     if (!overlayEnabled.load(std::memory_order_acquire)) {
         engine::Log::Error("AndroidToast: not initialised, toast not shown: " + message);
         return;
     }
-    engine::Toast::Show(message, Length);
+    engine::Toast::Show(message, Length, font);
 }
 
 const std::string& AndroidToast::AndroidObject() { return androidObject; }

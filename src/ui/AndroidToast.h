@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/render/FontFamily.h"
+
 #include <string>
 
 namespace velkar {
@@ -12,8 +14,8 @@ public:
     // own toast overlay takes the messages instead.
     static void Initialize();
     // Length 0 asks for the short duration, anything else for the long one. Before Initialize
-    // the message is logged and not shown.
-    static void ShowToast(std::string message, int Length);
+    // the message is logged and not shown. `font` draws the message's script.
+    static void ShowToast(std::string message, int Length, engine::FontFamily font = engine::FontFamily::Regular);
 
     // The handle of the toast class on Android; empty everywhere else.
     static const std::string& AndroidObject();

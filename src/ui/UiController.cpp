@@ -20,6 +20,7 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/UnreadableFiles.h"
 #include "platform/runtime/Engine.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
@@ -294,6 +295,12 @@ void UiController::TutorialEndAds() { AdmobManager::ShowIntertitialTutorial(); }
 
 void UiController::Update() {
     if (engine::Input::Pressed(engine::Action::Back)) BackKey();
+    // From the frames, so the text is in the language the screens show.
+    if (ProgressNotSavedText && engine::UnreadableFiles::TakeNotice()) {
+        const LocalisedTextsController* texts = LocalisedTextsController::instance.get();
+        AndroidToast::ShowToast(ProgressNotSavedText->textData, 1,
+                                texts ? texts->GetCurrentFont() : engine::FontFamily::Regular);
+    }
 }
 
 void UiController::BackKey() {

@@ -93,6 +93,8 @@ public:
     std::shared_ptr<ScriptableText> TutorialGoodText;
     // The level's gems on the level-passed panel; "{gems}" in it stands for their number.
     std::shared_ptr<ScriptableText> LevelGemsWords;
+    // Told once, as a toast, when a file of the player's cannot be read and nothing is saved over it.
+    std::shared_ptr<ScriptableText> ProgressNotSavedText;
     engine::Ref<engine::GameObject> TutorialButtons;
     engine::Ref<engine::GameObject> TutorialRestartButton;
     engine::Ref<engine::GameObject> charactersShopSection;

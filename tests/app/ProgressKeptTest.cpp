@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -184,4 +186,65 @@ TEST(ProgressKept, ALockFileThatCannotBeLockedStopsTheGameAsAHeldLockDoes) {
         EXPECT_FALSE(fs::exists(root / "state"));
     }
     EXPECT_EQ(ReadBytes(dir.File("elsewhere")), "not the game's");
+}
+
+// Files of the player's that the game cannot read (root's after a run with sudo) are still the
+// player's: the game plays on without writing over them or moving them, says which and why in the
+// log, and tells the player once, in the player's language, that progress cannot be saved.
+TEST(ProgressKept, FilesThePlayerCannotReadAreLeftAsTheyAreAndThePlayerIsToldOnce) {
+    ScratchDir dir;
+    const fs::path data = dir.Path() / "data";
+    fs::create_directories(data);
+    velkar_test::GiveToPlayer(dir.Path());
+    const std::string progress = engine::SerialisePrefs(
+        {{"CurrentLevel", int32_t{398}}, {"VelkarGemsAmount", int32_t{8004}}, {"VelkarSessions", int32_t{40}}});
+    const std::map<std::string, std::string> files{
+        {"prefs.json", progress},
+        {"prefs.json.bak", progress},
+        {"store-ledger.json", R"({"format":"velkar-store-ledger","version":1,"owed":[]})"},
+        {"games-service.json", R"({"format":"velkar-games-service","version":1})"},
+        {"reminders.json", R"({"format":"velkar-reminders","version":1})"},
+    };
+    // Root's and private when the tests run as root; the tests' user's and closed to it otherwise.
+    const fs::perms closed = ::geteuid() == 0 ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none;
+    for (const auto& [name, bytes] : files) {
+        WriteBytes((data / name).string(), bytes);
+        fs::permissions(data / name, closed);
+    }
+    const auto game = velkar_test::StartAsPlayer(
+        {"--headless", "--autopilot", "--seed", "3", "--frames", "900", "--language", "de", "--data-dir",
+         dir.Path().string()},
+        dir.File("out"));
+    ASSERT_TRUE(game->Started());
+    ASSERT_TRUE(game->WaitForExit(120s));
+    EXPECT_TRUE(WIFEXITED(game->Status()) && WEXITSTATUS(game->Status()) == 0) << Exit(game->Status()) << game->Output();
+
+    std::vector<std::string> names{"velkar.lock"};
+    for (const auto& [name, bytes] : files) {
+        names.push_back(name);
+        SCOPED_TRACE(name);
+        struct stat info {};
+        ASSERT_EQ(::stat((data / name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, ::geteuid()) << "still its owner's";
+        EXPECT_EQ(fs::status(data / name).permissions(), closed);
+        fs::permissions(data / name, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(ReadBytes((data / name).string()), bytes) << "left as it was";
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(velkar_test::FileNames(data), names) << "nothing new beside them, nothing moved aside";
+
+    const std::string log = ReadBytes(dir.File("state/velkar.log"));
+    for (const auto& [name, bytes] : files) {
+        EXPECT_NE(log.find((data / name).string() + " cannot be read (it cannot be opened (Permission denied)); it is "
+                                                    "left as it is and nothing is saved over it"),
+                  std::string::npos)
+            << name << "\n" << log;
+    }
+    std::size_t told = 0;
+    for (auto at = log.find("Toast: Fortschritt kann nicht gespeichert werden"); at != std::string::npos;
+         at = log.find("Toast: Fortschritt kann nicht gespeichert werden", at + 1)) {
+        ++told;
+    }
+    EXPECT_EQ(told, 1u) << log;
+    EXPECT_NE(log.find("resetScore:"), std::string::npos) << "the game was played";
 }

@@ -10,16 +10,19 @@
 #include "shop/BallOwnership.h"
 #include "shop/Shop.h"
 #include "shop/ShopAssets.h"
+#include "ui/AndroidToast.h"
 #include "ui/UiController.h"
 
 #include "localisation/LocalisedTextsController.h"
 #include "localisation/LocalizeMe.h"
 
 #include "platform/device/AssetFiles.h"
+#include "platform/device/Toast.h"
 #include "platform/files/XmlFile.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
+#include "platform/prefs/UnreadableFiles.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/FontSet.h"
 #include "platform/render/OffscreenRenderer.h"
@@ -31,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -315,6 +319,53 @@ TEST(SceneLanguage, ThePauseCardSaysPausedInThePlayersLanguage) {
     EXPECT_EQ(dismissed, 1);
     EXPECT_FALSE(engine::PauseCard::Shown());
     engine::Overlays::Reset();
+}
+
+// A file of the player's that cannot be read is told once, as a toast in the player's language
+// and set in its script's font, however many such files there are.
+TEST(SceneLanguage, AFileThatCannotBeSavedOverIsToldOnceInThePlayersLanguage) {
+    const struct {
+        const char* language;
+        engine::FontFamily font;
+    } cases[] = {{"de", engine::FontFamily::Regular}, {"ja", engine::FontFamily::Extended}, {"th", engine::FontFamily::Thai}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        velkar::testing::FreshInstall install;
+        AndroidToast::Initialize(); // as the start-up scene does
+        engine::UnreadableFiles::Reset();
+        engine::Toast::Clear();
+        MainSceneOptions options;
+        options.language = c.language;
+        velkar::testing::GameScene scene(options);
+        scene.Frames(2);
+        EXPECT_EQ(engine::Toast::Current(scene.Engine().RealTime()), "") << "nothing to tell yet";
+        engine::UnreadableFiles::Report("Preferences file", "prefs.json", "it cannot be opened", "nothing is saved");
+        scene.Frames(2);
+        const std::string told = ShippedEntry(c.language, InterfaceText::ProgressNotSaved);
+        EXPECT_EQ(engine::Toast::Current(scene.Engine().RealTime()), told);
+        scene.Frames(20); // past the toast's fade-in
+        engine::DrawList list;
+        BuildFrame(scene.Engine(), list);
+        const auto label = std::find_if(list.screen.begin(), list.screen.end(),
+                                        [&](const engine::ScreenItem& item) {
+                                            std::string words = item.text; // wrapped to the canvas
+                                            std::replace(words.begin(), words.end(), '\n', ' ');
+                                            return words == told;
+                                        });
+        ASSERT_NE(label, list.screen.end()) << "the toast shows the language's text";
+        EXPECT_EQ(label->font, c.font);
+        if (const char* dir = std::getenv("VELKAR_LOOK_DIR"); dir && *dir) {
+            engine::OffscreenRenderer renderer(540, 960);
+            renderer.Render(list);
+            renderer.SavePng((std::filesystem::path(dir) / ("unsaved-progress-" + std::string(c.language) + ".png")).string());
+        }
+
+        engine::Toast::Clear();
+        engine::UnreadableFiles::Report("Store ledger", "store-ledger.json", "it cannot be opened", "no purchases");
+        scene.Frames(2);
+        EXPECT_EQ(engine::Toast::Current(scene.Engine().RealTime()), "") << "told once";
+    }
+    engine::UnreadableFiles::Reset();
     LocalizeMe::localizationEnabled = false;
 }
 

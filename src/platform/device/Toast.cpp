@@ -12,6 +12,7 @@ struct State {
     std::mutex guard;
     std::string message;
     double duration = 0.0;
+    FontFamily font = FontFamily::Regular;
     std::optional<double> startedAt; // empty until a query first sees the message
     bool active = false;
 };
@@ -23,12 +24,13 @@ State& Shared() {
 
 } // namespace
 
-void Show(std::string_view message, int length) {
+void Show(std::string_view message, int length, FontFamily font) {
     State& state = Shared();
     {
         std::lock_guard lock(state.guard);
         state.message = std::string(message);
         state.duration = length == 0 ? ShortSeconds : LongSeconds;
+        state.font = font;
         state.startedAt.reset();
         state.active = true;
     }
@@ -48,7 +50,7 @@ std::optional<Shown> Showing(double now) {
         state.startedAt.reset();
         return std::nullopt;
     }
-    return Shown{state.message, elapsed, state.duration};
+    return Shown{state.message, elapsed, state.duration, state.font};
 }
 
 std::string Current(double now) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/render/FontFamily.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,13 +16,14 @@ inline constexpr double LongSeconds = 3.5;
 
 // length 0: short (2 s); anything else: long (3.5 s). The newest message replaces the shown one.
 // Its time starts at the first query that sees it, so a message shown while nothing is drawn
-// still gets its full time on screen.
-void Show(std::string_view message, int length);
+// still gets its full time on screen. `font` is the family that draws the message's script.
+void Show(std::string_view message, int length, FontFamily font = FontFamily::Regular);
 
 struct Shown {
     std::string message;
     double elapsed = 0.0;  // seconds of real time since it appeared
     double duration = 0.0; // seconds it stays in all
+    FontFamily font = FontFamily::Regular;
 };
 // The message showing at real time `now` (seconds since start-up), if any.
 std::optional<Shown> Showing(double now);

@@ -10,8 +10,8 @@
 namespace engine::Toast {
 namespace {
 
-// Rough advance of one character of the UI font, as a share of its size; enough to size the box.
-constexpr float CharacterWidth = 0.55f;
+// Rough advance of one character of the family, as a share of its size; enough to size the box.
+float CharacterWidth(FontFamily font) { return font == FontFamily::Extended ? 1.0f : 0.55f; }
 
 std::size_t CodePoints(std::string_view text) {
     return static_cast<std::size_t>(
@@ -61,8 +61,9 @@ void AppendTo(DrawList& list, double now) {
     const float fontSize = std::min(canvas.x, canvas.y) * 0.042f;
     const float padX = fontSize * 0.9f, padY = fontSize * 0.55f;
     const float maxTextWidth = canvas.x * 0.84f - 2.0f * padX;
+    const float characterWidth = CharacterWidth(shown->font);
     const auto maxCharacters =
-        std::max<std::size_t>(1, static_cast<std::size_t>(maxTextWidth / (fontSize * CharacterWidth)));
+        std::max<std::size_t>(1, static_cast<std::size_t>(maxTextWidth / (fontSize * characterWidth)));
     const std::vector<std::string> lines = Wrap(shown->message, maxCharacters);
     if (lines.empty()) return;
 
@@ -73,7 +74,7 @@ void AppendTo(DrawList& list, double now) {
         text += (text.empty() ? "" : "\n") + line;
     }
     const float lineHeight = fontSize * 1.25f;
-    const glm::vec2 textSize{std::min(static_cast<float>(widest) * fontSize * CharacterWidth, maxTextWidth),
+    const glm::vec2 textSize{std::min(static_cast<float>(widest) * fontSize * characterWidth, maxTextWidth),
                              lineHeight * static_cast<float>(lines.size())};
     const glm::vec2 boxSize = textSize + glm::vec2{2.0f * padX, 2.0f * padY};
     const glm::vec2 boxPosition{(canvas.x - boxSize.x) * 0.5f, canvas.y * 0.88f - boxSize.y};
@@ -93,6 +94,7 @@ void AppendTo(DrawList& list, double now) {
     label.size = textSize;
     label.text = std::move(text);
     label.fontSize = fontSize;
+    label.font = shown->font;
     label.align = TextAlign::Center;
     label.color = {1.0f, 1.0f, 1.0f, alpha};
     list.screen.push_back(std::move(label));

@@ -6,6 +6,7 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/AtomicFile.h"
 #include "platform/prefs/PrefsFile.h"
+#include "platform/prefs/UnreadableFiles.h"
 #include "platform/runtime/Engine.h"
 
 #include <cerrno>
@@ -39,6 +40,11 @@ struct Store {
     bool suspended = false;
     // Open found the file or its copy from an earlier run, even a damaged one.
     bool foundEarlierFile = false;
+    // The file or its copy is there but cannot be read: whatever it holds is still the player's,
+    // and a save would replace it (a rename needs no access to the file itself).
+    bool saveRefused = false;
+    // Only the copy cannot be read: the file is saved, the copy left as it is.
+    bool backupUntouchable = false;
 };
 
 double SteadySeconds() {
@@ -60,12 +66,13 @@ void LogNotes(const std::string& path, const PrefsFileRead& read) {
 
 // `report` is Log::Warning when the last good copy makes up for the damage, else Log::Error.
 void ReportDamage(const std::string& path, const PrefsFileRead& read, void (*report)(std::string_view) = Log::Error) {
-    if (read.state == PrefsFileRead::State::Damaged) {
-        report("Preferences file " + path + " is damaged (" + read.reason + ")");
-        if (const std::string aside = KeepDamagedFileAside(path); !aside.empty()) report("The damaged file is kept as " + aside);
-    } else {
-        report("Preferences file " + path + " cannot be read (" + read.reason + ")");
-    }
+    report("Preferences file " + path + " is damaged (" + read.reason + ")");
+    if (const std::string aside = KeepDamagedFileAside(path); !aside.empty()) report("The damaged file is kept as " + aside);
+}
+
+void RefuseSaving(Store& store, const std::string& path, const PrefsFileRead& read) {
+    store.saveRefused = true;
+    UnreadableFiles::Report("Preferences file", path, read.reason, "progress made meanwhile is not saved");
 }
 
 // The main file is missing, damaged or unreadable: fall back on the last good copy.
@@ -73,8 +80,10 @@ void Recover(Store& store, const PrefsFileRead& main) {
     const std::string backup = BackupPath(store.path);
     const PrefsFileRead copy = ReadPrefsFile(backup);
     if (copy.state != PrefsFileRead::State::Missing) store.foundEarlierFile = true;
-    // Nothing of the player's is lost when the copy is good: a warning, not an error.
-    if (main.state != PrefsFileRead::State::Missing) {
+    if (main.state == PrefsFileRead::State::Unreadable) {
+        RefuseSaving(store, store.path, main);
+    } else if (main.state == PrefsFileRead::State::Damaged) {
+        // Nothing of the player's is lost when the copy is good: a warning, not an error.
         ReportDamage(store.path, main, copy.state == PrefsFileRead::State::Good ? Log::Warning : Log::Error);
     }
     if (copy.state == PrefsFileRead::State::Good) {
@@ -86,7 +95,12 @@ void Recover(Store& store, const PrefsFileRead& main) {
         LogNotes(backup, copy);
         store.entries = copy.entries;
         store.kept = copy.kept;
-        if (main.state != PrefsFileRead::State::Unreadable) Save();
+        if (!store.saveRefused) Save();
+        return;
+    }
+    if (copy.state == PrefsFileRead::State::Unreadable && UnreadableFiles::StandsThere(backup)) {
+        RefuseSaving(store, backup, copy);
+        Log::Error("The game starts from the default preferences");
         return;
     }
     if (main.state == PrefsFileRead::State::Missing && copy.state == PrefsFileRead::State::Missing) return;
@@ -186,12 +200,22 @@ void Open(const std::string& filePath) {
     Store& store = TheStore();
     store.path = filePath;
     RemoveLeftovers(filePath);
-    const PrefsFileRead main = ReadPrefsFile(filePath);
+    PrefsFileRead main = ReadPrefsFile(filePath);
+    // Nothing there to keep: saving finds out whether the path can hold a file.
+    if (main.state == PrefsFileRead::State::Unreadable && !UnreadableFiles::StandsThere(filePath)) {
+        main.state = PrefsFileRead::State::Missing;
+    }
     store.foundEarlierFile = main.state != PrefsFileRead::State::Missing;
     if (main.state == PrefsFileRead::State::Good) {
         LogNotes(filePath, main);
         store.entries = main.entries;
         store.kept = main.kept;
+        const std::string backup = BackupPath(filePath);
+        if (const PrefsFileRead copy = ReadPrefsFile(backup); copy.state == PrefsFileRead::State::Unreadable && UnreadableFiles::StandsThere(backup)) {
+            store.backupUntouchable = true;
+            Log::Error("The last good copy of the preferences " + backup + " cannot be read (" + copy.reason +
+                       "); it is left as it is, and the preferences are saved without a copy");
+        }
         return;
     }
     Recover(store, main);
@@ -242,6 +266,11 @@ bool Save() {
         Log::Error("Preferences cannot be saved: no preferences file is open");
         return false;
     }
+    if (store.saveRefused) {
+        // Told in the log and on screen when the store was opened; the changes stay in memory.
+        store.waitForChange = true;
+        return false;
+    }
     store.lastSaveAt = secondsNow();
     const std::string text = SerialisePrefs(store.entries, store.kept);
     if (std::string failure = WriteFileAtomically(store.path, text); !failure.empty()) {
@@ -255,6 +284,7 @@ bool Save() {
     store.dirty = false;
     // The copy is written after the main file, so it is never newer than what a reader would load.
     const std::string backup = BackupPath(store.path);
+    if (store.backupUntouchable) return true;
     if (std::string failure = WriteFileAtomically(backup, text); !failure.empty()) {
         Log::Error("Could not write the last good copy of the preferences " + backup + ": " + failure);
     }

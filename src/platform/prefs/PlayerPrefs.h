@@ -22,7 +22,10 @@ inline constexpr double SaveInterval = 0.25;
 
 // Opens (or creates on first save) the store kept in `filePath`. A missing file is a fresh
 // installation; a corrupt or foreign one is logged and replaced by the last good copy or the defaults.
-// Each damaged file is kept aside under a name of its own, "<file>.corrupt-<UTC time>".
+// Each damaged file is kept aside under a name of its own, "<file>.corrupt-<UTC time>". A file or
+// copy that is there but cannot be read (another user's, say) is reported to UnreadableFiles and
+// never saved over: the store plays on the copy or the defaults and saves nothing until reopened,
+// or, when only the copy is unreadable, saves the file alone.
 void Open(const std::string& filePath);
 // Saves soon after changes, on pause and on quit of this engine.
 void AttachTo(Engine& engine);
@@ -38,7 +41,8 @@ void SetString(std::string_view key, std::string_view value);
 bool HasKey(std::string_view key);
 // Writes the entries to storage now; false (and an error line in the log) when that failed. When
 // storage refuses (a read-only or full folder) the player is told once by a toast; the store
-// tries again at the next change, pause or quit.
+// tries again at the next change, pause or quit. Always false, writing nothing, while an
+// unreadable file is in the way.
 bool Save();
 
 // The file the store was opened on; empty when closed.

@@ -6,6 +6,7 @@
 #include "platform/files/DamagedFile.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/AtomicFile.h"
+#include "platform/prefs/UnreadableFiles.h"
 #include "platform/runtime/Engine.h"
 #include "platform/sdk/LeaderboardOverlay.h"
 #include "platform/sdk/LocalWorker.h"
@@ -140,8 +141,12 @@ void LocalGamesService::Load() {
     if (read.state == JsonFile::JsonRead::State::Missing) return;
     if (read.state == JsonFile::JsonRead::State::Unreadable) {
         // Whatever is there may still be the player's; it is left as it is, and so are new scores.
-        Log::Error("Games service file " + config_.stateFile + " cannot be read (" + read.reason +
-                   "); progress and scores of this session are not saved");
+        const std::string instead = "progress and scores of this session are not saved";
+        if (UnreadableFiles::StandsThere(config_.stateFile)) {
+            UnreadableFiles::Report("Games service file", config_.stateFile, read.reason, instead);
+        } else {
+            Log::Error("Games service file " + config_.stateFile + " cannot be read (" + read.reason + "); " + instead);
+        }
         saveAllowed_ = false;
         return;
     }

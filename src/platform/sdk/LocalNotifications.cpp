@@ -6,6 +6,7 @@
 #include "platform/files/JsonFile.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/AtomicFile.h"
+#include "platform/prefs/UnreadableFiles.h"
 
 #include <nlohmann/json.hpp>
 
@@ -138,6 +139,13 @@ void LocalNotifications::Load() {
             nextId_ = static_cast<int>(*next);
             return;
         }
+    }
+    if (read.state == JsonFile::JsonRead::State::Unreadable && foundFile_) {
+        UnreadableFiles::Report("Reminders file", config_.file, read.reason,
+                                "no reminders are pending, and those scheduled meanwhile are not kept");
+        // Only looks from now on: what the file holds may still be the player's reminders.
+        config_.readOnly = true;
+        return;
     }
     Log::Error("Reminders file " + config_.file + " " + fault + "; no reminders are pending");
     if (!config_.readOnly && read.state != JsonFile::JsonRead::State::Unreadable) {

@@ -11,7 +11,7 @@ namespace engine::sdk {
 // moments on the game's clock, so they fall due in real time whether the game runs or not; a due
 // reminder is shown through the desktop's notification program (notify-send, started without a
 // shell) when the game next looks, and is shown once. A damaged file is kept aside and the game goes
-// on with none. Main thread only.
+// on with none; one that cannot be read is left as it is and nothing is saved over it. Main thread only.
 class LocalNotifications final : public NotificationsSdk {
 public:
     struct Config {

@@ -6,6 +6,7 @@
 #include "platform/files/JsonFile.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/AtomicFile.h"
+#include "platform/prefs/UnreadableFiles.h"
 #include "platform/settings/TextPattern.h"
 
 #include <nlohmann/json.hpp>
@@ -64,6 +65,13 @@ bool StoreLedger::Load() {
     owed_.clear();
     const JsonFile::JsonRead read = JsonFile::Read(path_, JsonFile::Limits{256u << 10, 8});
     if (read.state == JsonFile::JsonRead::State::Missing) return true;
+    if (read.state == JsonFile::JsonRead::State::Unreadable && UnreadableFiles::StandsThere(path_)) {
+        // It may still list purchases the player paid for; a later run that can read it delivers them.
+        writable_ = false;
+        blocked_ = "it cannot be read";
+        UnreadableFiles::Report("The store ledger", path_, read.reason, "no purchase can be made meanwhile");
+        return false;
+    }
     if (!read.Good()) {
         SetAside(read.reason);
         return false;
@@ -82,6 +90,7 @@ void StoreLedger::SetAside(const std::string& reason) {
     if (keptAside_.empty()) {
         // Saving now would destroy the only copy of what it held.
         writable_ = false;
+        blocked_ = "its damaged copy is in the way";
         Log::Error("The store ledger " + path_ + " cannot be used: " + reason +
                    ". It could not be kept aside, so the store records no purchase until it is moved");
         return;
@@ -115,7 +124,7 @@ bool StoreLedger::Complete(const std::string& transaction) {
 
 bool StoreLedger::Save() {
     if (!writable_) {
-        Log::Error("The store ledger " + path_ + " is not written while its damaged copy is in the way");
+        Log::Error("The store ledger " + path_ + " is not written while " + blocked_);
         return false;
     }
     const nlohmann::json owed = ToJson(owed_);

@@ -20,9 +20,10 @@ public:
 
     explicit StoreLedger(std::string path) : path_(std::move(path)) {}
 
-    // Reads the file. A missing one is an empty ledger. A damaged, unreadable or unknown one is kept
-    // aside under a name of its own and reported, and the ledger starts empty: nothing it held can
-    // be proved owed. False in that case.
+    // Reads the file. A missing one is an empty ledger. A damaged or unknown one is kept aside under
+    // a name of its own and reported, and the ledger starts empty: nothing it held can be proved
+    // owed. One that cannot be read is reported to UnreadableFiles and left as it is: the ledger
+    // starts empty and records nothing, so no purchase can be made. False in those cases.
     bool Load();
     // Records a new owed purchase and saves; false (after an error line) when it could not be
     // saved, the purchase is then not recorded.
@@ -46,6 +47,7 @@ private:
     std::vector<Entry> owed_;
     std::string keptAside_;
     bool writable_ = true;
+    std::string blocked_; // why it is not written, while it is not
 };
 
 } // namespace engine::sdk

@@ -2,6 +2,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/prefs/ScratchDir.h"
+#include "platform/prefs/UnreadableFiles.h"
 #include "platform/runtime/Engine.h"
 
 #include <gtest/gtest.h>
@@ -348,6 +349,66 @@ TEST_F(PlayerPrefsTest, AttachedEngineSavesOnPauseAndOnQuit) {
 
     engine.RunQuitListeners();
     EXPECT_TRUE(onDisk("whilePaused"));
+}
+
+} // namespace
+
+namespace {
+
+// Something that is there but cannot be read stands where the file or its copy should be: it is
+// never replaced, and what can still be saved is.
+TEST_F(PlayerPrefsTest, WhatCannotBeReadIsNeverSavedOver) {
+    const struct {
+        const char* name;
+        bool mainInTheWay;
+        bool copyInTheWay;
+        int32_t gemsRead;
+        bool saved;
+    } cases[] = {
+        {"the file", true, false, 125, false},
+        {"the copy", false, true, 125, true},
+        {"the copy of a missing file", false, true, 0, false},
+        {"both", true, true, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::UnreadableFiles::Reset();
+        SaveKnownState();
+        const std::string backup = path + ".bak";
+        if (std::string(c.name) == "the copy of a missing file") fs::remove(path);
+        // A folder in the file's place reads as a file that cannot be read.
+        for (const auto& [inTheWay, file] : {std::pair{c.mainInTheWay, path}, std::pair{c.copyInTheWay, backup}}) {
+            if (!inTheWay) continue;
+            fs::remove(file);
+            fs::create_directories(file + "/kept");
+        }
+        const std::string mainBefore = fs::is_regular_file(path) ? ReadBytes(path) : "";
+        Capture log;
+        PlayerPrefs::Open(path);
+        EXPECT_EQ(PlayerPrefs::GetInt("VelkarGemsAmount"), c.gemsRead);
+        PlayerPrefs::SetInt("VelkarGemsAmount", 500);
+        EXPECT_EQ(PlayerPrefs::Save(), c.saved);
+        EXPECT_EQ(PlayerPrefs::GetInt("VelkarGemsAmount"), 500) << "kept in memory";
+        for (const auto& [inTheWay, file] : {std::pair{c.mainInTheWay, path}, std::pair{c.copyInTheWay, backup}}) {
+            if (inTheWay) {
+                EXPECT_TRUE(fs::is_directory(file + "/kept")) << file;
+            }
+        }
+        if (c.saved) {
+            EXPECT_NE(ReadBytes(path), mainBefore);
+            EXPECT_TRUE(log.ContainsPart("The last good copy of the preferences " + backup + " cannot be read"));
+            EXPECT_TRUE(engine::UnreadableFiles::Reported().empty()) << "progress is saved: nothing to tell";
+        } else {
+            EXPECT_EQ(fs::is_regular_file(path) ? ReadBytes(path) : "", mainBefore);
+            EXPECT_FALSE(engine::UnreadableFiles::Reported().empty());
+            EXPECT_TRUE(log.ContainsPart("cannot be read (it is not a regular file); it is left as it is"));
+        }
+        EXPECT_TRUE(AsideCopies(path).empty() && AsideCopies(backup).empty()) << "nothing moved aside";
+        PlayerPrefs::Close();
+        fs::remove_all(path);
+        fs::remove_all(backup);
+    }
+    engine::UnreadableFiles::Reset();
 }
 
 } // namespace
