@@ -146,6 +146,12 @@ GameObject* PlayControl(GameObject& parent, const std::string& name, glm::vec2 a
     return o;
 }
 
+// Marks the control the keyboard starts on where it is shown.
+GameObject* FocusFirst(GameObject* control) {
+    control->GetComponent<engine::Button>()->defaultFocus = true;
+    return control;
+}
+
 // The handler `op` of the controller, as a click listener that outlives nothing it refers to.
 std::function<void()> On(UiController& ui, void (UiController::*op)()) {
     return [ref = engine::Ref<UiController>(&ui), op] {
@@ -225,8 +231,8 @@ void BuildStart(GameObject& canvas, UiController& ui) {
     Control(*panel, "ExitButton", {0.0f, 0.0f}, {110.0f, 300.0f}, {110.0f, 110.0f}, "\u2715", 56.0f, Backing, White,
             On(ui, &UiController::ShowExitDialog), true);
 
-    Control(canvas, "StartButton", Top, {0.0f, 1130.0f}, {340.0f, 340.0f}, InterfaceText::Play, 84.0f, Go, Ink,
-            On(ui, &UiController::StartGame), true);
+    FocusFirst(Control(canvas, "StartButton", Top, {0.0f, 1130.0f}, {340.0f, 340.0f}, InterfaceText::Play, 84.0f, Go, Ink,
+                       On(ui, &UiController::StartGame), true));
 
     // On its own backing, so that the captions read over a bright road.
     GameObject* row = UiObject(canvas, "BottomButtons", Bottom, Bottom, Centre, {0.0f, -215.0f}, {1040.0f, 290.0f});
@@ -284,8 +290,8 @@ void BuildTutorial(GameObject& canvas, UiController& ui) {
     }
     ui.TutorialButtons = buttons;
     // The end of the tutorial offers its interstitial, then prepares the first real run.
-    GameObject* end = Control(*panel, "TutorialRestartButton", Top, {0.0f, 1130.0f}, {560.0f, 160.0f}, InterfaceText::Play, 72.0f,
-                              Go, Ink, On(ui, &UiController::TutorialEndAds));
+    GameObject* end = FocusFirst(Control(*panel, "TutorialRestartButton", Top, {0.0f, 1130.0f}, {560.0f, 160.0f},
+                                         InterfaceText::Play, 72.0f, Go, Ink, On(ui, &UiController::TutorialEndAds)));
     end->GetComponent<engine::Button>()->AddListener(On(ui, [](UiController& u) { u.Restart(true); }));
     ui.TutorialRestartButton = end;
 }
@@ -305,8 +311,8 @@ void BuildGameOver(GameObject& canvas, UiController& ui) {
     ui.NewHighscoreText = Caption(*bestCard, "NewHighscoreText", Centre, {0.0f, 10.0f}, 820.0f, 160.0f, White, "0");
     Caption(*bestCard, "Praise", Centre, {0.0f, 200.0f}, 820.0f, 44.0f, Dim, InterfaceText::BestRunSoFar, false);
 
-    Control(canvas, "RestartButton", Top, {0.0f, 1270.0f}, {560.0f, 150.0f}, InterfaceText::Restart, 64.0f, Go, Ink,
-            On(ui, [](UiController& u) { u.Restart(false); }));
+    FocusFirst(Control(canvas, "RestartButton", Top, {0.0f, 1270.0f}, {560.0f, 150.0f}, InterfaceText::Restart, 64.0f, Go,
+                       Ink, On(ui, [](UiController& u) { u.Restart(false); })));
 
     GameObject* offer = UiObject(canvas, "StartFromLastPointPopup", Top, Top, Centre, {0.0f, 1300.0f}, {820.0f, 400.0f});
     Fill(*offer, CardColor, 48.0f);
@@ -328,8 +334,8 @@ void BuildGameOver(GameObject& canvas, UiController& ui) {
     auto* countdown = offer->AddComponent<CountdownRing>();
     countdown->fill = fill;
     countdown->ring = ring;
-    PlayControl(*offer, "ContinueButton", Centre, {150.0f, 50.0f}, {460.0f, 140.0f}, InterfaceText::Continue, 50.0f, Go, Ink,
-            OfferVideo(ui, AdmobManager::RewardAdType::ContinueGame));
+    FocusFirst(PlayControl(*offer, "ContinueButton", Centre, {150.0f, 50.0f}, {460.0f, 140.0f}, InterfaceText::Continue,
+                           50.0f, Go, Ink, OfferVideo(ui, AdmobManager::RewardAdType::ContinueGame)));
 }
 
 void BuildLevelPassed(GameObject& canvas, UiController& ui, const std::vector<BallAsset>& catalogue) {
@@ -347,8 +353,8 @@ void BuildLevelPassed(GameObject& canvas, UiController& ui, const std::vector<Ba
     ui.DoubleLevelGemsButton = PlayControl(*panel, "DoubleLevelGemsButton", Top, {0.0f, 1150.0f}, {560.0f, 130.0f},
                                        InterfaceText::DoubleGems, 50.0f, Gold, Ink,
                                        OfferVideo(ui, AdmobManager::RewardAdType::DoubleLevelGems));
-    Control(*panel, "NextLevelButton", Top, {0.0f, 1320.0f}, {560.0f, 150.0f}, InterfaceText::NextLevel, 64.0f, Go, Ink,
-            On(ui, [](UiController& u) { u.Restart(false); }));
+    FocusFirst(Control(*panel, "NextLevelButton", Top, {0.0f, 1320.0f}, {560.0f, 150.0f}, InterfaceText::NextLevel, 64.0f,
+                       Go, Ink, On(ui, [](UiController& u) { u.Restart(false); })));
 
     // Over the level panel; only its OK control closes it. Its card covers the level's card and
     // both of its buttons, so that none of them seems to be offered beside the new ball.
@@ -357,8 +363,8 @@ void BuildLevelPassed(GameObject& canvas, UiController& ui, const std::vector<Ba
     Caption(*rewardCard, "Title", Centre, {0.0f, -380.0f}, 820.0f, 90.0f, Gold, InterfaceText::NewBall);
     BallPicture(*rewardCard, "Ball", -70.0f, 400.0f, catalogue, BallName::Cat);
     Caption(*rewardCard, "Text", Centre, {0.0f, 205.0f}, 820.0f, 44.0f, White, InterfaceText::CatBallIsYours, false);
-    Control(*rewardCard, "RewardOkButton", Centre, {0.0f, 360.0f}, {400.0f, 130.0f}, InterfaceText::Ok, 64.0f, Go, Ink,
-            On(ui, &UiController::RewardForLevelsOkButton));
+    FocusFirst(Control(*rewardCard, "RewardOkButton", Centre, {0.0f, 360.0f}, {400.0f, 130.0f}, InterfaceText::Ok, 64.0f,
+                       Go, Ink, On(ui, &UiController::RewardForLevelsOkButton)));
     reward->SetActive(false);
     ui.LevelsPassedRewardPanel = reward;
 }
@@ -367,8 +373,9 @@ void BuildPrompts(GameObject& canvas, UiController& ui, const std::vector<BallAs
     GameObject* exit = Screen(canvas, "ExitPanel", true);
     GameObject* exitCard = Card(*exit, "Card", 900.0f, {840.0f, 480.0f});
     Caption(*exitCard, "Title", Centre, {0.0f, -100.0f}, 800.0f, 64.0f, White, InterfaceText::QuitQuestion);
-    Control(*exitCard, "CancelQuitButton", Centre, {-200.0f, 100.0f}, {380.0f, 130.0f}, InterfaceText::Cancel, 50.0f, Plain, Ink,
-            On(ui, &UiController::CancelQuit));
+    // Staying is the answer a stray Enter gives.
+    FocusFirst(Control(*exitCard, "CancelQuitButton", Centre, {-200.0f, 100.0f}, {380.0f, 130.0f}, InterfaceText::Cancel,
+                       50.0f, Plain, Ink, On(ui, &UiController::CancelQuit)));
     Control(*exitCard, "QuitButton", Centre, {200.0f, 100.0f}, {380.0f, 130.0f}, InterfaceText::Quit, 50.0f, Stop, Ink,
             On(ui, &UiController::Quit));
 
@@ -380,8 +387,8 @@ void BuildPrompts(GameObject& canvas, UiController& ui, const std::vector<BallAs
             On(ui, &UiController::RateUsYes));
     Control(*rateCard, "RateNoButton", Centre, {195.0f, 70.0f}, {340.0f, 130.0f}, InterfaceText::No, 56.0f, Plain, Ink,
             On(ui, &UiController::RateUsNo));
-    Control(*rateCard, "RateLaterButton", Centre, {0.0f, 235.0f}, {420.0f, 110.0f}, InterfaceText::RateLater, 48.0f,
-            {1.0f, 1.0f, 1.0f, 0.16f}, White, On(ui, &UiController::RateUsLater));
+    FocusFirst(Control(*rateCard, "RateLaterButton", Centre, {0.0f, 235.0f}, {420.0f, 110.0f}, InterfaceText::RateLater,
+                       48.0f, {1.0f, 1.0f, 1.0f, 0.16f}, White, On(ui, &UiController::RateUsLater)));
 
     GameObject* notice = Screen(canvas, "NotificationReward", true);
     GameObject* noticeCard = Card(*notice, "Card", 900.0f, {800.0f, 760.0f});
@@ -396,8 +403,8 @@ void BuildPrompts(GameObject& canvas, UiController& ui, const std::vector<BallAs
     GameObject* ball = BallPicture(*noticeCard, "NotificationRewardBugImage", -30.0f, 300.0f, catalogue, BallName::Cat);
     ball->SetActive(false);
     ui.NotificationRewardBugImage = ball;
-    Control(*noticeCard, "NotificationOkButton", Centre, {0.0f, 250.0f}, {400.0f, 130.0f}, InterfaceText::Ok, 64.0f, Go, Ink,
-            On(ui, &UiController::BackToStart));
+    FocusFirst(Control(*noticeCard, "NotificationOkButton", Centre, {0.0f, 250.0f}, {400.0f, 130.0f}, InterfaceText::Ok,
+                       64.0f, Go, Ink, On(ui, &UiController::BackToStart)));
 }
 
 // The native-ad panel's parts; the controller binds its continue control to close it.
@@ -409,7 +416,8 @@ void BuildNativeAd(GameObject& canvas) {
     panel->titleText = Caption(*card, "Title", Centre, {0.0f, -250.0f}, 820.0f, 60.0f, White, "");
     panel->descriptionText = Caption(*card, "Description", Centre, {0.0f, -150.0f}, 820.0f, 40.0f, Dim, "", false);
     panel->continueButton =
-        Control(*card, "continueButton", Centre, {0.0f, 330.0f}, {440.0f, 130.0f}, InterfaceText::Continue, 56.0f, Plain, Ink, {})
+        FocusFirst(Control(*card, "continueButton", Centre, {0.0f, 330.0f}, {440.0f, 130.0f}, InterfaceText::Continue, 56.0f,
+                           Plain, Ink, {}))
             ->GetComponent<engine::Button>();
     ad->SetActive(false);
 }

@@ -262,9 +262,12 @@ void BuildShopPanel(GameObject& canvas, UiController& ui, Shop& shop, const Ball
         GameObject* o = UiObject(*panel, name, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {x, 430.0f}, {420.0f, 110.0f});
         Panel(*o, TabIdle, 55.0f);
         BindText(*Label(*o, name + "Label", {0.5f, 0.5f}, {0.0f, 0.0f}, {420.0f, 110.0f}, 50, White), label);
-        o->AddComponent<engine::Button>()->AddListener([self, open] {
+        auto* button = o->AddComponent<engine::Button>();
+        button->AddListener([self, open] {
             if (UiController* u = self.get()) (u->*open)();
         });
+        // The keyboard starts on the ball section's tab.
+        button->defaultFocus = open == &UiController::ShowShopCharacters;
     };
     tab("BallsTab", InterfaceText::Balls, -225.0f, &UiController::ShowShopCharacters);
     tab("GemsTab", InterfaceText::Gems, 225.0f, &UiController::ShowShopDiamonds);
@@ -338,8 +341,10 @@ void BuildBuyPanel(GameObject& canvas, UiController& ui, const std::vector<BallA
     engine::Text* price = Label(*card, "BuyPanelPrizeText", {0.5f, 0.0f}, {97.0f, 735.0f}, {260.0f, 100.0f}, 76, White);
     price->alignment = engine::TextAlign::Left;
     ui.BuyPanelPrizeText = price;
-    ui.BuyPanelUnlockButton = LabelButton(*card, "BuyPanelUnlockButton", {0.5f, 0.0f}, {0.0f, 900.0f},
-                                          {560.0f, 136.0f}, BuyGreen, InterfaceText::Unlock, 54);
+    engine::Button* unlock = LabelButton(*card, "BuyPanelUnlockButton", {0.5f, 0.0f}, {0.0f, 900.0f}, {560.0f, 136.0f},
+                                         BuyGreen, InterfaceText::Unlock, 54);
+    unlock->defaultFocus = true;
+    ui.BuyPanelUnlockButton = unlock;
 }
 
 void BuildNotEnoughGemsPanel(GameObject& canvas, UiController& ui, const BallSpriteRef& gem, const BallSprite& cross,
@@ -351,6 +356,7 @@ void BuildNotEnoughGemsPanel(GameObject& canvas, UiController& ui, const BallSpr
     BindText(*offer, InterfaceText::VideoForGems);
     engine::Button* video =
         GemsVideoButton(*card, ui, "WatchVideoButton", {0.0f, 760.0f}, {640.0f, 136.0f}, InterfaceText::WatchVideo, 52, play);
+    video->defaultFocus = true;
     card->AddComponent<RewardedVideoOffer>()->offer = &video->gameObject();
 }
 

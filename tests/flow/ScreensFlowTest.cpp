@@ -3,6 +3,7 @@
 
 #include "core/GameValues.h"
 #include "core/ScoreManager.h"
+#include "scenes/FrameDrawing.h"
 #include "scenes/SteeringInput.h"
 #include "services/AdmobManager.h"
 #include "track/Levels.h"
@@ -18,6 +19,9 @@
 #include "platform/sdk/LocalAds.h"
 #include "platform/sdk/LocalNotifications.h"
 #include "platform/settings/Settings.h"
+#include "platform/render/DrawList.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Overlay.h"
 #include "platform/ui/Graphic.h"
 
@@ -760,4 +764,40 @@ TEST(Screens, QuitConfirmation) {
     ASSERT_TRUE(game.Click("ExitButton"));
     ASSERT_TRUE(game.Click("QuitButton"));
     EXPECT_TRUE(game.Engine().QuitRequested());
+}
+
+// Played from the keyboard alone: Enter on the start screen presses PLAY, and the quit dialog that
+// Enter opens takes the focus in and gives it back to the control that opened it.
+TEST(Screens, TheKeyboardStartsOnPlayAndFollowsTheQuitDialog) {
+    auto button = [](engine::Engine& e, std::string_view name) { return e.Find(name)->GetComponent<engine::Button>(); };
+    auto enter = [](Game& game) {
+        const bool pressed = engine::EventSystem::SubmitFocused(game.Engine());
+        game.Frames(1);
+        return pressed;
+    };
+    // What the player sees each frame: drawing the screen puts the focus ring where it can be reached.
+    auto draw = [](Game& game) {
+        engine::DrawList list;
+        BuildFrame(game.Engine(), list);
+        return engine::EventSystem::Focused();
+    };
+    {
+        Game game;
+        engine::EventSystem::Reset();
+        game.Seconds(0.3);
+        ASSERT_TRUE(enter(game)) << "Enter with no focus";
+        EXPECT_EQ(game.Now(), Context::Game);
+    }
+    Game game;
+    engine::EventSystem::Reset();
+    game.Seconds(0.3);
+    engine::EventSystem::SetFocus(button(game.Engine(), "ExitButton"));
+    ASSERT_TRUE(enter(game));
+    ASSERT_EQ(game.Now(), Context::Exit);
+    EXPECT_EQ(draw(game), button(game.Engine(), "CancelQuitButton")) << "the ring is in the dialog, not behind it";
+    ASSERT_TRUE(enter(game));
+    EXPECT_EQ(game.Now(), Context::Start);
+    EXPECT_FALSE(game.Engine().QuitRequested());
+    EXPECT_EQ(draw(game), button(game.Engine(), "ExitButton")) << "back on the control that opened it";
+    engine::EventSystem::Reset();
 }

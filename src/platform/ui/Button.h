@@ -29,6 +29,9 @@ public:
     enum class State { Normal, Highlighted, Pressed, Selected, Disabled };
 
     bool interactable = true;
+    // The control the keyboard starts on where it can be reached: the one Enter presses when the
+    // focus is nowhere, and the one a dialog's opening hands the focus to (EventSystem).
+    bool defaultFocus = false;
     Transition transition = Transition::ColorTint;
     ColorBlock colors;
     // The graphic that shows the state; empty means the first Graphic on the button's own object.

@@ -134,6 +134,8 @@ void Canvas::AppendAll(Engine& engine, DrawList& list) {
     list.canvasSize = primary;
     static std::vector<std::pair<const Graphic*, glm::vec4>> tints;
     tints.clear();
+    // The ring is drawn where the focus can be reached, so a dialog that opened takes it along.
+    EventSystem::FollowScreen(engine);
     const Button* focused = EventSystem::Focused();
     for (Canvas* canvas : canvases) {
         Painter painter{list, focused, tints, false, {}, 0.0f};

@@ -37,6 +37,13 @@ Ref<Button>& FocusedButton() {
     return focused;
 }
 
+// The controls the focus was taken from by what covered them, the latest last.
+std::vector<Ref<Button>>& CoveredFocus() {
+    static std::vector<Ref<Button>> covered;
+    return covered;
+}
+constexpr std::size_t CoveredFocusKept = 8;
+
 struct HitFinder {
     glm::vec2 point;
     Graphic* hit = nullptr;
@@ -120,6 +127,21 @@ std::vector<Control> ReachableControls(Engine& engine) {
     return all;
 }
 
+// Whether the player could press that button now: shown, interactable and not covered at its centre.
+bool Reachable(Engine& engine, const Button* button) {
+    if (!button || !button->interactable || !button->isActiveAndEnabled()) return false;
+    const auto* rect = button->gameObject().GetComponent<RectTransform>();
+    if (!rect) return false;
+    const RectTransform::Rect r = rect->CanvasRect();
+    Graphic* hit = EventSystem::Raycast(engine, r.min + r.size * 0.5f);
+    return hit && NearestAbove<Button>(&hit->gameObject()) == button;
+}
+
+Button* DefaultControl(const std::vector<Control>& controls) {
+    const auto marked = std::find_if(controls.begin(), controls.end(), [](const Control& c) { return c.button->defaultFocus; });
+    return marked != controls.end() ? marked->button : nullptr;
+}
+
 // The nearest control from `from` that lies more along `direction` than across it; what is
 // straight ahead beats what is nearer but off to the side.
 const Control* Nearest(const std::vector<Control>& controls, const Control& from, glm::vec2 direction) {
@@ -165,6 +187,7 @@ void EventSystem::PointerDown(Engine& engine, glm::vec2 canvasPoint, int pointer
         Release(stale, PointerEventData{canvasPoint, pointerId});
     }
     FocusedButton().reset();
+    CoveredFocus().clear();
     Graphic* hit = Raycast(engine, canvasPoint);
     if (!hit) return;
     Press press;
@@ -226,7 +249,32 @@ Button* EventSystem::Focused() {
 
 void EventSystem::SetFocus(Button* button) { FocusedButton() = button; }
 
+Button* EventSystem::FollowScreen(Engine& engine) {
+    Button* current = FocusedButton().get();
+    std::vector<Ref<Button>>& covered = CoveredFocus();
+    if (!current && covered.empty()) return nullptr;
+    if (Reachable(engine, current)) return current;
+    for (std::size_t i = covered.size(); i-- > 0;) {
+        Button* back = covered[i].get();
+        if (!Reachable(engine, back)) continue;
+        covered.erase(covered.begin() + static_cast<std::ptrdiff_t>(i), covered.end());
+        FocusedButton() = back;
+        return back;
+    }
+    Button* next = DefaultControl(ReachableControls(engine));
+    // Without a default to go to, the focus waits where it is for the next move.
+    if (!next) return nullptr;
+    // A control that is merely covered comes back when what covers it goes; one that is gone does not.
+    if (current && current->isActiveAndEnabled()) {
+        covered.emplace_back(current);
+        if (covered.size() > CoveredFocusKept) covered.erase(covered.begin());
+    }
+    FocusedButton() = next;
+    return next;
+}
+
 Button* EventSystem::Navigate(Engine& engine, Move move) {
+    FollowScreen(engine);
     const std::vector<Control> controls = ReachableControls(engine);
     if (controls.empty()) {
         FocusedButton().reset();
@@ -235,8 +283,9 @@ Button* EventSystem::Navigate(Engine& engine, Move move) {
     const Button* current = Focused();
     const auto at = std::find_if(controls.begin(), controls.end(), [&](const Control& c) { return c.button == current; });
     if (at == controls.end()) {
-        FocusedButton() = controls.front().button;
-        return controls.front().button;
+        Button* start = DefaultControl(controls);
+        FocusedButton() = start ? start : controls.front().button;
+        return FocusedButton().get();
     }
     const auto index = static_cast<std::size_t>(at - controls.begin());
     const Control* next = nullptr;
@@ -253,12 +302,13 @@ Button* EventSystem::Navigate(Engine& engine, Move move) {
 }
 
 bool EventSystem::SubmitFocused(Engine& engine) {
-    Button* button = Focused();
-    if (!button || !button->interactable) return false;
-    const std::vector<Control> controls = ReachableControls(engine);
-    const bool reachable =
-        std::any_of(controls.begin(), controls.end(), [&](const Control& c) { return c.button == button; });
-    if (!reachable) return false;
+    Button* button = FollowScreen(engine);
+    if (!button) {
+        button = DefaultControl(ReachableControls(engine));
+        if (!button) return false;
+        FocusedButton() = button;
+    }
+    if (!Reachable(engine, button)) return false;
     button->Click();
     return true;
 }
@@ -267,6 +317,7 @@ void EventSystem::Reset() {
     Presses().clear();
     HoveredButton().reset();
     FocusedButton().reset();
+    CoveredFocus().clear();
 }
 
 } // namespace engine

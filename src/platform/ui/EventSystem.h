@@ -31,21 +31,29 @@ public:
     static void PointerLeave();
     static Button* Hovered();
 
-    // The control the keyboard or gamepad acts on; empty until a navigation key gives it one, and
-    // emptied by a pointer press (the player went back to the pointer).
+    // The control the keyboard or gamepad acts on; empty until a navigation key or Enter gives it
+    // one, and emptied by a pointer press (the player went back to the pointer).
     static Button* Focused();
     static void SetFocus(Button* button);
+    // Keeps the focus on what the player can reach: when something drawn over the focused control
+    // covers it or it goes, the focus goes back to the control it was last taken from if that can
+    // be reached again (a dialog closed), else to the reachable default control (a dialog opened,
+    // the screen changed), keeping the covered one to come back to; with neither it stays put.
+    // Navigation, Enter and each drawing of the canvases call it. Returns the reachable focus.
+    static Button* FollowScreen(Engine& engine);
 
     // Keyboard and gamepad navigation among the controls the player can reach now: active,
     // interactable buttons whose centre is not covered by anything drawn over them (a panel on top
     // hides the menu beneath it). Next and Previous go in reading order (rows top to bottom, left to
     // right in a row) and wrap round; the arrows go to the nearest control that way and stay put
-    // when there is none. Without a focus, any move gives it to the first control in reading order.
+    // when there is none. Without a focus, any move gives it to the default control, else to the
+    // first one in reading order.
     // Returns the focused control, null when the screen has none.
     enum class Move { Next, Previous, Up, Down, Left, Right };
     static Button* Navigate(Engine& engine, Move move);
     // Clicks the focused control (Enter, Space, the gamepad's A) when it is reachable and
-    // interactable; false when nothing was clicked.
+    // interactable; without a focus, the reachable default control takes it and is clicked. False
+    // when nothing was clicked.
     static bool SubmitFocused(Engine& engine);
     // Forgets every press, the hover and the focus without telling anyone (a fresh engine in tests).
     static void Reset();

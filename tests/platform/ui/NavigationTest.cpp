@@ -110,3 +110,43 @@ TEST_F(NavigationTest, SubmitClicksTheFocusedControlOnlyWhileThePlayerCouldPress
     EXPECT_FALSE(EventSystem::SubmitFocused(scene.engine));
     EXPECT_EQ(clicks["Play"], 2);
 }
+
+// A screen's default control is where the keyboard starts: Enter presses it with no focus, and
+// a dialog that covers the focus takes it to its own default and gives it back when it closes.
+TEST_F(NavigationTest, TheDefaultControlTakesTheFocusAndADialogGivesItBack) {
+    buttons["Rate"]->defaultFocus = true;
+    EXPECT_TRUE(EventSystem::SubmitFocused(scene.engine)) << "no focus: Enter presses the default";
+    EXPECT_EQ(clicks["Rate"], 1);
+    EXPECT_EQ(EventSystem::Focused(), buttons["Rate"]);
+    EventSystem::SetFocus(nullptr);
+    EXPECT_EQ(Go(Move::Next), "Rate") << "the first move starts on the default too";
+
+    EXPECT_EQ(Go(Move::Down), "Quit");
+    // A dialog over the whole menu, with its own default.
+    GameObject* shade = scene.Box("Shade", nullptr, {0, 0}, {1000, 2000});
+    GameObject* card = scene.Box("Card", shade, {200, 800}, {600, 400});
+    auto* stay = scene.Box("Stay", card, {220, 1000}, {250, 150})->AddComponent<Button>();
+    stay->AddListener([this] { ++clicks["Stay"]; });
+    auto* leave = scene.Box("Leave", card, {530, 1000}, {250, 150})->AddComponent<Button>();
+    leave->defaultFocus = true;
+    EXPECT_EQ(EventSystem::FollowScreen(scene.engine), leave) << "into the dialog, not left behind its shade";
+    EXPECT_EQ(Go(Move::Left), "Stay");
+    EXPECT_TRUE(EventSystem::SubmitFocused(scene.engine));
+    EXPECT_EQ(clicks["Stay"], 1);
+    shade->SetActive(false);
+    EXPECT_EQ(EventSystem::FollowScreen(scene.engine), buttons["Quit"]) << "back where the dialog took it from";
+    EXPECT_TRUE(EventSystem::SubmitFocused(scene.engine));
+    EXPECT_EQ(clicks["Quit"], 1);
+
+    // A dialog without a default leaves the focus waiting where it was; a pointer press forgets all.
+    buttons["Rate"]->defaultFocus = false;
+    GameObject* plain = scene.Box("Plain", nullptr, {0, 0}, {1000, 2000});
+    EXPECT_EQ(EventSystem::FollowScreen(scene.engine), nullptr);
+    EXPECT_FALSE(EventSystem::SubmitFocused(scene.engine));
+    plain->SetActive(false);
+    EXPECT_EQ(EventSystem::FollowScreen(scene.engine), buttons["Quit"]);
+    EventSystem::PointerDown(scene.engine, {10, 1900}, 0);
+    EventSystem::PointerUp(scene.engine, {10, 1900}, 0);
+    EXPECT_EQ(EventSystem::FollowScreen(scene.engine), nullptr);
+    EXPECT_FALSE(EventSystem::SubmitFocused(scene.engine));
+}
