@@ -18,12 +18,29 @@ constexpr std::size_t MaxOpenFonts = 24;
 // Room for a collection of faces (the extended family's file holds several).
 constexpr std::size_t MaxFontFileBytes = 64u << 20;
 
-// The file's bytes, or "" when it cannot be used; a missing file is the caller's to report.
-std::string ReadFace(const std::string& path) {
+// The file's bytes, or "" with `problem` set when it cannot be used: missing ("not found"), or
+// refused or damaged (logged here with the reason).
+std::string ReadFace(const std::string& path, std::string& problem) {
     Files::CappedRead read = Files::ReadCapped(path, MaxFontFileBytes);
-    if (read.state == Files::CappedRead::State::Good) return std::move(read.bytes);
-    if (read.state != Files::CappedRead::State::Missing) Log::Error("Font " + path + " passed over: " + read.reason);
-    return {};
+    if (read.state == Files::CappedRead::State::Missing) {
+        problem = "not found";
+        return {};
+    }
+    if (read.state != Files::CappedRead::State::Good) {
+        problem = "refused";
+        Log::Error("Font " + path + " passed over: " + read.reason);
+        return {};
+    }
+    // A damaged file is found out here, once, so that it is passed over as a missing one is.
+    SDL_RWops* rw = SDL_RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size()));
+    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, 16) : nullptr;
+    if (!font) {
+        problem = "damaged";
+        Log::Error("Font " + path + " passed over: it cannot be opened as a font (" + TTF_GetError() + ")");
+        return {};
+    }
+    TTF_CloseFont(font);
+    return std::move(read.bytes);
 }
 
 // The code points of UTF-8 text; a broken sequence reads as U+FFFD and one byte is passed over.
@@ -78,18 +95,22 @@ const FontSet::Family& FontSet::Load(FontFamily which) {
     if (!family.loaded) {
         family.loaded = true;
         const auto [regularPath, boldPath] = FilesOf(which);
-        family.regular.bytes = ReadFace(regularPath);
-        if (!boldPath.empty()) family.bold.bytes = ReadFace(boldPath);
+        std::string regularProblem, boldProblem = "not found";
+        family.regular.bytes = ReadFace(regularPath, regularProblem);
+        if (!boldPath.empty()) family.bold.bytes = ReadFace(boldPath, boldProblem);
         const bool hasBold = !boldPath.empty();
+        const std::string problem = regularProblem == boldProblem || !hasBold ? regularProblem : "not usable";
         if (!family.regular.Present() && !family.bold.Present()) {
             if (which == FontFamily::Regular) {
-                Log::Error("Fonts not found (" + regularPath + ", " + boldPath + "): text is not drawn");
+                Log::Error("Fonts " + problem + " (" + regularPath + ", " + boldPath + "): text is not drawn");
             } else {
-                Log::Error(std::string("Fonts of the ") + FamilyName(which) + " family not found (" + regularPath +
+                Log::Error(std::string("Fonts of the ") + FamilyName(which) + " family " + problem + " (" + regularPath +
                            (hasBold ? ", " + boldPath : std::string()) + "): its text is drawn in the regular family");
             }
         } else if (hasBold && (!family.regular.Present() || !family.bold.Present())) {
-            Log::Error("Font not found: " + (family.regular.Present() ? boldPath : regularPath) + "; using the other face");
+            const bool regularLost = !family.regular.Present();
+            Log::Error("Font " + (regularLost ? regularProblem : boldProblem) + ": " + (regularLost ? regularPath : boldPath) +
+                       "; using the other face");
         }
     }
     if (which != FontFamily::Regular && !family.regular.Present() && !family.bold.Present()) return Load(FontFamily::Regular);

@@ -32,8 +32,8 @@ public:
     FontSet& operator=(const FontSet&) = delete;
 
     // Null when no font could be loaded; that is logged once, and text is then not drawn. A missing
-    // bold face falls back to the regular one, and a family whose files are missing to the regular
-    // family.
+    // or damaged face falls back to the other face of its family, and a family whose files are all
+    // missing or damaged to the regular family.
     TTF_Font* Get(int pixelSize, bool bold, FontFamily family = FontFamily::Regular);
 
     // The files a family is read from: regular face, then bold ("" when it has none).
