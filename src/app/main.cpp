@@ -1,4 +1,5 @@
 #include "app/BenchRun.h"
+#include "app/ReminderRun.h"
 #include "scenes/BootScene.h"
 #include "scenes/FrameDrawing.h"
 #include "scenes/InterfaceTexts.h"
@@ -30,6 +31,7 @@
 #include "platform/sdk/LocalGamesService.h"
 #include "platform/sdk/LocalNotifications.h"
 #include "platform/sdk/LocalSdks.h"
+#include "platform/sdk/NotificationInbox.h"
 #include "platform/sdk/LocalStore.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Overlay.h"
@@ -40,6 +42,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -67,6 +71,8 @@ struct Options {
     std::string replay;
     std::optional<std::string> fromNotification;
     bool listNotifications = false;
+    std::optional<int> presentReminder;
+    bool showReminders = false;
     std::string language;
 };
 
@@ -144,6 +150,9 @@ int main(int argc, char** argv) {
         })
         ->type_name("CALLBACK");
     app.add_flag("--list-notifications", o.listNotifications, "List the scheduled reminders and exit");
+    // The game's own helper: the process a reminder is shown from.
+    app.add_option("--present-reminder", o.presentReminder)->check(CLI::Range(1, std::numeric_limits<int>::max()))->group("");
+    app.add_flag("--show-reminders", o.showReminders)->group("");
     const std::vector<std::string> languages = velkar::LanguageIds();
     std::string languageList;
     for (const std::string& id : languages) languageList += (languageList.empty() ? "" : ", ") + id;
@@ -215,6 +224,11 @@ int main(int argc, char** argv) {
     if (o.headless) engine::AudioDevice::SetEnabled(false);
     engine::QuitSignals::Install();
     engine::AppPaths::Init(o.dataDir);
+    // The game as a reminder's presenter, or a presenter's click, start it again with these folders.
+    std::vector<std::string> gameCommand{engine::AppPaths::Executable()};
+    if (o.dataDir) gameCommand.insert(gameCommand.end(), {"--data-dir", std::filesystem::absolute(*o.dataDir).string()});
+    if (o.presentReminder) return velkar::PresentReminder(*o.presentReminder, gameCommand);
+    if (o.showReminders) return velkar::ShowDueReminders(gameCommand);
     if (o.listNotifications) {
         engine::sdk::LocalNotifications::Config config;
         config.file = engine::AppPaths::RemindersFile();
@@ -225,6 +239,17 @@ int main(int argc, char** argv) {
     }
     // Before anything is written: a second game on the same folder must change nothing.
     const engine::InstanceLock::Result lock = engine::InstanceLock::Take(engine::AppPaths::DataDir());
+    if (lock.outcome == engine::InstanceLock::Outcome::Busy && o.fromNotification) {
+        // As on a phone, opening a reminder while the game runs goes to the running game.
+        if (const std::string why = engine::sdk::NotificationInbox::Deliver(engine::AppPaths::DataDir(), *o.fromNotification);
+            !why.empty()) {
+            std::fprintf(stderr, "velkar: the running game cannot be handed the reminder: %s\n", why.c_str());
+            return 1;
+        }
+        std::printf("velkar: the reminder is handed to the game already running with the data folder %s\n",
+                    engine::AppPaths::DataDir().c_str());
+        return 0;
+    }
     if (lock.outcome == engine::InstanceLock::Outcome::Busy) {
         std::fprintf(stderr, "velkar: the game is already running with the data folder %s\n",
                      engine::AppPaths::DataDir().c_str());
@@ -297,12 +322,12 @@ int main(int argc, char** argv) {
         engine::Log::Info("Ads are off in a recorded or replayed play");
     }
     engine::sdk::LocalAds ads(adsConfig, standInClock);
-    engine::sdk::LocalNotifications notifications({engine::AppPaths::RemindersFile(), o.fromNotification});
+    engine::sdk::LocalNotifications notifications(velkar::RemindersConfig(gameCommand, o.fromNotification));
     notifications.ShowDue(engine::Clock::Now());
-    // Reminders that fall due while the game runs show within half a minute.
-    engine.AddRealTimeListener([&notifications, next = 30.0](double realTime) mutable {
+    // A reminder opened meanwhile is taken within half a second; one that falls due shows as soon.
+    engine.AddRealTimeListener([&notifications, next = 0.5](double realTime) mutable {
         if (realTime < next) return;
-        next = realTime + 30.0;
+        next = realTime + 0.5;
         notifications.ShowDue(engine::Clock::Now());
     });
     velkar::MainSceneOptions sceneOptions;
@@ -437,5 +462,7 @@ int main(int argc, char** argv) {
     // A reminder or a link handler started just before the quit is waited for a moment, so that
     // the game leaves no child behind unreaped and reports what it said.
     if (!engine::ChildProcess::WaitForAll(2.0)) engine::Log::Warning("A child process still runs as the game quits");
+    notifications.WaitWhileShowing(2.0);
+    notifications.RecordPresenters(engine::Clock::Now());
     return status;
 }

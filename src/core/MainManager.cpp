@@ -129,19 +129,30 @@ void MainManager::Start() {
 void MainManager::PayNotificationReward() {
     const engine::sdk::NotificationsSdk* plugin = engine::sdk::Notifications();
     const std::optional<std::string> opened = plugin ? plugin->OpenedNotificationCallback() : std::nullopt;
-    if (!opened) return;
+    if (opened) PayNotificationReward(*opened);
+}
+
+void MainManager::PayNotificationReward(const std::string& opened) {
     UiController* ui = uiController.get();
-    if (*opened == GameValues::LocalNotification24hCallback) {
+    if (opened == GameValues::LocalNotification24hCallback) {
         FirebaseManager::NotifactionOpenedEvent("24hours");
         return;
     }
-    const bool fiftyGems = *opened == GameValues::LocalNotification3DCallback;
-    if (!fiftyGems && *opened != GameValues::LocalNotification7DCallback) return;
-    if (engine::PlayerPrefs::GetInt(*opened, 0) != 0) return;
+    const bool fiftyGems = opened == GameValues::LocalNotification3DCallback;
+    if (!fiftyGems && opened != GameValues::LocalNotification7DCallback) return;
+    if (engine::PlayerPrefs::GetInt(opened, 0) != 0) return;
     FirebaseManager::NotifactionOpenedEvent(fiftyGems ? "3days" : "7days");
     IncreaseGems(50);
     if (ui) ui->ShowNotificationRewardPanel(false);
-    engine::PlayerPrefs::SetInt(*opened, 1);
+    engine::PlayerPrefs::SetInt(opened, 1);
+}
+
+void MainManager::Update() {
+    // Taken only at the start menu, so a run in play or an end-of-run panel is never replaced.
+    if (state != RunState::Ready || engine::PlayerPrefs::GetInt(GameValues::TutorialPassed, 0) == 0) return;
+    engine::sdk::NotificationsSdk* plugin = engine::sdk::Notifications();
+    if (!plugin) return;
+    if (const std::optional<std::string> opened = plugin->TakeOpenedWhileRunning()) PayNotificationReward(*opened);
 }
 
 void MainManager::StartGame() {

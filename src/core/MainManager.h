@@ -81,6 +81,9 @@ public:
     int StartOrder() const override { return 100; } // after the UI's scene start
     void Awake() override;
     void Start() override;
+    // A reminder opened while the game runs pays as one that started it, once the player is back at
+    // the start menu.
+    void Update() override;
     void OnApplicationPause(bool paused) override;
     void OnDestroy() override;
 
@@ -89,6 +92,7 @@ private:
     void SetCameraFollow(bool enabled);
     void RestartRule(bool resetScore);
     void PayNotificationReward();
+    void PayNotificationReward(const std::string& opened);
 
     static engine::Ref<engine::GameObject> leftButton;
     static engine::Ref<engine::GameObject> rightButton;

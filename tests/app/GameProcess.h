@@ -1,5 +1,6 @@
 #pragma once
 // The game's executable as a child process, for tests that signal, kill or race it.
+#include "platform/prefs/PrefsFile.h"
 #include "platform/prefs/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,14 @@ inline void GiveToPlayer(const std::filesystem::path& path) {
     for (std::filesystem::recursive_directory_iterator it(path); it != end; ++it) {
         ::lchown(it->path().c_str(), UnprivilegedId, UnprivilegedId);
     }
+}
+
+// An integer of a preferences file as the game left it: 0 when absent, -1 when the file is not good.
+inline int32_t StoredInt(const std::string& prefsFile, const char* key) {
+    const engine::PrefsFileRead read = engine::ReadPrefsFile(prefsFile);
+    if (read.state != engine::PrefsFileRead::State::Good) return -1;
+    const auto it = read.entries.find(key);
+    return it == read.entries.end() ? 0 : std::get<int32_t>(it->second);
 }
 
 // Polls `done` until it holds or `limit` passes; false on the timeout.

@@ -18,17 +18,11 @@ using namespace std::chrono_literals;
 using velkar_test::GameProcess;
 using velkar_test::ReadBytes;
 using velkar_test::ScratchDir;
+using velkar_test::StoredInt;
 using velkar_test::WaitUntil;
 using velkar_test::WriteBytes;
 
 namespace {
-
-int32_t StoredInt(const std::string& prefsFile, const char* key) {
-    const engine::PrefsFileRead read = engine::ReadPrefsFile(prefsFile);
-    if (read.state != engine::PrefsFileRead::State::Good) return -1;
-    const auto it = read.entries.find(key);
-    return it == read.entries.end() ? 0 : std::get<int32_t>(it->second);
-}
 
 std::string Exit(int status) {
     if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));

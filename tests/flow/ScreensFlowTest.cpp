@@ -16,8 +16,10 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/ScratchDir.h"
+#include "platform/runtime/Clock.h"
 #include "platform/sdk/LocalAds.h"
 #include "platform/sdk/LocalNotifications.h"
+#include "platform/sdk/NotificationInbox.h"
 #include "platform/settings/Settings.h"
 #include "platform/render/DrawList.h"
 #include "platform/ui/Button.h"
@@ -705,6 +707,43 @@ TEST(Screens, ReminderRewardsArePaidOnce) {
     EXPECT_EQ(first.Now(), Context::Tutorial);
     EXPECT_EQ(MainManager::GemsAmount(), 0);
     EXPECT_EQ(PlayerPrefs::GetInt("FiftyGemsNotificationCallback", 0), 0);
+}
+
+// A reminder opened while the game runs reaches it through the data folder's inbox and pays as one
+// that started the game, but only once the player is back at the start menu: never over a run or
+// its game-over panel.
+TEST(Screens, AReminderOpenedWhileTheGameRunsPaysBackAtTheStartMenu) {
+    velkar_test::ScratchDir folder;
+    engine::sdk::LocalNotifications::Config config;
+    config.inboxDir = folder.Path().string();
+    engine::sdk::LocalNotifications plugin(config);
+    Game game([] {
+        velkar::testing::TutorialDone();
+        Store(GameValues::SessionsCounterKey, 3);
+    });
+    game.Start();
+    ASSERT_EQ(engine::sdk::NotificationInbox::Deliver(folder.Path().string(), "FiftyGemsNotificationCallback"), "");
+    plugin.ShowDue(engine::Clock::Now());
+    game.Seconds(0.5);
+    EXPECT_EQ(MainManager::GemsAmount(), 0) << "paid in the middle of a run";
+    EXPECT_EQ(game.Now(), Context::Game);
+    game.Manager().EndGame(3.5f);
+    engine::Destroy(&MainManager::player.get()->gameObject());
+    game.Seconds(1.6);
+    EXPECT_EQ(MainManager::GemsAmount(), 0) << "paid over the game-over panel";
+    ASSERT_TRUE(game.Click("RestartButton"));
+    game.Frames(2);
+    EXPECT_EQ(MainManager::GemsAmount(), 50);
+    EXPECT_EQ(game.Now(), Context::NotificationReward);
+    EXPECT_EQ(PlayerPrefs::GetInt("FiftyGemsNotificationCallback", 0), 1);
+    ASSERT_TRUE(game.Click("NotificationOkButton"));
+
+    // The same reminder opened again pays nothing more.
+    ASSERT_EQ(engine::sdk::NotificationInbox::Deliver(folder.Path().string(), "FiftyGemsNotificationCallback"), "");
+    plugin.ShowDue(engine::Clock::Now());
+    game.Frames(2);
+    EXPECT_EQ(MainManager::GemsAmount(), 50);
+    EXPECT_EQ(game.Now(), Context::Start);
 }
 
 // The sound control switches sound off and on again and shows which; the tap is heard only as

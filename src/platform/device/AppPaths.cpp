@@ -70,13 +70,15 @@ std::string Ensure(fs::path Folders::*which) {
     return folder.string();
 }
 
-fs::path ExecutableDir() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : self.parent_path();
-}
+fs::path ExecutableDir() { return fs::path(Executable()).parent_path(); }
 
 } // namespace
+
+std::string Executable() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.string();
+}
 
 void Init(std::optional<std::string> dataDir) {
     Folders& folders = TheFolders();

@@ -24,6 +24,8 @@ std::string AssetsDir();
 // $VELKAR_ASSETS alone when it is set; otherwise "assets" next to the executable (a build tree)
 // and then "../share/velkar" from it (an installed prefix).
 std::vector<std::string> AssetCandidates();
+// The running executable's own path, empty when the system does not tell.
+std::string Executable();
 // Whether `dir` holds every one of those files.
 bool HoldsFiles(const std::string& dir, std::initializer_list<const char*> relativePaths);
 

@@ -3,11 +3,17 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
+#include <tuple>
+#include <utility>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -25,36 +31,130 @@ Children& TheChildren() {
     return *children;
 }
 
-void Reap(pid_t pid, const std::function<void(bool)>& onExit) {
+bool WaitFor(pid_t pid) {
     int status = 0;
     pid_t done;
     do {
         done = ::waitpid(pid, &status, 0);
     } while (done < 0 && errno == EINTR);
-    if (onExit) onExit(done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void Counted(int change) {
     Children& c = TheChildren();
     std::lock_guard lock(c.mutex);
-    --c.running;
-    c.finished.notify_all();
+    c.running += change;
+    if (change < 0) c.finished.notify_all();
+}
+
+void Reap(pid_t pid, const std::function<void(bool)>& onExit) {
+    const bool succeeded = WaitFor(pid);
+    if (onExit) onExit(succeeded);
+    Counted(-1);
+}
+
+std::vector<char*> ArgumentList(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    return args;
+}
+
+// A terminal's far end for the child, its near end to read; both -1 when none can be had.
+std::pair<int, int> OpenTerminal() {
+    const int near = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (near < 0) return {-1, -1};
+    char name[128];
+    if (::grantpt(near) != 0 || ::unlockpt(near) != 0 || ::ptsname_r(near, name, sizeof name) != 0) {
+        ::close(near);
+        return {-1, -1};
+    }
+    const int far = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (far < 0) {
+        ::close(near);
+        return {-1, -1};
+    }
+    termios mode{};
+    if (::tcgetattr(far, &mode) == 0) {
+        // Lines arrive as written: no echo, no carriage returns added.
+        mode.c_lflag &= ~(ECHO | ICANON);
+        mode.c_oflag &= ~OPOST;
+        ::tcsetattr(far, TCSANOW, &mode);
+    }
+    return {far, near};
+}
+
+void ReadLines(int fd, pid_t pid, const Reading& reading) {
+    std::string pending;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        // A terminal whose child has gone reads as an error (EIO) rather than an end.
+        if (got <= 0) break;
+        pending.append(buffer, static_cast<std::size_t>(got));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos || pending.size() >= sizeof buffer;) {
+            const std::size_t take = end == std::string::npos ? sizeof buffer : end;
+            std::string line = pending.substr(0, take);
+            pending.erase(0, end == std::string::npos ? take : take + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (reading.onLine) reading.onLine(line);
+        }
+    }
+    if (!pending.empty() && reading.onLine) reading.onLine(pending);
+    ::close(fd);
+    const bool succeeded = WaitFor(pid);
+    if (reading.onExit) reading.onExit(succeeded);
+    if (reading.awaited) Counted(-1);
 }
 
 } // namespace
 
 std::string Start(const std::vector<std::string>& argv, std::function<void(bool succeeded)> onExit) {
     if (argv.empty() || argv.front().empty()) return "no program named";
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = ArgumentList(argv);
     pid_t pid = 0;
     const int error = ::posix_spawnp(&pid, args.front(), nullptr, nullptr, args.data(), environ);
     if (error != 0) return argv.front() + ": " + std::strerror(error);
-    {
-        Children& c = TheChildren();
-        std::lock_guard lock(c.mutex);
-        ++c.running;
-    }
+    Counted(+1);
     std::thread(Reap, pid, std::move(onExit)).detach();
+    return {};
+}
+
+std::string StartReading(const std::vector<std::string>& argv, Reading reading) {
+    if (argv.empty() || argv.front().empty()) return "no program named";
+    int far = -1, near = -1;
+    if (reading.throughTerminal) {
+        std::tie(far, near) = OpenTerminal();
+        if (far < 0) return std::string("no terminal for its output: ") + std::strerror(errno);
+    } else {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return std::string("no pipe for its output: ") + std::strerror(errno);
+        near = ends[0];
+        far = ends[1];
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, far, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, far, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A child that may outlive the game leaves its session, so closing the game's terminal spares it.
+    if (!reading.awaited) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    std::vector<char*> args = ArgumentList(argv);
+    pid_t pid = 0;
+    const int error = ::posix_spawnp(&pid, args.front(), &actions, &attributes, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(far);
+    if (error != 0) {
+        ::close(near);
+        return argv.front() + ": " + std::strerror(error);
+    }
+    if (reading.awaited) Counted(+1);
+    std::thread([near, pid, reading = std::move(reading)] { ReadLines(near, pid, reading); }).detach();
     return {};
 }
 

@@ -11,7 +11,25 @@ namespace engine::ChildProcess {
 // Empty on success, else why it could not start (and `onExit` is not called).
 std::string Start(const std::vector<std::string>& argv, std::function<void(bool succeeded)> onExit = {});
 
-// Waits, at most `seconds`, for every child started so far to end; false if some still run.
+// How StartReading hands over what a child writes.
+struct Reading {
+    // Each line the child writes on its standard output or error, without its line end, as it comes.
+    std::function<void(const std::string& line)> onLine;
+    // Then whether the child exited with status 0.
+    std::function<void(bool succeeded)> onExit;
+    // The child writes to a terminal of its own rather than a pipe, so a program that buffers a
+    // pipe's output until it ends still gives each line as it writes it.
+    bool throughTerminal = false;
+    // False: the child may outlive the game, and WaitForAll does not wait for it.
+    bool awaited = true;
+};
+
+// Starts argv like Start, with /dev/null as its standard input and its standard output and error
+// read line by line on a thread of its own (at most 4 KiB a line; a longer one comes in pieces).
+// Empty on success, else why it could not start (and no callback is called).
+std::string StartReading(const std::vector<std::string>& argv, Reading reading);
+
+// Waits, at most `seconds`, for every awaited child started so far to end; false if some still run.
 bool WaitForAll(double seconds);
 
 } // namespace engine::ChildProcess

@@ -7,13 +7,16 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/AtomicFile.h"
 #include "platform/prefs/UnreadableFiles.h"
+#include "platform/sdk/NotificationInbox.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 namespace engine::sdk {
@@ -27,8 +30,9 @@ constexpr int Version = 1;
 const JsonFile::Limits FileLimits{256u << 10, 6};
 constexpr std::size_t MaxReminders = 1000;
 constexpr std::size_t MaxTextBytes = 1024;
-// The icon the desktop knows the game by (its desktop entry's).
-constexpr const char* DesktopIcon = "com.example.velkar";
+constexpr Clock::Ticks FirstBackOff = std::chrono::minutes(1);
+// What a presenter says beyond its shown line goes to the log; this much of it per reminder.
+constexpr std::size_t MaxPresenterLines = 8;
 
 using Json = nlohmann::json;
 
@@ -87,8 +91,24 @@ std::string LocalText(Clock::Instant moment) {
 
 NotificationsSdk* Notifications() { return current; }
 
-LocalNotifications::LocalNotifications(Config config) : config_(std::move(config)) {
+// What the presenters' reading threads hand to the main thread.
+struct LocalNotifications::Presenters {
+    struct Said {
+        int id = 0;
+        bool decided = false; // the presenter said its reminder is up, or ended without saying so
+        bool shown = false;
+        std::vector<std::string> lines;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::shared_ptr<Said>> said; // in the order the presenters were started
+};
+
+LocalNotifications::LocalNotifications(Config config)
+    : config_(std::move(config)), presenters_(std::make_shared<Presenters>()) {
     Load();
+    TakeInbox(true);
+    if (!config_.readOnly) TellSchedule();
     current = this;
 }
 
@@ -204,6 +224,7 @@ void LocalNotifications::SendNotification(const Notification& notification, Cloc
         reminders_.pop_back();
         throw;
     }
+    TellSchedule();
 }
 
 std::optional<Clock::Instant> LocalNotifications::FirstScheduledAt() const {
@@ -214,18 +235,123 @@ std::optional<Clock::Instant> LocalNotifications::FirstScheduledAt() const {
     return first;
 }
 
+std::optional<std::string> LocalNotifications::TakeOpenedWhileRunning() {
+    if (openedWhileRunning_.empty()) return std::nullopt;
+    std::string opened = std::move(openedWhileRunning_.front());
+    openedWhileRunning_.pop_front();
+    return opened;
+}
+
+void LocalNotifications::TakeInbox(bool atStart) {
+    if (config_.inboxDir.empty()) return;
+    for (std::string& opened : NotificationInbox::Take(config_.inboxDir)) {
+        Log::Info("A reminder was opened: " + Printable(opened));
+        if (atStart && !config_.openedWith) {
+            // Opened while no game held the folder: it is this launch's, as with --from-notification.
+            config_.openedWith = std::move(opened);
+        } else {
+            openedWhileRunning_.push_back(std::move(opened));
+        }
+    }
+}
+
 int LocalNotifications::ShowDue(Clock::Instant now) {
-    int shown = 0;
+    const int shown = RecordPresenters(now);
+    TakeInbox(false);
     for (Reminder& r : reminders_) {
         if (r.shown || r.due > now) continue;
-        const std::string why = ChildProcess::Start({config_.program, "--app-name=Velkar", std::string("--icon=") + DesktopIcon,
-                                                     "--", r.notification.title, r.notification.message});
-        if (!why.empty()) {
-            Log::Warning("A reminder is due but cannot be shown (" + why + "); it stays due");
-            break;
+        const Attempt& attempt = attempts_[r.notification.id];
+        if (attempt.showing || (attempt.failures > 0 && now < attempt.retryAt)) continue;
+        Start(r.notification.id, now);
+    }
+    return shown;
+}
+
+void LocalNotifications::Start(int id, Clock::Instant now) {
+    std::string why = config_.presenter.empty() ? "no presenter is set" : "";
+    if (why.empty()) {
+        std::vector<std::string> argv = config_.presenter;
+        argv.push_back(std::to_string(id));
+        auto said = std::make_shared<Presenters::Said>();
+        said->id = id;
+        std::shared_ptr<Presenters> presenters = presenters_;
+        ChildProcess::Reading reading;
+        // The presenter stays with its reminder until the player answers, after the game if need be.
+        reading.awaited = false;
+        reading.onLine = [presenters, said](const std::string& line) {
+            std::lock_guard lock(presenters->mutex);
+            if (line == ShownLine && !said->decided) {
+                said->shown = said->decided = true;
+                presenters->changed.notify_all();
+            } else if (said->lines.size() < MaxPresenterLines) {
+                said->lines.push_back(line);
+            }
+        };
+        reading.onExit = [presenters, said](bool) {
+            std::lock_guard lock(presenters->mutex);
+            said->decided = true;
+            presenters->changed.notify_all();
+        };
+        {
+            std::lock_guard lock(presenters_->mutex);
+            presenters_->said.push_back(said);
         }
-        r.shown = true;
-        ++shown;
+        why = ChildProcess::StartReading(argv, std::move(reading));
+        if (why.empty()) {
+            attempts_[id].showing = true;
+            return;
+        }
+        std::lock_guard lock(presenters_->mutex);
+        presenters_->said.pop_back();
+    }
+    Log::Info("A reminder is due but its presenter cannot start (" + why + ")");
+    Failed(id, now);
+}
+
+void LocalNotifications::Failed(int id, Clock::Instant now) {
+    Attempt& attempt = attempts_[id];
+    attempt.showing = false;
+    ++attempt.failures;
+    Clock::Ticks wait = FirstBackOff;
+    for (int i = 1; i < attempt.failures && wait < LongestBackOff; ++i) wait *= 2;
+    wait = std::min(wait, LongestBackOff);
+    attempt.retryAt = now + wait;
+    const std::string text = "A reminder is due but cannot be shown; it stays due and is tried again in " +
+                             std::to_string(std::chrono::duration_cast<std::chrono::minutes>(wait).count()) +
+                             " min (see the log)";
+    // The terminal hears of it once; every later try goes to the log only.
+    if (!toldCannotShow_) {
+        Log::Warning(text);
+        toldCannotShow_ = true;
+    } else {
+        Log::Info(text);
+    }
+}
+
+int LocalNotifications::RecordPresenters(Clock::Instant now) {
+    std::vector<Presenters::Said> said;
+    {
+        std::lock_guard lock(presenters_->mutex);
+        auto& all = presenters_->said;
+        for (const auto& s : all) {
+            if (s->decided) said.push_back(*s);
+        }
+        all.erase(std::remove_if(all.begin(), all.end(), [](const auto& s) { return s->decided; }), all.end());
+    }
+    int shown = 0;
+    for (Presenters::Said& s : said) {
+        for (const std::string& line : s.lines) Log::Info("Reminder " + std::to_string(s.id) + ": " + Printable(line));
+        auto it = std::find_if(reminders_.begin(), reminders_.end(), [&s](const Reminder& r) { return r.notification.id == s.id; });
+        if (it == reminders_.end()) continue;
+        if (!s.shown) {
+            Failed(s.id, now);
+            continue;
+        }
+        attempts_.erase(s.id);
+        if (!it->shown) {
+            it->shown = true;
+            ++shown;
+        }
     }
     if (shown > 0) {
         try {
@@ -233,8 +359,25 @@ int LocalNotifications::ShowDue(Clock::Instant now) {
         } catch (const std::exception& e) {
             Log::Error(std::string("Shown reminders may show again: ") + e.what());
         }
+        TellSchedule();
     }
     return shown;
+}
+
+void LocalNotifications::TellSchedule() const {
+    if (!config_.schedule) return;
+    std::vector<std::pair<int, Clock::Instant>> pending;
+    for (const Reminder& r : reminders_) {
+        if (!r.shown) pending.emplace_back(r.notification.id, r.due);
+    }
+    config_.schedule(pending);
+}
+
+bool LocalNotifications::WaitWhileShowing(double seconds) {
+    std::unique_lock lock(presenters_->mutex);
+    return presenters_->changed.wait_for(lock, std::chrono::duration<double>(seconds), [this] {
+        return std::all_of(presenters_->said.begin(), presenters_->said.end(), [](const auto& s) { return s->decided; });
+    });
 }
 
 std::string LocalNotifications::Listing(Clock::Instant now) const {

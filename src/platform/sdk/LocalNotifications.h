@@ -1,24 +1,38 @@
 #pragma once
 #include "platform/sdk/NotificationsSdk.h"
 
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine::sdk {
 
 // The desktop's notification plug-in. Scheduled reminders are kept in a file with their due
-// moments on the game's clock, so they fall due in real time whether the game runs or not; a due
-// reminder is shown through the desktop's notification program (notify-send, started without a
-// shell) when the game next looks, and is shown once. A damaged file is kept aside and the game goes
-// on with none; one that cannot be read is left as it is and nothing is saved over it. Main thread only.
+// moments on the game's clock, so they fall due in real time whether the game runs or not. A due
+// reminder is handed to a presenter, a process of its own (`velkar --present-reminder ID`, started
+// without a shell) that shows it and, when it is clicked, opens the game; the reminder counts as
+// shown once the presenter says it is up, and one that could not be shown is tried again after a
+// back-off. Openings reach the game through the data folder's inbox (NotificationInbox). A damaged
+// file is kept aside and the game goes on with none; one that cannot be read is left as it is and
+// nothing is saved over it. Main thread only.
 class LocalNotifications final : public NotificationsSdk {
 public:
     struct Config {
         std::string file;                       // empty: reminders are kept in memory only
         std::optional<std::string> openedWith;  // --from-notification
-        std::string program = "notify-send";
+        // The presenter's program and its first arguments; the reminder's id is added. Empty: none.
+        std::vector<std::string> presenter;
+        std::string inboxDir;                   // the data folder whose openings this game takes; empty: none
         bool readOnly = false;                  // only looks: a damaged file stays where it is
+        // Told the reminders not shown yet (id, due moment) at the start and whenever they change,
+        // to show them while the game is closed (ReminderTimers); may be empty.
+        std::function<void(const std::vector<std::pair<int, Clock::Instant>>& pending)> schedule;
     };
     struct Reminder {
         Notification notification;
@@ -37,12 +51,22 @@ public:
     int GenerateNotificationId() override;
     void SendNotification(const Notification& notification, Clock::Ticks delay) override;
     std::optional<std::string> OpenedNotificationCallback() const override { return config_.openedWith; }
+    std::optional<std::string> TakeOpenedWhileRunning() override;
     bool ScheduledBefore() const override { return foundFile_; }
     std::optional<Clock::Instant> FirstScheduledAt() const override;
 
-    // Shows every reminder due at `now` and not shown yet; returns how many were shown. A reminder
-    // that cannot be shown (no notification program) stays due for the next look.
+    // Records what the presenters said, takes the openings of the inbox, and starts showing every
+    // reminder due at `now` that is not shown, not being shown and not waiting out a back-off.
+    // Returns how many reminders it recorded as shown. Never waits for a presenter.
     int ShowDue(Clock::Instant now);
+    // Records what the presenters said by `now`; returns how many reminders it recorded as shown.
+    int RecordPresenters(Clock::Instant now);
+    // Waits, at most `seconds`, until every presenter started has said whether its reminder is up.
+    bool WaitWhileShowing(double seconds);
+    // The presenter's line that says its reminder is up.
+    static constexpr std::string_view ShownLine = "velkar-reminder-shown";
+    // The longest a failed reminder waits before it is tried again; the wait doubles from a minute.
+    static constexpr Clock::Ticks LongestBackOff = std::chrono::hours(1);
     const std::vector<Reminder>& Reminders() const { return reminders_; }
     // One line per reminder, for --list-notifications: id, due local time, state, callback, title.
     std::string Listing(Clock::Instant now) const;
@@ -53,13 +77,28 @@ public:
     static bool IsAcceptableCallback(std::string_view text);
 
 private:
+    struct Presenters;
+    struct Attempt {
+        bool showing = false;
+        int failures = 0;
+        Clock::Instant retryAt{};
+    };
+
     void Load();
     void Save();
+    void TakeInbox(bool atStart);
+    void Start(int id, Clock::Instant now);
+    void Failed(int id, Clock::Instant now);
+    void TellSchedule() const;
 
     Config config_;
     std::vector<Reminder> reminders_;
     int nextId_ = 1;
     bool foundFile_ = false;
+    std::shared_ptr<Presenters> presenters_;
+    std::map<int, Attempt> attempts_;
+    std::deque<std::string> openedWhileRunning_;
+    bool toldCannotShow_ = false;
 };
 
 } // namespace engine::sdk

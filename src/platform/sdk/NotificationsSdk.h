@@ -33,6 +33,9 @@ public:
     virtual void SendNotification(const Notification& notification, Clock::Ticks delay) = 0;
     // The callback data of the reminder the player opened the game through, or nothing.
     virtual std::optional<std::string> OpenedNotificationCallback() const = 0;
+    // The callback data of a reminder the player opened while the game runs, oldest first, each
+    // handed out once; nothing when none is waiting.
+    virtual std::optional<std::string> TakeOpenedWhileRunning() = 0;
     // Whether the plug-in's records show reminders from an earlier launch of this installation,
     // shown, pending or damaged alike.
     virtual bool ScheduledBefore() const = 0;

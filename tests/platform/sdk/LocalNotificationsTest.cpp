@@ -30,14 +30,15 @@ protected:
     LocalNotifications::Config Config() const {
         LocalNotifications::Config config;
         config.file = dir.File("reminders.json");
-        config.program = dir.File("notify");
+        config.presenter = {dir.File("present"), "--present-reminder"};
         return config;
     }
-    // A notification program that writes each argument on a line of its own into `shown`, one file per call.
-    void InstallRecorder() const {
-        const std::string script = dir.File("notify");
+    // A presenter that writes its arguments on a line each into a file per call, then runs `then`
+    // (shell text of the test's own: say it is up, fail as notify-send does without a desktop, ...).
+    void InstallPresenter(const std::string& then) const {
+        const std::string script = dir.File("present");
         std::ofstream(script) << "#!/bin/sh\nn=$(ls " << dir.File("calls") << " | wc -l)\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
-                              << dir.File("calls") << "/$n\n";
+                              << dir.File("calls") << "/$n\n" << then << "\n";
         fs::create_directories(dir.File("calls"));
         ::chmod(script.c_str(), 0755);
     }
@@ -101,39 +102,103 @@ TEST_F(LocalNotificationsTest, RemindersAreKeptWithTheirDueMomentsAcrossStarts) 
     EXPECT_NE(again.Listing(start + 25h).find("  pending  FiftyGems"), std::string::npos);
 }
 
-// A due reminder goes to the desktop's program as plain arguments, once, and stays shown after a restart.
-TEST_F(LocalNotificationsTest, ADueReminderIsShownOnceWithItsTextAsPlainArguments) {
-    InstallRecorder();
-    const std::string hostile = "-$(touch " + dir.File("pwned") + ") `id`; rm";
+// A due reminder goes to its presenter by id, once it is due; it counts as shown only when the
+// presenter says it is up, and stays shown after a restart.
+TEST_F(LocalNotificationsTest, ADueReminderIsShownOnceItsPresenterSaysItIsUp) {
+    InstallPresenter("echo velkar-reminder-shown");
     const Clock::Instant start = Clock::Now();
+    int first = 0;
     {
         LocalNotifications plugin(Config());
-        plugin.SendNotification(Reminder(plugin.GenerateNotificationId(), hostile, "x"), 1h);
+        first = plugin.GenerateNotificationId();
+        plugin.SendNotification(Reminder(first, "Soon", "x"), 1h);
         plugin.SendNotification(Reminder(plugin.GenerateNotificationId(), "Later", "y"), 48h);
         EXPECT_EQ(plugin.ShowDue(start + 30min), 0);
+        EXPECT_TRUE(Calls().empty()) << "nothing is due yet";
+        plugin.ShowDue(start + 2h);
+        ASSERT_TRUE(plugin.WaitWhileShowing(10.0));
         EXPECT_EQ(plugin.ShowDue(start + 2h), 1);
-        EXPECT_EQ(plugin.ShowDue(start + 3h), 0);
-        ASSERT_TRUE(engine::ChildProcess::WaitForAll(10.0));
+        EXPECT_TRUE(plugin.Reminders()[0].shown);
+        EXPECT_FALSE(plugin.Reminders()[1].shown);
     }
     LocalNotifications again(Config());
     EXPECT_EQ(again.ShowDue(start + 4h), 0) << "shown before the restart";
-    EXPECT_EQ(again.ShowDue(start + 49h), 1);
-    ASSERT_TRUE(engine::ChildProcess::WaitForAll(10.0));
+    again.ShowDue(start + 49h);
+    ASSERT_TRUE(again.WaitWhileShowing(10.0));
+    EXPECT_EQ(again.RecordPresenters(start + 49h), 1);
     const auto calls = Calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], (std::vector<std::string>{"--app-name=Velkar", "--icon=com.example.velkar", "--", hostile,
-                                                 "Come back"}));
-    EXPECT_EQ(calls[1][3], "Later");
-    EXPECT_FALSE(fs::exists(dir.File("pwned")));
+    EXPECT_EQ(calls[0], (std::vector<std::string>{"--present-reminder", std::to_string(first)}));
+    EXPECT_EQ(calls[1], (std::vector<std::string>{"--present-reminder", std::to_string(first + 1)}));
 }
 
-TEST_F(LocalNotificationsTest, WithoutANotificationProgramAReminderStaysDue) {
+// Without a notification service the program fails: the reminder stays due, its output goes to the
+// log (the terminal hears once that reminders cannot be shown), and it is tried again only after a
+// back-off that grows from a minute to at most an hour.
+TEST_F(LocalNotificationsTest, AReminderThatCannotBeShownStaysDueAndIsRetriedAfterABackOff) {
+    const char* failures[] = {
+        "echo 'Cannot autolaunch D-Bus without X11 $DISPLAY' >&2; exit 1",
+        "exit 0", // ended without saying the reminder is up
+        "echo velkar-reminder-shown-not; exit 1",
+    };
+    for (const char* failure : failures) {
+        SCOPED_TRACE(failure);
+        fs::remove_all(dir.Path());
+        fs::create_directories(dir.Path());
+        InstallPresenter(failure);
+        const Clock::Instant start = Clock::Now();
+        LocalNotifications plugin(Config());
+        plugin.SendNotification(Reminder(plugin.GenerateNotificationId(), "Soon", "x"), 1s);
+        engine::Log::Capture log;
+        // Moments after the due one and the number of presenters started by then.
+        const std::pair<Clock::Ticks, std::size_t> looks[] = {
+            {1min, 1},           {1min + 59s, 1},      {2min + 1s, 2},  {4min, 2},
+            {4min + 2s, 3},      {8min + 1s, 3},       {8min + 3s, 4},  {16min + 4s, 5},
+            {10h, 6},            {10h + 32min + 1s, 7}, {11h + 32min, 7}, {11h + 32min + 2s, 8},
+        };
+        for (const auto& [after, calls] : looks) {
+            EXPECT_EQ(plugin.ShowDue(start + after), 0);
+            ASSERT_TRUE(plugin.WaitWhileShowing(10.0));
+            EXPECT_EQ(plugin.RecordPresenters(start + after), 0);
+            EXPECT_EQ(Calls().size(), calls) << std::chrono::duration_cast<std::chrono::seconds>(after).count() << " s";
+        }
+        EXPECT_FALSE(plugin.Reminders()[0].shown);
+        EXPECT_FALSE(LocalNotifications(Config()).Reminders()[0].shown);
+        int warnings = 0;
+        for (const engine::Log::Line& line : log.Lines()) warnings += line.level == engine::Log::Level::Warning;
+        EXPECT_EQ(warnings, 1);
+        EXPECT_TRUE(log.ContainsPart("it stays due and is tried again in 1 min"));
+        EXPECT_TRUE(log.ContainsPart("it stays due and is tried again in 60 min"));
+        if (std::string(failure).starts_with("echo 'Cannot")) {
+            EXPECT_TRUE(log.ContainsPart("Cannot autolaunch D-Bus without X11 $DISPLAY"));
+        }
+    }
+}
+
+// Showing never waits for the presenter: the game goes on while it has not said anything.
+TEST_F(LocalNotificationsTest, ShowingDoesNotWaitForThePresenter) {
+    const std::string go = dir.File("go");
+    InstallPresenter("i=0; while [ ! -e " + go + " ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; echo velkar-reminder-shown");
+    LocalNotifications plugin(Config());
+    plugin.SendNotification(Reminder(plugin.GenerateNotificationId(), "Soon", "x"), 1s);
+    const Clock::Instant later = Clock::Now() + 1h;
+    EXPECT_EQ(plugin.ShowDue(later), 0);
+    EXPECT_EQ(plugin.ShowDue(later), 0);
+    EXPECT_FALSE(plugin.Reminders()[0].shown);
+    std::ofstream(go) << "";
+    ASSERT_TRUE(plugin.WaitWhileShowing(20.0));
+    EXPECT_EQ(plugin.ShowDue(later), 1);
+    EXPECT_EQ(Calls().size(), 1u) << "a reminder being shown is not started again";
+}
+
+TEST_F(LocalNotificationsTest, WithoutAPresenterAReminderStaysDue) {
     LocalNotifications::Config config = Config();
-    config.program = dir.File("no-such-program");
+    config.presenter = {dir.File("no-such-program")};
     LocalNotifications plugin(config);
     plugin.SendNotification(Reminder(plugin.GenerateNotificationId(), "Soon", "x"), 1s);
     engine::Log::Capture log;
     EXPECT_EQ(plugin.ShowDue(Clock::Now() + 1h), 0);
+    EXPECT_TRUE(log.ContainsPart("its presenter cannot start"));
     EXPECT_TRUE(log.ContainsPart("cannot be shown"));
     EXPECT_FALSE(plugin.Reminders()[0].shown);
 }
