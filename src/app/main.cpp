@@ -46,7 +46,6 @@
 #include <limits>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -434,7 +433,7 @@ int main(int argc, char** argv) {
                     fixedFrames ? fixedStep
                                 : engine::FramePacer::Interval(engine.TargetFrameRate(), window->RefreshRate(), !o.noVsync);
                 const double wait = pacer.WaitAfterFrame(engine::Clock::RealTimeSinceStart(), interval);
-                if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                engine::FramePacer::Sleep(wait);
             }
         }
     }

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace velkar::script {
 namespace {
@@ -99,9 +101,17 @@ std::optional<double> Seconds(std::string_view text, double max) {
     if (!std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; })) {
         return std::nullopt;
     }
+#if defined(__cpp_lib_to_chars)
     double value = 0.0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value > max) return std::nullopt;
+#else
+    // A C++ library without floating-point from_chars: the text is plain digits with at most one
+    // point, which strtod reads the same in the "C" locale the game keeps.
+    const std::string copy(text);
+    const double value = std::strtod(copy.c_str(), nullptr);
+    if (!std::isfinite(value) || value > max) return std::nullopt;
+#endif
     return value;
 }
 

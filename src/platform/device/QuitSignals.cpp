@@ -16,6 +16,16 @@ namespace {
 std::atomic<int> received{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// The quit signals by their short names, as the log calls them.
+const char* SignalName(int signal) {
+    switch (signal) {
+    case SIGTERM: return "TERM";
+    case SIGINT: return "INT";
+    case SIGHUP: return "HUP";
+    default: return "?";
+    }
+}
+
 // Each signal asks for the quit, so none is lost to a handler that reset itself; the same signal
 // again, while that quit is under way, is the player insisting: the process ends at once, as it
 // would without the handler.
@@ -51,7 +61,7 @@ bool Received() {
     static bool logged = false;
     if (!logged) {
         logged = true;
-        Log::Info(std::string("Quitting on SIG") + ::sigabbrev_np(signal) + "; saving first");
+        Log::Info(std::string("Quitting on SIG") + SignalName(signal) + "; saving first");
     }
     return true;
 }

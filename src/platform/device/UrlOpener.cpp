@@ -1,6 +1,9 @@
 #include "platform/device/UrlOpener.h"
 
 #include "platform/device/ChildProcess.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/WebPage.h"
+#endif
 #include "platform/device/Toast.h"
 #include "platform/log/Log.h"
 
@@ -41,6 +44,10 @@ bool Open(std::string_view url) {
         Log::Error("Refused to open a link that is not an https address");
         return false;
     }
+#if defined(__EMSCRIPTEN__)
+    // The page opens it in a new tab of its own; a browser has no other handler to ask.
+    return web::OpenLink(std::string(url));
+#endif
     const std::string handler = Program();
     // The handler tells by its status whether it found a way to open the link. A desktop without
     // one is the player's setup, not a fault of the game: a warning, not an error.

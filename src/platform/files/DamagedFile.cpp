@@ -27,7 +27,17 @@ std::string KeepDamagedFileAside(const std::string& path) {
     const std::string stem = path + ".corrupt-" + UtcStamp();
     for (int n = 1; n <= 1000; ++n) {
         const std::string aside = n == 1 ? stem : stem + "-" + std::to_string(n);
+#if defined(RENAME_NOREPLACE)
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+#else
+        // The browser's file system has one writer, the tab that holds the game, so a look before
+        // the rename cannot be overtaken.
+        if (::access(aside.c_str(), F_OK) == 0) {
+            errno = EEXIST;
+        } else if (::rename(path.c_str(), aside.c_str()) == 0) {
+            return aside;
+        }
+#endif
         // Some file systems cannot rename without replacing; a hard link refuses an existing name too.
         if (errno == EINVAL && ::link(path.c_str(), aside.c_str()) == 0) {
             ::unlink(path.c_str());

@@ -3,6 +3,7 @@
 #include "platform/input/Gamepads.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/render/FramePacer.h"
 #include "platform/render/SdlSystem.h"
 #include "platform/render/Window.h"
 #include "platform/runtime/Engine.h"
@@ -311,7 +312,13 @@ void EventPump::Pump() {
     }
 }
 
-void EventPump::WaitForEvents(int milliseconds) {
+void EventPump::WaitForEvents(int milliseconds) noexcept {
+#if defined(__EMSCRIPTEN__)
+    // A page delivers events only while the game waits for its next animation frame.
+    (void)milliseconds;
+    FramePacer::Sleep(0.0);
+    return;
+#endif
     if (milliseconds <= 0) return;
     if (!started_) {
         SDL_Delay(static_cast<Uint32>(milliseconds));

@@ -39,7 +39,7 @@ public:
     void Pump();
     // Sleeps until an event is waiting or `milliseconds` pass, leaving the event for Pump; the
     // loop of a suspended application waits here instead of spinning.
-    void WaitForEvents(int milliseconds);
+    void WaitForEvents(int milliseconds) noexcept;
     // Told whenever the window's focus or minimising pauses the game, and when the pause card's
     // answer resumes it (a recording).
     void OnFocusPause(std::function<void(bool paused)> listener) { focusListener_ = std::move(listener); }

@@ -1,5 +1,9 @@
 #include "platform/prefs/AtomicFile.h"
 
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/WebPage.h"
+#endif
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -70,7 +74,11 @@ std::string WriteFileAtomically(const std::string& path, std::string_view conten
     }
     if (fd < 0) return Reason("cannot create the temporary file", errno);
     std::string failure = WriteAll(fd, content);
+#if defined(__EMSCRIPTEN__)
+    // A page's files live in memory; the page makes them durable in IndexedDB, asked for below.
+#else
     if (failure.empty() && ::fsync(fd) != 0) failure = Reason("fsync failed", errno);
+#endif
     if (::close(fd) != 0 && failure.empty()) failure = Reason("close failed", errno);
     if (failure.empty() && ::rename(temporary.c_str(), path.c_str()) != 0) failure = Reason("rename failed", errno);
     if (!failure.empty()) {
@@ -78,6 +86,10 @@ std::string WriteFileAtomically(const std::string& path, std::string_view conten
         return failure;
     }
 
+#if defined(__EMSCRIPTEN__)
+    web::PersistFiles();
+    return failure;
+#endif
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return Reason("cannot open the folder to flush it", errno);
     if (::fsync(dirFd) != 0) failure = Reason("folder fsync failed", errno);

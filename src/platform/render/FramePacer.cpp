@@ -1,6 +1,11 @@
 #include "platform/render/FramePacer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/WebPage.h"
+#endif
 
 namespace engine {
 
@@ -18,6 +23,15 @@ double FramePacer::WaitAfterFrame(double now, double interval) {
     if (now - due > interval) due = now;
     deadline_ = due;
     return std::max(0.0, due - now);
+}
+
+void FramePacer::Sleep(double seconds) noexcept {
+#if defined(__EMSCRIPTEN__)
+    (void)seconds;
+    web::NextAnimationFrame();
+#else
+    if (seconds > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+#endif
 }
 
 } // namespace engine

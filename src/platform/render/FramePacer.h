@@ -23,6 +23,11 @@ public:
     // is due already); moves the beat on by `interval`.
     double WaitAfterFrame(double now, double interval);
 
+    // Waits `seconds` before the next frame. In a browser it hands the thread back to the page
+    // until the page's next animation frame whatever `seconds` says, since the page paints and
+    // reads input only between two calls; the browser keeps the display's beat.
+    static void Sleep(double seconds) noexcept;
+
 private:
     double deadline_;
 };

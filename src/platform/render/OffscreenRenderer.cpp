@@ -6,7 +6,9 @@
 #include "platform/render/SdlSystem.h"
 
 #include <SDL.h>
+#if !defined(__EMSCRIPTEN__)
 #include <SDL_image.h>
+#endif
 
 #include <algorithm>
 
@@ -41,6 +43,11 @@ bool OffscreenRenderer::SavePng(const std::string& path) {
         Log::Error("Screenshot not written (" + path + "): no off-screen image");
         return false;
     }
+#if defined(__EMSCRIPTEN__)
+    // A page takes its pictures of the canvas itself.
+    Log::Error("Screenshot not written (" + path + "): the browser build writes no pictures");
+    return false;
+#else
     // Encoded in memory and written through the house's own writer, which refuses a pipe in the
     // file's place and keeps the file from any child process.
     std::string png;
@@ -77,6 +84,7 @@ bool OffscreenRenderer::SavePng(const std::string& path) {
         return false;
     }
     return true;
+#endif
 }
 
 glm::u8vec4 OffscreenRenderer::ReadPixel(int x, int y) const {

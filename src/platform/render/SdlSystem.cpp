@@ -41,6 +41,7 @@ void InstallExitHook() {
     std::atexit(ShutDown);
 }
 
+#if !defined(__EMSCRIPTEN__)
 // ALSA's library prints its errors to the terminal on its own, dozens of lines when there is no
 // sound card although SDL then falls back quietly; the first few go to the log file instead.
 constexpr int AlsaLinesLogged = 8;
@@ -70,6 +71,7 @@ void RouteAlsaErrorsToLog() {
     using SetHandler = int (*)(Handler);
     if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(AlsaError);
 }
+#endif
 
 // While the video subsystem starts on X11, libX11 opens an input method, which reads and parses
 // the locale's whole table of compose sequences (thousands of lines, a character at a time, twice):
@@ -99,7 +101,10 @@ bool Require(uint32_t subsystems) {
     InstallExitHook();
     const uint32_t missing = subsystems & ~ownedSubsystems;
     if (missing == 0) return true;
+#if !defined(__EMSCRIPTEN__)
+    // A page's sound is the browser's, with no ALSA underneath.
     if (missing & SDL_INIT_AUDIO) RouteAlsaErrorsToLog();
+#endif
     std::optional<NoComposeTableWhileStarting> noCompose;
     if (missing & SDL_INIT_VIDEO) noCompose.emplace();
     if (SDL_InitSubSystem(missing) != 0) {

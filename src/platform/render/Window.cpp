@@ -2,6 +2,9 @@
 
 #include "platform/log/Log.h"
 #include "platform/render/Letterbox.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/WebPage.h"
+#endif
 #include "platform/render/Painter.h"
 #include "platform/render/SdlSystem.h"
 #include "platform/render/SoftwareRaster.h"
@@ -118,7 +121,21 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
         width = 540;
         height = 960;
     }
-    if (options.fitToDisplay) {
+#if defined(__EMSCRIPTEN__)
+    // In a page the window is the canvas, sized by the page; it is painted in device pixels, and
+    // Present follows the page's changes of size.
+    const bool fitToDisplay = false;
+    web::CanvasPixelSize(width, height);
+    const Uint32 flags = 0;
+    // The frame loop hands the thread to the page once a frame itself; SDL would do it again
+    // inside every present, from a call that cannot wait.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#else
+    const bool fitToDisplay = options.fitToDisplay;
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (options.fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
+#endif
+    if (fitToDisplay) {
         SDL_Rect usable{};
         if (UsableBounds(0, usable)) {
             const glm::ivec2 fitted = Fitted({width, height}, {usable.w, usable.h});
@@ -130,8 +147,6 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
             height = fitted.y;
         }
     }
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                         (options.fullscreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
     auto makeWindow = [&]() {
         return SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 flags);
@@ -168,7 +183,7 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
             }
         }
     }
-    if (options.fitToDisplay && !options.fullscreen) FitWithFrame(h.window);
+    if (fitToDisplay && !options.fullscreen) FitWithFrame(h.window);
     h.windowedSize = {width, height};
     if (!options.fullscreen) SDL_GetWindowSize(h.window, &h.windowedSize.x, &h.windowedSize.y);
     if (!h.renderer) {
@@ -197,6 +212,13 @@ void Window::Present(const DrawList& list) {
         SDL_RenderPresent(h.renderer);
         return;
     }
+#if defined(__EMSCRIPTEN__)
+    glm::ivec2 canvas{};
+    web::CanvasPixelSize(canvas.x, canvas.y);
+    glm::ivec2 current{};
+    SDL_GetWindowSize(h.window, &current.x, &current.y);
+    if (canvas != current) SDL_SetWindowSize(h.window, canvas.x, canvas.y);
+#endif
     // Made anew by SDL after a resize.
     SDL_Surface* surface = SDL_GetWindowSurface(h.window);
     if (!surface) {

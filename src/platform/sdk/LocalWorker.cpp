@@ -147,6 +147,8 @@ struct LocalWorker::Core {
 
 LocalWorker::LocalWorker(std::string name, Engine* clock, AtStop atStop)
     : core_(std::make_shared<Core>(std::move(name), clock, atStop)) {
+#if !defined(__EMSCRIPTEN__)
+    // A page has the one thread, so the browser build always works in the frames.
     try {
         core_->thread = std::thread([core = core_.get()] { core->Run(); });
         core_->threaded = true;
@@ -154,6 +156,7 @@ LocalWorker::LocalWorker(std::string name, Engine* clock, AtStop atStop)
         // Out of threads or address space: the stand-in still answers, from the main thread.
         Log::Error(core_->name + ": cannot start its thread (" + e.what() + "); its work is done on the main thread");
     }
+#endif
     Engine* frames = clock ? clock : core_->threaded ? nullptr : Engine::CurrentOrNull();
     if (!frames) return;
     core_->framed = true;

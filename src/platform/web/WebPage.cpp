@@ -1,0 +1,46 @@
+#include "platform/web/WebPage.h"
+
+#include <emscripten.h>
+
+namespace {
+
+EM_ASYNC_JS(void, velkar_next_animation_frame, (), {
+    await new Promise(resolve => requestAnimationFrame(() => resolve()));
+});
+
+EM_JS(int, velkar_canvas_pixel_side, (int vertical), {
+    const canvas = Module.canvas;
+    if (!canvas) return 1;
+    const box = canvas.getBoundingClientRect();
+    const side = (vertical ? box.height : box.width) * (window.devicePixelRatio || 1);
+    return Math.max(1, Math.round(side));
+});
+
+EM_JS(void, velkar_persist_files, (), {
+    if (Module.velkarPersist) Module.velkarPersist();
+});
+
+EM_JS(int, velkar_open_link, (const char* url), {
+    const text = UTF8ToString(url);
+    if (!text.startsWith("https://")) return 0;
+    // With noopener the new tab gets no handle on this page, and open() answers null.
+    window.open(text, "_blank", "noopener,noreferrer");
+    return 1;
+});
+
+} // namespace
+
+namespace engine::web {
+
+void NextAnimationFrame() noexcept { velkar_next_animation_frame(); }
+
+void CanvasPixelSize(int& width, int& height) {
+    width = velkar_canvas_pixel_side(0);
+    height = velkar_canvas_pixel_side(1);
+}
+
+void PersistFiles() { velkar_persist_files(); }
+
+bool OpenLink(const std::string& url) { return velkar_open_link(url.c_str()) != 0; }
+
+} // namespace engine::web

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+// What the browser build asks of the page that holds it (web/index.html and its script). Only the
+// browser build compiles this; the desktop has no page.
+namespace engine::web {
+
+// Hands the thread back to the page until its next animation frame: the page paints the canvas,
+// delivers input and runs its timers only while the game waits here.
+void NextAnimationFrame() noexcept;
+
+// The canvas's size on the page in device pixels (its CSS size times devicePixelRatio), so that
+// the game paints every pixel a phone's screen has; at least 1 x 1.
+void CanvasPixelSize(int& width, int& height);
+
+// Asks the page to write the data folder to IndexedDB soon; calls close together are written once.
+void PersistFiles();
+
+// Opens an https link in a new tab that cannot reach back to the game's page; false when refused.
+bool OpenLink(const std::string& url);
+
+} // namespace engine::web
