@@ -2,8 +2,6 @@
 
 #include "core/StoredNumber.h"
 
-#include "platform/prefs/PlayerPrefs.h"
-
 #include <limits>
 
 namespace velkar {
@@ -14,7 +12,7 @@ int ScoreManager::GetLocalHighscore() {
 
 bool ScoreManager::CheckNewScore(int score) {
     if (GetLocalHighscore() >= score) return false;
-    engine::PlayerPrefs::SetInt(LocalHighscoreKey, score);
+    StoreNumber(LocalHighscoreKey, score, 0, std::numeric_limits<int32_t>::max());
     return true;
 }
 
