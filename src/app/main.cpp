@@ -360,7 +360,7 @@ int main(int argc, char** argv) {
         engine::Vibration::SetRumbleHandler([](int64_t ms) { engine::Input::Rumble(ms); });
     }
 
-    velkar::RegisterBootScene(engine);
+    velkar::RegisterBootScene(engine, o.language);
     velkar::RegisterMainScene(engine, sceneOptions);
     engine.LoadScene(velkar::BootSceneIndex);
 

@@ -13,7 +13,8 @@ void BrindleInternalCommunication::Awake() {
 }
 
 std::optional<std::string> BrindleInternalCommunication::ReturnStringValueFromResources(std::string_view key) {
-    std::optional<std::string> value = engine::StringResources::GetStringValueByKey(key);
+    std::optional<std::string> value = locales.empty() ? engine::StringResources::GetStringValueByKey(key)
+                                                       : engine::StringResources::GetStringValueByKey(key, locales);
     // As the bridge would print a missing string.
     engine::Log::Info("valueToReturn: " + (value ? *value : std::string("null")));
     return value;

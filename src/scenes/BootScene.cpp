@@ -90,12 +90,12 @@ GameObject* MakeLoader(GameObject& parent, LoadingDots& dots) {
 
 } // namespace
 
-void BuildBootScene(engine::Engine& engine) {
+void BuildBootScene(engine::Engine& engine, const std::string& language) {
     InitManager::ResetClassState();
     // Made first, so that the start-up's creation steps run before anything else of the scene wakes.
     GameObject* startup = engine.CreateObject("InitManager");
     startup->AddComponent<InitManager>();
-    startup->AddComponent<BrindleInternalCommunication>();
+    startup->AddComponent<BrindleInternalCommunication>()->locales = language;
     // Here already, so that a purchase the store still owes is taken (and held) before the game is up.
     PlacePurchaseManager(engine);
 
@@ -114,8 +114,8 @@ void BuildBootScene(engine::Engine& engine) {
     loader->loader = MakeLoader(*splash, *dots);
 }
 
-void RegisterBootScene(engine::Engine& engine) {
-    engine.RegisterScene(BootSceneIndex, "Boot", [](engine::Engine& e) { BuildBootScene(e); });
+void RegisterBootScene(engine::Engine& engine, const std::string& language) {
+    engine.RegisterScene(BootSceneIndex, "Boot", [language](engine::Engine& e) { BuildBootScene(e, language); });
 }
 
 } // namespace velkar

@@ -5,12 +5,16 @@
 
 #include "platform/runtime/GameObject.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/PlatformTexts.h"
 
 namespace velkar {
 namespace {
 
-// The starting texts, the same as the English file's entries.
-constexpr std::array<const char*, static_cast<std::size_t>(InterfaceText::Count)> EnglishTexts{
+constexpr std::size_t PlatformTextCount = static_cast<std::size_t>(engine::PlatformText::Count);
+
+// The starting texts, the same as the English file's entries; the platform's own words, which
+// stand between them at FirstPlatformText, come from the platform.
+constexpr std::array<const char*, static_cast<std::size_t>(InterfaceText::Count) - PlatformTextCount> EnglishTexts{
     "TAP TO PLAY",
     "Hold left or right to steer",
     "Tap left and right\nto change direction",
@@ -104,9 +108,13 @@ std::vector<std::string> LanguageIds() {
 
 std::shared_ptr<ScriptableTextContainer> MakeInterfaceTexts() {
     auto texts = std::make_shared<ScriptableTextContainer>();
-    for (std::size_t i = 0; i < EnglishTexts.size(); ++i) {
+    constexpr auto firstWord = static_cast<std::size_t>(InterfaceText::FirstPlatformText);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(InterfaceText::Count); ++i) {
         auto text = std::make_shared<ScriptableText>();
-        text->SetData(static_cast<int>(i), EnglishTexts[i]);
+        const bool word = i >= firstWord && i < firstWord + PlatformTextCount;
+        text->SetData(static_cast<int>(i),
+                      word ? std::string(engine::PlatformTexts::English(static_cast<engine::PlatformText>(i - firstWord)))
+                           : EnglishTexts[i < firstWord ? i : i - PlatformTextCount]);
         text->SaveOriginal();
         texts->scriptableTexts.push_back(std::move(text));
     }
@@ -143,6 +151,25 @@ LocalizeMe* BindText(engine::Text& label, InterfaceText which) {
         if (shown && controller) shown->font = controller->GetCurrentFont();
     });
     return localize;
+}
+
+void BindPlatformTexts(engine::GameObject& holder) {
+    // The catalogue is in English while the scene is built.
+    engine::PlatformTexts::SetFont(engine::FontFamily::Regular);
+    for (std::size_t i = 0; i < PlatformTextCount; ++i) {
+        const auto word = static_cast<engine::PlatformText>(i);
+        const std::shared_ptr<ScriptableText>& text = CatalogueText(EntryOf(word));
+        engine::PlatformTexts::Set(word, text->textData);
+        auto* localize = holder.AddComponent<LocalizeMe>();
+        localize->textKontainer = text;
+        localize->DidFinishLocalization.push_back([word, weak = std::weak_ptr<ScriptableText>(text)] {
+            const std::shared_ptr<ScriptableText> shown = weak.lock();
+            if (shown) engine::PlatformTexts::Set(word, shown->textData);
+            if (const LocalisedTextsController* current = LocalisedTextsController::instance.get()) {
+                engine::PlatformTexts::SetFont(current->GetCurrentFont());
+            }
+        });
+    }
 }
 
 } // namespace velkar

@@ -2,6 +2,8 @@
 #include "localisation/LanguagesSO.h"
 #include "localisation/ScriptableTextContainer.h"
 
+#include "platform/ui/PlatformTexts.h"
+
 #include <array>
 #include <memory>
 #include <string>
@@ -9,8 +11,9 @@
 #include <vector>
 
 namespace engine {
+class GameObject;
 class Text;
-}
+} // namespace engine
 
 namespace velkar {
 
@@ -79,6 +82,9 @@ enum class InterfaceText {
     Paused,
     TapToGoOn,
     ProgressNotSaved,
+    // The words of the platform's own screens, one entry each, in the order of engine::PlatformText.
+    FirstPlatformText,
+    LastPlatformText = FirstPlatformText + static_cast<int>(engine::PlatformText::Count) - 1,
     Count
 };
 
@@ -103,5 +109,14 @@ void ResetInterfaceCatalogue();
 LocalizeMe* BindText(engine::Text& label, InterfaceText which);
 // The game's catalogue text `which`, for labels whose text the game code chooses at run time.
 const std::shared_ptr<ScriptableText>& CatalogueText(InterfaceText which);
+// The catalogue's entry for a word of the platform's screens.
+constexpr InterfaceText EntryOf(engine::PlatformText word) {
+    return static_cast<InterfaceText>(static_cast<int>(InterfaceText::FirstPlatformText) + static_cast<int>(word));
+}
+
+// Hands the platform's own screens (ads, store sheet, leaderboard, toasts) their words from the
+// game's catalogue: at once, and, while labels follow their texts, at every later change, in the
+// current language's font family. `holder` carries one listener per word.
+void BindPlatformTexts(engine::GameObject& holder);
 
 } // namespace velkar

@@ -251,6 +251,7 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
         SoundEffects::Make().AssignTo(*audio->AddComponent<AudioManager>());
     }
 
+    BindPlatformTexts(*engine.CreateObject("PlatformTexts"));
     GameObject* localised = engine.CreateObject("LocalisedTextsController");
     engine::PauseCard::SetWords([] {
         const LocalisedTextsController* controller = LocalisedTextsController::instance.get();

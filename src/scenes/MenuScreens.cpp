@@ -426,6 +426,7 @@ void BuildNativeAd(GameObject& canvas) {
 
 void BuildMenuScreens(GameObject& canvas, UiController& ui, Shop& shop, const std::vector<BallAsset>& catalogue) {
     ui.MainCanvas = &canvas.transform();
+    ui.NoInternetText = CatalogueText(InterfaceText::NoInternet);
     ui.CanvasTransform = &canvas.transform();
     ui.Confetti = Burst("Confetti", 36, 22.0f, {Gold, Go, GemBlue, Stop, White});
     ui.HighscoreParticles = Burst("HighscoreParticles", 28, 18.0f, {Gold, White});

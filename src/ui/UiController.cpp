@@ -454,7 +454,11 @@ void UiController::ShowBuyItemPanel(BallAsset ballAsset) {
             wantedBall = ballAsset;
             SwitchContext(Context::NotEnoughGems);
         } else {
-            AndroidToast::ShowToast("No internet connection!", 0);
+            if (NoInternetText) {
+                AndroidToast::ShowToast(NoInternetText->textData, 0);
+            } else {
+                engine::Log::Error("The scene gives no text for the no-internet toast");
+            }
         }
         return;
     }

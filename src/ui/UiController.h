@@ -95,6 +95,8 @@ public:
     std::shared_ptr<ScriptableText> LevelGemsWords;
     // Told once, as a toast, when a file of the player's cannot be read and nothing is saved over it.
     std::shared_ptr<ScriptableText> ProgressNotSavedText;
+    // The toast of a ball the player cannot afford while no video can earn the gems.
+    std::shared_ptr<ScriptableText> NoInternetText;
     engine::Ref<engine::GameObject> TutorialButtons;
     engine::Ref<engine::GameObject> TutorialRestartButton;
     engine::Ref<engine::GameObject> charactersShopSection;

@@ -325,3 +325,30 @@ TEST_F(BootTest, TheSplashShowsTheLogoForTheLanguageThenTheLoader) {
 }
 
 } // namespace
+
+namespace {
+
+// A language the game is started in picks the splash's logo over the desktop's; without one the
+// desktop's language decides.
+TEST_F(BootTest, AGivenLanguagePicksTheSplashsLogoOverTheDesktops) {
+    velkar_test::LocaleVariables koreanDesktop;
+    ::setenv("LANG", "ko_KR.UTF-8", 1);
+    struct Case {
+        std::string language;
+        std::size_t logo;
+    };
+    const Case cases[] = {{"ja", 1}, {"de", 0}, {"en", 0}, {"", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        velkar::RegisterBootScene(engine, c.language);
+        Boot();
+        engine.Step(Step);
+        const engine::GameObject* splash = engine.Find("Splash");
+        ASSERT_NE(splash, nullptr);
+        const auto* loader = splash->GetComponent<velkar::SplashLoader>();
+        ASSERT_EQ(loader->logos.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(loader->logos[i]->activeSelf(), i == c.logo) << i;
+    }
+}
+
+} // namespace

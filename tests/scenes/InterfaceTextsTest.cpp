@@ -18,6 +18,7 @@
 
 #include "platform/device/AssetFiles.h"
 #include "platform/device/Toast.h"
+#include "platform/device/ToastOverlay.h"
 #include "platform/files/XmlFile.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -27,9 +28,13 @@
 #include "platform/render/FontSet.h"
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/sdk/AdOverlay.h"
+#include "platform/sdk/LeaderboardOverlay.h"
+#include "platform/sdk/StoreSheet.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Overlay.h"
 #include "platform/ui/PauseCard.h"
+#include "platform/ui/PlatformTexts.h"
 #include "platform/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
@@ -366,6 +371,79 @@ TEST(SceneLanguage, AFileThatCannotBeSavedOverIsToldOnceInThePlayersLanguage) {
         EXPECT_EQ(engine::Toast::Current(scene.Engine().RealTime()), "") << "told once";
     }
     engine::UnreadableFiles::Reset();
+    LocalizeMe::localizationEnabled = false;
+}
+
+std::vector<const engine::ScreenItem*> Words(const engine::DrawList& list) {
+    std::vector<const engine::ScreenItem*> out;
+    for (const engine::ScreenItem& item : list.screen) {
+        if (item.kind == engine::ScreenItem::Kind::Text) out.push_back(&item);
+    }
+    return out;
+}
+
+// Whether one of the texts drawn is `text`, every one of them in `family`.
+::testing::AssertionResult Says(const engine::DrawList& list, const std::string& text, engine::FontFamily family) {
+    bool found = false;
+    for (const engine::ScreenItem* item : Words(list)) {
+        if (item->font != family) return ::testing::AssertionFailure() << "\"" << item->text << "\" in another font";
+        found = found || item->text.find(text) != std::string::npos;
+    }
+    if (found) return ::testing::AssertionSuccess();
+    std::string shown;
+    for (const engine::ScreenItem* item : Words(list)) shown += " \"" + item->text + "\"";
+    return ::testing::AssertionFailure() << "no \"" << text << "\" among" << shown;
+}
+
+engine::DrawList Drawn(engine::Overlay& overlay) {
+    engine::DrawList list;
+    overlay.Draw(list, 100.0);
+    return list;
+}
+
+// Under a chosen language the platform's screens, the ad, the store sheet and the leaderboard,
+// and the toasts speak it too, in its font, and follow a later switch; the English catalogue
+// holds the platform's own English words.
+TEST(SceneLanguage, ThePlatformsScreensAndToastsSpeakThePlayersLanguage) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(engine::PlatformText::Count); ++i) {
+        const auto word = static_cast<engine::PlatformText>(i);
+        EXPECT_EQ(ShippedEntry("en", EntryOf(word)), engine::PlatformTexts::English(word));
+    }
+
+    velkar::testing::FreshInstall install;
+    velkar::testing::TutorialDone();
+    MainSceneOptions options;
+    options.language = "ja";
+    velkar::testing::GameScene scene(options);
+    scene.Frames(2);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(engine::PlatformText::Count); ++i) {
+        const auto word = static_cast<engine::PlatformText>(i);
+        EXPECT_EQ(engine::PlatformTexts::Get(word), ShippedEntry("ja", EntryOf(word)));
+    }
+    const auto ja = [](engine::PlatformText word) { return ShippedEntry("ja", EntryOf(word)); };
+    engine::sdk::AdOverlay ad(engine::sdk::AdOverlay::Kind::RewardedVideo, 15.0, {});
+    EXPECT_TRUE(Says(Drawn(ad), ja(engine::PlatformText::AdTestVideo), engine::FontFamily::Extended));
+    engine::sdk::StoreSheet sheet({"Store", "100 Gems", "$0.99"}, {});
+    EXPECT_TRUE(Says(Drawn(sheet), ja(engine::PlatformText::StoreCancel), engine::FontFamily::Extended));
+    engine::sdk::LeaderboardOverlay board("Player", {{}}, {});
+    EXPECT_TRUE(Says(Drawn(board), ja(engine::PlatformText::BoardNoScores), engine::FontFamily::Extended));
+    EXPECT_TRUE(Says(Drawn(board), engine::PlatformTexts::Fill(ja(engine::PlatformText::BoardSignedInAs), "player", "Player"),
+                     engine::FontFamily::Extended));
+
+    // A ball the player cannot afford, with no video to earn the gems: the toast, as the start-up
+    // would have made it ready.
+    AndroidToast::Initialize();
+    engine::Toast::Clear();
+    MainManager::uiController->ShowBuyItemPanel(ShopAssets::Find(BallName::Lion));
+    EXPECT_EQ(engine::Toast::Current(scene.Engine().RealTime()), ShippedEntry("ja", InterfaceText::NoInternet));
+    engine::DrawList toast;
+    engine::Toast::AppendTo(toast, scene.Engine().RealTime());
+    EXPECT_TRUE(Says(toast, ShippedEntry("ja", InterfaceText::NoInternet), engine::FontFamily::Extended));
+    engine::Toast::Clear();
+
+    LocalisedTextsController& controller = *LocalisedTextsController::instance.get();
+    controller.ChangeLanguage(controller.allLanguages.at(1));
+    EXPECT_TRUE(Says(Drawn(ad), ShippedEntry("de", EntryOf(engine::PlatformText::AdTestVideo)), engine::FontFamily::Regular));
     LocalizeMe::localizationEnabled = false;
 }
 

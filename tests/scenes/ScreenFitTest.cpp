@@ -11,8 +11,12 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/FontSet.h"
 #include "platform/runtime/GameObject.h"
+#include "platform/sdk/AdOverlay.h"
+#include "platform/sdk/LeaderboardOverlay.h"
+#include "platform/sdk/StoreSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/PlatformTexts.h"
 #include "platform/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +256,46 @@ TEST_F(ScreenFit, TheRunsCountersDoNotOverlap) {
             }
         }
     }
+}
+
+// In every language the words of the platform's screens, the ad in each of its states, the store
+// sheet and the leaderboard, fit where they are drawn, and those on a button keep its padding.
+TEST_F(ScreenFit, ThePlatformsScreensFitTheirWordsInEveryLanguage) {
+    using engine::ScreenItem;
+    for (const std::shared_ptr<LanguagesSO>& language : MakeLanguages()) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(engine::PlatformText::Count); ++i) {
+            const auto word = static_cast<engine::PlatformText>(i);
+            engine::PlatformTexts::Set(word, Entries(language->languageID).at(static_cast<std::size_t>(EntryOf(word))));
+        }
+        engine::PlatformTexts::SetFont(FamilyOf(language->languageType));
+
+        engine::sdk::AdOverlay video(engine::sdk::AdOverlay::Kind::RewardedVideo, 15.0, {});
+        engine::sdk::AdOverlay finished(engine::sdk::AdOverlay::Kind::RewardedVideo, 15.0, {});
+        finished.Tick(0.0);
+        finished.Tick(20.0);
+        engine::sdk::AdOverlay left(engine::sdk::AdOverlay::Kind::Interstitial, 5.0, {});
+        left.Answer("leave");
+        engine::sdk::StoreSheet sheet({"Store", "1620 Gems", "$8.99"}, {});
+        engine::sdk::LeaderboardOverlay board("Player", {{}, {{{"Player", 123456}}}}, {});
+        const std::pair<const char*, engine::Overlay*> screens[] = {
+            {"rewarded video", &video}, {"rewarded video done", &finished}, {"left interstitial", &left},
+            {"store sheet", &sheet}, {"leaderboard", &board}};
+        for (const auto& [name, overlay] : screens) {
+            engine::DrawList list;
+            overlay->Draw(list, 10.0);
+            for (const ScreenItem& item : list.screen) {
+                if (item.kind != ScreenItem::Kind::Text || item.wrap) continue;
+                const bool onButton = std::any_of(list.screen.begin(), list.screen.end(), [&](const ScreenItem& b) {
+                    return b.kind == ScreenItem::Kind::RoundedRect && b.position == item.position && b.size == item.size;
+                });
+                const float room = item.size.x - (onButton ? 2.0f * item.size.y * 0.25f : 0.0f);
+                const int width = fonts_.LineWidth(item.text, static_cast<int>(std::lround(item.fontSize)), item.bold, item.font);
+                EXPECT_LE(static_cast<float>(width), room)
+                    << language->languageID << " " << name << ": \"" << item.text << "\"" << (onButton ? " on a button" : "");
+            }
+        }
+    }
+    engine::PlatformTexts::Reset();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/device/ToastOverlay.h"
 
 #include "platform/device/Toast.h"
+#include "platform/ui/PlatformTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +14,26 @@ namespace {
 // Rough advance of one character of the family, as a share of its size; enough to size the box.
 float CharacterWidth(FontFamily font) { return font == FontFamily::Extended ? 1.0f : 0.55f; }
 
+bool Wide(char32_t p) {
+    return (p >= 0x1100 && p <= 0x115F) || (p >= 0x2E80 && p <= 0xA4CF) || (p >= 0xAC00 && p <= 0xD7A3) ||
+           (p >= 0xF900 && p <= 0xFAFF) || (p >= 0xFF00 && p <= 0xFF60);
+}
+
+// The width of `text` in characters of CharacterWidth: Chinese, Japanese and Korean characters are
+// set about a whole font size wide, so each counts as two.
 std::size_t CodePoints(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        count += Wide(point) ? 2 : 1;
+        i += length;
+    }
+    return count;
 }
 
 // Greedy word wrap to at most `maxCharacters` per line; a word longer than a line keeps its own line.
@@ -97,6 +115,7 @@ void AppendTo(DrawList& list, double now) {
     label.font = shown->font;
     label.align = TextAlign::Center;
     label.color = {1.0f, 1.0f, 1.0f, alpha};
+    label.font = PlatformTexts::Font();
     list.screen.push_back(std::move(label));
 }
 

@@ -6,6 +6,7 @@
 #endif
 #include "platform/device/Toast.h"
 #include "platform/log/Log.h"
+#include "platform/ui/PlatformTexts.h"
 
 #include <mutex>
 
@@ -54,11 +55,11 @@ bool Open(std::string_view url) {
     const std::string why = ChildProcess::Start({handler, std::string(url)}, [](bool succeeded) {
         if (succeeded) return;
         Log::Warning("The link handler could not open the link (no application for https links?)");
-        Toast::Show(NoHandlerToast, 0);
+        Toast::Show(PlatformTexts::Get(PlatformText::LinkCannotOpen), 0);
     });
     if (!why.empty()) {
         Log::Warning("No link handler could be started (" + why + "); links open with xdg-open, package xdg-utils");
-        Toast::Show(NoHandlerToast, 0);
+        Toast::Show(PlatformTexts::Get(PlatformText::LinkCannotOpen), 0);
         return false;
     }
     return true;

@@ -19,6 +19,4 @@ bool IsHttpsUrl(std::string_view url);
 void SetProgram(std::string program);
 std::string Program();
 
-inline constexpr std::string_view NoHandlerToast = "No application can open this link";
-
 } // namespace engine::UrlOpener

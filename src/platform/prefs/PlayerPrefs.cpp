@@ -8,6 +8,7 @@
 #include "platform/prefs/PrefsFile.h"
 #include "platform/prefs/UnreadableFiles.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/PlatformTexts.h"
 
 #include <cerrno>
 #include <chrono>
@@ -21,8 +22,6 @@
 
 namespace engine::PlayerPrefs {
 namespace {
-
-constexpr std::string_view CannotSaveToast = "Progress cannot be saved: the data folder is read-only or full";
 
 struct Store {
     std::string path;
@@ -188,7 +187,7 @@ void SaveFailed(Store& store, const std::string& failure) {
     store.lastFailure = failure;
     store.waitForChange = true;
     if (!store.playerTold) {
-        Toast::Show(CannotSaveToast, 1);
+        Toast::Show(PlatformTexts::Get(PlatformText::CannotSave), 1);
         store.playerTold = true;
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/sdk/AdOverlay.h"
 
+#include "platform/ui/PlatformTexts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -28,12 +30,12 @@ bool AdOverlay::Box::Contains(glm::vec2 point) const {
 
 AdOverlay::Box AdOverlay::CloseControl(glm::vec2 canvas) {
     const float u = Unit(canvas);
-    return {{canvas.x - 310.0f * u, 25.0f * u}, {280.0f * u, 100.0f * u}};
+    return {{canvas.x - 410.0f * u, 25.0f * u}, {380.0f * u, 100.0f * u}};
 }
 
 AdOverlay::Box AdOverlay::LeaveControl(glm::vec2 canvas) {
     const float u = Unit(canvas);
-    const glm::vec2 size{canvas.x - 280.0f * u, 150.0f * u};
+    const glm::vec2 size{canvas.x - 160.0f * u, 150.0f * u};
     return {{(canvas.x - size.x) * 0.5f, canvas.y - 520.0f * u}, size};
 }
 
@@ -108,23 +110,26 @@ void AdOverlay::Draw(DrawList& list, double realTime) {
     const double left = countdownDone_ ? 0.0 : std::clamp(seconds_ - elapsed, 0.0, seconds_);
     const float shown = seconds_ > 0.0 ? static_cast<float>(1.0 - left / seconds_) : 1.0f;
     auto& out = list.screen;
+    const std::size_t first = out.size();
+    using PlatformTexts::Get;
 
     out.push_back(ScreenItem::Shape(ScreenItem::Kind::Rect, {0.0f, 0.0f}, canvas, Backdrop));
     out.push_back(ScreenItem::Shape(ScreenItem::Kind::Rect, {0.0f, 0.0f}, {canvas.x, 150.0f * u}, Bar));
-    out.push_back(ScreenItem::Label("Advertisement", {40.0f * u, 30.0f * u}, {560.0f * u, 90.0f * u}, 50.0f * u, Light,
+    out.push_back(ScreenItem::Label(Get(PlatformText::AdTitle), {40.0f * u, 30.0f * u}, {560.0f * u, 90.0f * u}, 50.0f * u, Light,
                         TextAlign::Left, true));
 
     const Box close = CloseControl(canvas);
     out.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, close.position, close.size, Light, close.size.y * 0.5f));
-    out.push_back(ScreenItem::Label("\xC3\x97  Close", close.position, close.size, 46.0f * u, Dark, TextAlign::Center, true));
+    out.push_back(ScreenItem::Label("\xC3\x97  " + Get(PlatformText::AdClose), close.position, close.size, 42.0f * u, Dark, TextAlign::Center, true));
 
     std::string countdown;
     const int seconds = static_cast<int>(std::ceil(left));
     if (rewarded) {
-        countdown = countdownDone_ ? "Reward earned: close the ad to collect it"
-                                   : "Reward in " + std::to_string(seconds) + " s";
+        countdown = countdownDone_ ? Get(PlatformText::AdRewardEarned)
+                                   : PlatformTexts::Fill(Get(PlatformText::AdRewardIn), "seconds", std::to_string(seconds));
     } else {
-        countdown = countdownDone_ ? "Ad finished" : "Ad ends in " + std::to_string(seconds) + " s";
+        countdown = countdownDone_ ? Get(PlatformText::AdFinished)
+                                   : PlatformTexts::Fill(Get(PlatformText::AdEndsIn), "seconds", std::to_string(seconds));
     }
     out.push_back(ScreenItem::Label(countdown, {40.0f * u, 175.0f * u}, {canvas.x - 80.0f * u, 70.0f * u}, 44.0f * u, Light,
                         TextAlign::Left));
@@ -141,21 +146,22 @@ void AdOverlay::Draw(DrawList& list, double realTime) {
     ScreenItem glow = ScreenItem::Shape(ScreenItem::Kind::Circle, cardPosition + glm::vec2{cardSize.x * 0.5f, cardSize.y * 0.34f},
                              {std::min(cardSize.x, cardSize.y) * 0.2f, 0.0f}, CardGlow);
     out.push_back(std::move(glow));
-    out.push_back(ScreenItem::Label(rewarded ? "A local test video" : "A local test ad",
+    out.push_back(ScreenItem::Label(Get(rewarded ? PlatformText::AdTestVideo : PlatformText::AdTestAd),
                         cardPosition + glm::vec2{0.0f, cardSize.y * 0.58f}, {cardSize.x, 100.0f * u}, 66.0f * u, Light,
                         TextAlign::Center, true));
-    out.push_back(ScreenItem::Label("Shown on this machine;\nnothing is sent anywhere.",
+    out.push_back(ScreenItem::Label(Get(PlatformText::AdNothingSent),
                         cardPosition + glm::vec2{0.0f, cardSize.y * 0.58f + 110.0f * u}, {cardSize.x, 130.0f * u},
                         40.0f * u, Light));
 
     const Box leave = LeaveControl(canvas);
     out.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, leave.position, leave.size, Accent, leave.size.y * 0.5f));
-    out.push_back(ScreenItem::Label(left_ ? "Visit the advertiser again" : "Visit the advertiser", leave.position, leave.size,
-                        54.0f * u, Dark, TextAlign::Center, true));
+    out.push_back(ScreenItem::Label(Get(left_ ? PlatformText::AdVisitAgain : PlatformText::AdVisit), leave.position, leave.size,
+                        48.0f * u, Dark, TextAlign::Center, true));
 
-    std::string hint = "Esc or \xC3\x97 Close goes back to the game";
-    if (rewarded && !countdownDone_) hint = "Closing now loses the reward";
-    out.push_back(ScreenItem::Label(hint, {40.0f * u, canvas.y - 300.0f * u}, {canvas.x - 80.0f * u, 70.0f * u}, 40.0f * u, Muted));
+    const PlatformText hint = rewarded && !countdownDone_ ? PlatformText::AdLosesReward : PlatformText::AdCloseHint;
+    out.push_back(
+        ScreenItem::Label(Get(hint), {40.0f * u, canvas.y - 300.0f * u}, {canvas.x - 80.0f * u, 70.0f * u}, 40.0f * u, Muted));
+    PlatformTexts::SetFontOf(out, first);
 }
 
 } // namespace engine::sdk

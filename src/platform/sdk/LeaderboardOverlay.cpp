@@ -1,6 +1,7 @@
 #include "platform/sdk/LeaderboardOverlay.h"
 
 #include "platform/render/DrawList.h"
+#include "platform/ui/PlatformTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +87,8 @@ void LeaderboardOverlay::Draw(DrawList& list, double) {
     button_ = {l.buttonPosition, l.buttonSize};
     cross_ = {l.crossCentre - glm::vec2(l.crossRadius), glm::vec2(2.0f * l.crossRadius)};
     auto& out = list.screen;
+    const std::size_t first = out.size();
+    using PlatformTexts::Get;
 
     out.push_back(ScreenItem::Shape(ScreenItem::Kind::Rect, {0.0f, 0.0f}, canvas, Backdrop));
     out.push_back(
@@ -99,11 +102,12 @@ void LeaderboardOverlay::Draw(DrawList& list, double) {
     const float width = l.panelSize.x - 120.0f * u;
     float y = l.panelPosition.y + 60.0f * u;
     out.push_back(
-        ScreenItem::Label("Leaderboard", {left, y}, {width, 90.0f * u}, 76.0f * u, White, TextAlign::Center, true));
+        ScreenItem::Label(Get(PlatformText::BoardTitle), {left, y}, {width, 90.0f * u}, 76.0f * u, White, TextAlign::Center, true));
     y += 100.0f * u;
     if (!signedInAs_.empty()) {
-        out.push_back(ScreenItem::Label("Signed in as " + Shortened(signedInAs_, MaxNameCharacters), {left, y},
-                                        {width, 50.0f * u}, 36.0f * u, Muted));
+        out.push_back(ScreenItem::Label(
+            PlatformTexts::Fill(Get(PlatformText::BoardSignedInAs), "player", Shortened(signedInAs_, MaxNameCharacters)),
+            {left, y}, {width, 50.0f * u}, 36.0f * u, Muted));
     }
     y += 80.0f * u;
 
@@ -114,22 +118,22 @@ void LeaderboardOverlay::Draw(DrawList& list, double) {
     for (std::size_t b = 0; b < boardCount; ++b) {
         const Board& board = boards_[b];
         if (boardCount > 1) {
-            out.push_back(ScreenItem::Label("Board " + std::to_string(b + 1), {left, y}, {width, 56.0f * u}, 40.0f * u,
+            out.push_back(ScreenItem::Label(PlatformTexts::Fill(Get(PlatformText::BoardNumber), "number", std::to_string(b + 1)), {left, y}, {width, 56.0f * u}, 40.0f * u,
                                             Gold, TextAlign::Left, true));
             y += 64.0f * u;
         }
-        out.push_back(ScreenItem::Label("Rank", {left + 20.0f * u, y}, {rankWidth, 50.0f * u}, 34.0f * u, Muted,
+        out.push_back(ScreenItem::Label(Get(PlatformText::BoardRank), {left + 20.0f * u, y}, {rankWidth, 50.0f * u}, 34.0f * u, Muted,
                                         TextAlign::Left));
-        out.push_back(ScreenItem::Label("Player", {left + 20.0f * u + rankWidth, y},
+        out.push_back(ScreenItem::Label(Get(PlatformText::BoardPlayer), {left + 20.0f * u + rankWidth, y},
                                         {width - rankWidth - scoreWidth, 50.0f * u}, 34.0f * u, Muted,
                                         TextAlign::Left));
-        out.push_back(ScreenItem::Label("Score", {left + width - scoreWidth - 20.0f * u, y}, {scoreWidth, 50.0f * u},
+        out.push_back(ScreenItem::Label(Get(PlatformText::BoardScore), {left + width - scoreWidth - 20.0f * u, y}, {scoreWidth, 50.0f * u},
                                         34.0f * u, Muted, TextAlign::Right));
         y += 62.0f * u;
         if (board.entries.empty()) {
             out.push_back(
-                ScreenItem::Label("No scores yet", {left, y + 60.0f * u}, {width, 80.0f * u}, 56.0f * u, White));
-            out.push_back(ScreenItem::Label("Finish a run to post a score", {left, y + 150.0f * u}, {width, 50.0f * u},
+                ScreenItem::Label(Get(PlatformText::BoardNoScores), {left, y + 60.0f * u}, {width, 80.0f * u}, 56.0f * u, White));
+            out.push_back(ScreenItem::Label(Get(PlatformText::BoardFinishARun), {left, y + 150.0f * u}, {width, 50.0f * u},
                                             36.0f * u, Muted));
             y += 260.0f * u;
             continue;
@@ -158,9 +162,10 @@ void LeaderboardOverlay::Draw(DrawList& list, double) {
     out.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, l.buttonPosition, l.buttonSize,
                                     pressed_ == Control::Button ? ButtonPressed : ButtonColor, l.buttonSize.y * 0.5f));
     out.push_back(
-        ScreenItem::Label("Close", l.buttonPosition, l.buttonSize, 54.0f * u, White, TextAlign::Center, true));
-    out.push_back(ScreenItem::Label("Esc or Back also closes", {left, l.buttonPosition.y + l.buttonSize.y + 24.0f * u},
+        ScreenItem::Label(Get(PlatformText::BoardClose), l.buttonPosition, l.buttonSize, 54.0f * u, White, TextAlign::Center, true));
+    out.push_back(ScreenItem::Label(Get(PlatformText::BoardCloseHint), {left, l.buttonPosition.y + l.buttonSize.y + 24.0f * u},
                                     {width, 50.0f * u}, 34.0f * u, Muted));
+    PlatformTexts::SetFontOf(out, first);
 }
 
 LeaderboardOverlay::Control LeaderboardOverlay::ControlAt(glm::vec2 p) const {

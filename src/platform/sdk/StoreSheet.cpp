@@ -2,6 +2,7 @@
 
 #include "platform/render/DrawList.h"
 #include "platform/ui/FocusRing.h"
+#include "platform/ui/PlatformTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,7 @@ void StoreSheet::Tick(double realTime) {
 void StoreSheet::Draw(DrawList& list, double realTime) {
     Tick(realTime);
     canvasSize_ = list.canvasSize;
+    const std::size_t first = list.screen.size();
     list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Rect, {0.0f, 0.0f}, canvasSize_, Backdrop));
 
     // Rises from below the screen with an ease-out.
@@ -65,26 +67,28 @@ void StoreSheet::Draw(DrawList& list, double realTime) {
                                             60.0f, Ink, TextAlign::Left, true));
     list.screen.push_back(ScreenItem::Label(offer_.price, {top.x + Inset + inner - PriceWidth, top.y + 150.0f},
                                             {PriceWidth, 90.0f}, 60.0f, Ink, TextAlign::Right, true));
-    list.screen.push_back(ScreenItem::Label("One-time purchase \xC2\xB7 nothing is charged here",
+    list.screen.push_back(ScreenItem::Label(PlatformTexts::Get(PlatformText::StoreNothingCharged),
                                             {top.x + Inset, top.y + 250.0f}, {inner, 60.0f}, 34.0f, Quiet,
                                             TextAlign::Left));
     list.screen.back().wrap = true;
     list.screen.push_back(
         ScreenItem::Shape(ScreenItem::Kind::Rect, {top.x + Inset, top.y + 340.0f}, {inner, 3.0f}, Rule));
 
-    auto button = [&](const RectTransform::Rect& r, Part part, glm::vec4 color, const char* text, glm::vec4 textColor,
+    auto button = [&](const RectTransform::Rect& r, Part part, glm::vec4 color, PlatformText text, glm::vec4 textColor,
                       float fontSize) {
         const float radius = r.size.y * 0.5f;
         if (pressed_ == part) color = glm::vec4(glm::vec3(color) * 0.82f, color.a);
         list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, r.min, r.size, color, radius));
-        list.screen.push_back(ScreenItem::Label(text, r.min, r.size, fontSize, textColor, TextAlign::Center, true));
+        list.screen.push_back(
+            ScreenItem::Label(PlatformTexts::Get(text), r.min, r.size, fontSize, textColor, TextAlign::Center, true));
         if (focused_ == part) {
             FocusRing::Append(list, r, radius);
             list.screen.back().color = RingColor;
         }
     };
-    button(layout.buy, Part::Buy, BuyColor, "Buy", glm::vec4(1.0f), 56.0f);
-    button(layout.cancel, Part::Cancel, CancelColor, "Cancel", Ink, 50.0f);
+    button(layout.buy, Part::Buy, BuyColor, PlatformText::StoreBuy, glm::vec4(1.0f), 56.0f);
+    button(layout.cancel, Part::Cancel, CancelColor, PlatformText::StoreCancel, Ink, 50.0f);
+    PlatformTexts::SetFontOf(list.screen, first);
 }
 
 StoreSheet::Part StoreSheet::PartAt(glm::vec2 point) const {

@@ -4,6 +4,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/prefs/ScratchDir.h"
+#include "platform/ui/PlatformTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -87,13 +88,13 @@ TEST_F(UrlOpenerTest, APlayerIsToldWhenNothingCanOpenTheLink) {
     Log::Capture log;
     UrlOpener::SetProgram(dir.File("no-such-handler"));
     EXPECT_FALSE(UrlOpener::Open("https://example.com"));
-    EXPECT_EQ(Toast::Current(0.0), UrlOpener::NoHandlerToast);
+    EXPECT_EQ(Toast::Current(0.0), PlatformTexts::English(PlatformText::LinkCannotOpen));
     Toast::Clear();
 
     UrlOpener::SetProgram(Handler(3));
     EXPECT_TRUE(UrlOpener::Open("https://example.com"));
     ASSERT_TRUE(ChildProcess::WaitForAll(10.0));
-    EXPECT_EQ(Toast::Current(0.0), UrlOpener::NoHandlerToast);
+    EXPECT_EQ(Toast::Current(0.0), PlatformTexts::English(PlatformText::LinkCannotOpen));
 
     std::vector<std::string> warnings;
     for (const Log::Line& line : log.Lines()) {
