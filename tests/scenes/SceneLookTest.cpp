@@ -14,6 +14,7 @@
 #include "platform/render/OffscreenRenderer.h"
 #include "platform/render/Shapes.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/runtime/Random.h"
 #include "platform/ui/Graphic.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,8 @@ TEST(TrackLook, EdgesGatesAndGemsShowOnPlainAndMirroredModules) {
 }
 
 TEST(EffectLook, ExplosionIsBrightAndManyPiecedThenFadesAway) {
+    // The pieces fly as the shared generator draws them: the same draws whatever ran before.
+    engine::Random::InitState(7);
     SmallWorld world({0.0f, 0.0f});
     const EffectTemplates effects = MakeEffectTemplates();
     engine::Ref<engine::GameObject> burst(

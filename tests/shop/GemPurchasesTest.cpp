@@ -12,6 +12,7 @@
 #include "shop/ShopDiamondsSection.h"
 #include "ui/UiController.h"
 
+#include "platform/device/Toast.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PlayerPrefs.h"
@@ -70,6 +71,8 @@ class GemPurchasesTest : public ::testing::Test {
 protected:
     GemPurchasesTest() {
         engine::Overlays::Reset();
+        // A toast of an earlier test (progress that could not be saved) would be drawn over the sheet.
+        engine::Toast::Clear();
         AdmobManager::ResetClassState();
         PlayerPrefs::Close();
         PlayerPrefs::Open(PrefsFile());
@@ -79,6 +82,7 @@ protected:
     ~GemPurchasesTest() override {
         game_.reset();
         engine::Overlays::Reset();
+        engine::Toast::Clear();
         AdmobManager::ResetClassState();
         PlayerPrefs::Close();
     }

@@ -26,8 +26,16 @@ struct ActionState {
     int64_t releasedFrame = 0;
 };
 
+// The state of the current engine's loaded scene. What was given in another scene, or to another
+// engine, is forgotten when it is next asked for: an edge counts frames, and a back key pressed in
+// one engine's frame 12 must not come up again in the next engine's frame 12.
 std::array<ActionState, ActionCount>& States() {
     static std::array<ActionState, ActionCount> states;
+    static uint64_t sceneStamp = 0;
+    if (const Engine* engine = Engine::CurrentOrNull(); engine && engine->SceneStamp() != sceneStamp) {
+        states = {};
+        sceneStamp = engine->SceneStamp();
+    }
     return states;
 }
 

@@ -9,7 +9,8 @@ enum class Action : uint8_t { SteerLeft, SteerRight, Back, Confirm };
 // Per-frame state of the logical actions. Several physical controls (sources) may drive one action:
 // it is held while any of them is down. Pressed and Released are true during the frame after the
 // event came (and between the event pump and that frame), so every component sees an edge exactly
-// once, in its Update. Main thread only; state is process-wide.
+// once, in its Update. Main thread only. The state belongs to the current engine's loaded scene:
+// a scene loaded, or another engine made current, starts with nothing held and no edges.
 class Input {
 public:
     static bool Held(Action action);

@@ -10,6 +10,7 @@ namespace engine {
 namespace {
 Engine* g_current = nullptr;
 std::atomic<uint64_t> g_structureVersions{0}; // shared, so that no two engines ever read alike
+std::atomic<uint64_t> g_sceneStamps{0};       // the same
 std::vector<Engine*> g_engines; // the newest live one is current
 
 // Game and real time are sums of float frame lengths; a due time this close counts as reached,
@@ -64,6 +65,7 @@ bool EraseInOrder(std::vector<Element>& list, const std::vector<Item*>& gone, Ke
 
 Engine::Engine() : activeScene_(std::make_unique<Scene>()) {
     StructureChanged();
+    sceneStamp_ = g_sceneStamps.fetch_add(1, std::memory_order_relaxed) + 1;
     activeScene_->name = "Untitled";
     finishedTasks_.resize(kFinishedTaskMemory);
     g_engines.push_back(this);
@@ -146,6 +148,7 @@ void Engine::LoadSceneNow(int buildIndex) {
         if (o->scene_ == old) o->scene_ = scene.get(); // only if unloading never settled
     }
     activeScene_ = std::move(scene);
+    sceneStamp_ = g_sceneStamps.fetch_add(1, std::memory_order_relaxed) + 1;
     BeginBuild();
     Guarded("scene builder", nullptr, [&] { builder(*this); });
     EndBuild();

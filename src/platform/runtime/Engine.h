@@ -64,6 +64,9 @@ public:
     // frame. An unknown index is logged and ignored.
     void LoadScene(int buildIndex);
     const Scene& ActiveScene() const { return *activeScene_; }
+    // Changes whenever a scene is loaded, and is never the same for two engines, so state kept for
+    // one scene (the keys held, their edges) can tell that it belongs to another.
+    uint64_t SceneStamp() const { return sceneStamp_; }
 
     // ---- objects
     // A new empty object in the loaded scene, active, at the origin.
@@ -277,6 +280,7 @@ private:
     bool quitRequested_ = false;
     bool quitListenersRun_ = false;
     uint64_t structureVersion_ = 0;
+    uint64_t sceneStamp_ = 0;
     int64_t frameCount_ = 0;
     double time_ = 0.0;
     double realTime_ = 0.0;

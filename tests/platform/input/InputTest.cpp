@@ -68,3 +68,28 @@ TEST_F(InputTest, ActionIsHeldWhileAnyOfItsControlsIsDown) {
     Step();
     EXPECT_EQ(frames, (std::vector<std::string>{"PH-", "-H-", "--R", "---"}));
 }
+
+// An edge counts frames, and frames count from one in every engine: what one engine's scene was
+// given is gone for the next engine and for the next scene.
+TEST_F(InputTest, ANewSceneOrEngineStartsWithNothingHeldAndNoEdges) {
+    Input::InjectKey(Action::SteerLeft, true);
+    Input::InjectKey(Action::SteerLeft, false);
+    Step();
+    {
+        Engine next;
+        std::vector<std::string> seen;
+        next.CreateObject("probe")->AddComponent<Probe>()->frames = &seen;
+        next.Step(1.0f / 60);
+        Input::SetSource(Action::SteerLeft, 1, 80, true);
+        next.Step(1.0f / 60);
+        EXPECT_EQ(seen, (std::vector<std::string>{"---", "PH-"}));
+    }
+    // The key went down for the other engine; this one never saw it.
+    Step();
+    engine.RegisterScene(1, "Next", [this](Engine& e) { e.CreateObject("probe")->AddComponent<Probe>()->frames = &frames; });
+    Input::SetSource(Action::SteerLeft, 1, 80, true);
+    engine.LoadScene(1);
+    Step();
+    EXPECT_EQ(frames, (std::vector<std::string>{"P-R", "---", "---"}));
+    EXPECT_FALSE(Input::Held(Action::SteerLeft));
+}

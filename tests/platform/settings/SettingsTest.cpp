@@ -35,7 +35,8 @@ constexpr const char* ShippedText = R"({
 class SettingsTest : public ::testing::Test {
 protected:
     SettingsTest() { WriteBytes(shipped, ShippedText); }
-    ~SettingsTest() override { Settings::Load(shipped, {}); }
+    // The game's own settings again, as the tests that run next in this process expect them.
+    ~SettingsTest() override { Settings::Load(std::string(VELKAR_SOURCE_ASSETS) + "/settings.json", {}); }
 
     bool LogQuotesAValue(const Capture& log) const {
         for (const auto& line : log.Lines()) {
