@@ -383,7 +383,7 @@ TEST_F(GemPurchasesTest, ADeliveryMatchesItsPackByTheExactIdentifier) {
         SCOPED_TRACE("'" + c.delivered + "'");
         const int before = MainManager::GemsAmount();
         engine::Log::Capture log;
-        const sdk::Product product{{c.delivered, sdk::ProductType::Consumable}, true, "$1.00", "x"};
+        const sdk::Product product = velkar_test::OnSale(c.delivered, "$1.00", "x");
         const sdk::ProcessingResult result =
             Purchases().ProcessPurchase({product, "T-exact-" + std::to_string(++transaction)});
         EXPECT_EQ(result, sdk::ProcessingResult::Complete);
@@ -477,7 +477,7 @@ TEST_F(GemPurchasesTest, ACreditThatCannotBeStoredStaysOwedUntilStorageTakesIt) 
 TEST_F(GemPurchasesTest, CreditedTransactionsAreKeptUntilCompletedAndAnyIdentifierIsRecognised) {
     Launch();
     Settle();
-    const sdk::Product product{{"velkar.gems.100", sdk::ProductType::Consumable}, true, "$0.99", "100 Gems"};
+    const sdk::Product product = velkar_test::OnSale("velkar.gems.100", "$0.99", "100 Gems");
     // A store's identifier may hold anything, also the list's own separator.
     const std::vector<std::string> awkward = {"id,with,commas", "two words", std::string(300, 'x'), "tab\there"};
     for (const std::string& id : awkward) {

@@ -1,10 +1,12 @@
 #pragma once
 #include "platform/sdk/LocalStore.h"
+#include "platform/sdk/PurchasingSdk.h"
 
 #include <chrono>
 #include <cstdint>
 #include <locale>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velkar_test {
@@ -24,6 +26,18 @@ inline engine::sdk::LocalStoreConfig GemPackStore(const std::string& ledgerFile)
     config.ledgerFile = ledgerFile;
     config.locale = std::locale::classic();
     return config;
+}
+
+// A consumable on sale, as the store describes it. Filled member by member: g++ 12 at -O3 takes
+// the nested braces of the aggregate for a string read before it is made (-Wmaybe-uninitialized).
+inline engine::sdk::Product OnSale(std::string id, std::string price, std::string title) {
+    engine::sdk::Product product;
+    product.definition.id = std::move(id);
+    product.definition.type = engine::sdk::ProductType::Consumable;
+    product.availableToPurchase = true;
+    product.localizedPriceString = std::move(price);
+    product.localizedTitle = std::move(title);
+    return product;
 }
 
 } // namespace velkar_test

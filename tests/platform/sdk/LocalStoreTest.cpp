@@ -367,7 +367,7 @@ TEST_F(LocalStoreTest, CancelledRefusedAndFailedPurchasesDeliverNothing) {
     listener->notices.clear();
     Buy("velkar.gems.100");
     Buy("velkar.gems.250");
-    Product unsold{{"velkar.gems.unsold", ProductType::Consumable}, true, "$1.00", "Unsold"};
+    const Product unsold = velkar_test::OnSale("velkar.gems.unsold", "$1.00", "Unsold");
     listener->controller->InitiatePurchase(unsold);
     Settle();
     EXPECT_EQ(listener->notices, (std::vector<std::string>{"failed velkar.gems.250 ExistingPurchasePending",
