@@ -6,6 +6,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/sdk/LocalGamesService.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -87,10 +88,13 @@ void GooglePlayGamesManager::AchievementGamesPlayed(int gamesPlayed) {
 }
 
 void GooglePlayGamesManager::AchievementPointsInMultipleGames(int points) {
-    // Multiplied in single precision, then widened: 250 points are 2.5 percent.
-    const double progress = static_cast<double>(static_cast<float>(points) * 0.01f);
-    ReportProgress(GPGSIds::achievement_10000_points_in_all_games, progress, "Failed to add achievement");
-    ReportProgress(GPGSIds::achievement_25000_points_in_all_games, progress, "Failed to add achievement");
+    // The service adds up every game's points: a point is a step of each incremental achievement.
+    engine::sdk::GamesServiceSdk* sdk = engine::sdk::GamesService();
+    if (!sdk) return;
+    for (const std::string* id :
+         {&GPGSIds::achievement_10000_points_in_all_games, &GPGSIds::achievement_25000_points_in_all_games}) {
+        sdk->IncrementAchievement(*id, std::max(points, 0), LogOnFailure("Failed to add achievement"));
+    }
 }
 
 void GooglePlayGamesManager::PostScore(int score) {

@@ -22,6 +22,7 @@ public:
     static void AddLevelAchievement(AchievementsValue value);
     // Unlocks the achievement of the 5th, 15th or 30th run of a launch.
     static void AchievementGamesPlayed(int gamesPlayed);
+    // Adds a game's points to both points-in-all-games achievements, which the service sums.
     static void AchievementPointsInMultipleGames(int points);
     // Sent only when signed in; otherwise nothing is sent and nothing logged.
     static void PostScore(int score);

@@ -54,6 +54,7 @@ protected:
         config.signInDelay = 0ms;
         config.reportDelay = 0ms;
         config.signInFails = signInFails;
+        config.incrementalSteps = engine::sdk::LocalGamesServiceConfig::IncrementalStepsFromSettings();
         service.reset();
         service = std::make_unique<engine::sdk::LocalGamesService>(config);
     }
@@ -110,23 +111,25 @@ TEST_F(GamesServiceTest, RunsFiveFifteenAndThirtyUnlockTheirAchievements) {
     }
 }
 
-// Points are a percentage: a hundredth of the score, in single precision, sent to both points
-// achievements.
-TEST_F(GamesServiceTest, PointsReportAHundredthOfTheScoreToBothAchievements) {
+// Each game's points are steps of both points achievements, which the service adds up: five
+// games of 600 points are 30% of 10,000 and 12% of 25,000, and a single game of 10,000 unlocks
+// only the first.
+TEST_F(GamesServiceTest, ThePointsOfEveryGameAddUpInBothAchievements) {
     struct Case {
-        int points;
-        double percent;
+        std::vector<int> games;
+        double tenThousand;
+        double twentyFiveThousand;
     };
-    for (const Case c : {Case{0, 0.0}, Case{250, 2.5}, Case{7, static_cast<double>(7.0f * 0.01f)}}) {
-        // A fresh profile per case: progress kept from the case before would hide a smaller report.
+    for (const Case& c : {Case{{600, 600, 600, 600, 600}, 30.0, 12.0}, Case{{10000}, 100.0, 40.0}, Case{{0}, 0.0, 0.0}}) {
         std::filesystem::remove(dir.File("games-service.json"));
         SignedIn();
-        GooglePlayGamesManager::AchievementPointsInMultipleGames(c.points);
-        Settle();
-        EXPECT_EQ(Progress(GPGSIds::achievement_10000_points_in_all_games), c.percent) << c.points;
-        EXPECT_EQ(Progress(GPGSIds::achievement_25000_points_in_all_games), c.percent) << c.points;
+        for (const int points : c.games) {
+            GooglePlayGamesManager::AchievementPointsInMultipleGames(points);
+            Settle();
+        }
+        EXPECT_EQ(Progress(GPGSIds::achievement_10000_points_in_all_games), c.tenThousand) << c.games.size();
+        EXPECT_EQ(Progress(GPGSIds::achievement_25000_points_in_all_games), c.twentyFiveThousand) << c.games.size();
     }
-    EXPECT_NE(static_cast<double>(7.0f * 0.01f), 0.07) << "the single-precision product is what is sent";
 }
 
 // A game over while signed out sends no score and says nothing about it; the points reports are
@@ -150,9 +153,8 @@ TEST_F(GamesServiceTest, AScoreIsPostedOnlyWhenSignedIn) {
     GooglePlayGamesManager::PostScore(1400);
     Settle();
     const auto scores = service->Scores(GPGSIds::leaderboard_highscore);
-    ASSERT_EQ(scores.size(), 2u);
+    ASSERT_EQ(scores.size(), 1u) << "the player's best";
     EXPECT_EQ(scores[0].score, 1400);
-    EXPECT_EQ(scores[1].score, 250);
 }
 
 // Signed in but without usable identifiers, the service refuses each report and each refusal
@@ -259,6 +261,7 @@ TEST(GamesServiceInPlay, RunsAndScoresOfTheMainSceneReachTheService) {
     config.appId = "000000000001";
     config.signInDelay = 0ms;
     config.reportDelay = 0ms;
+    config.incrementalSteps = engine::sdk::LocalGamesServiceConfig::IncrementalStepsFromSettings();
     velkar::testing::TutorialDone();
     velkar::testing::GameScene scene(velkar::MainSceneOptions{false, {}});
     engine::sdk::LocalGamesService service(config);
@@ -293,6 +296,6 @@ TEST(GamesServiceInPlay, RunsAndScoresOfTheMainSceneReachTheService) {
     ASSERT_EQ(scores.size(), 1u);
     EXPECT_EQ(scores[0].score, 250);
     EXPECT_EQ(service.Progress(GPGSIds::achievement_10000_points_in_all_games), 2.5);
-    EXPECT_EQ(service.Progress(GPGSIds::achievement_25000_points_in_all_games), 2.5);
+    EXPECT_EQ(service.Progress(GPGSIds::achievement_25000_points_in_all_games), 1.0);
     GooglePlayGamesManager::ResetForNewProcess();
 }

@@ -30,7 +30,12 @@ public:
     // Progress towards an achievement in percent (100 unlocks). Refused, with a failure notice,
     // before a successful sign-in.
     virtual void ReportProgress(std::string_view achievementId, double percent, Completion notice) = 0;
-    // A score for a leaderboard. Refused, with a failure notice, before a successful sign-in.
+    // Adds `steps` to an incremental achievement: the service keeps the sum and unlocks the
+    // achievement when the sum reaches the steps the service defines for it. Refused, with a
+    // failure notice, before a successful sign-in and for an achievement that is not incremental.
+    virtual void IncrementAchievement(std::string_view achievementId, int64_t steps, Completion notice) = 0;
+    // A score for a leaderboard, which keeps each player's best. Refused, with a failure notice,
+    // before a successful sign-in.
     virtual void ReportScore(int64_t score, std::string_view leaderboardId, Completion notice) = 0;
     // Opens the SDK's own leaderboard screen over the game. Main thread.
     virtual void ShowLeaderboardUI() = 0;

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace engine::sdk {
@@ -38,9 +39,23 @@ bool IsPlayerName(std::string_view name) {
     return characters >= 1 && characters <= MaxNameCharacters;
 }
 
+// A player's best score only, best first; of two equal scores the earlier keeps the better rank.
+void KeepEachPlayersBest(std::vector<LeaderboardEntry>& board) {
+    std::stable_sort(board.begin(), board.end(),
+                     [](const LeaderboardEntry& a, const LeaderboardEntry& b) { return a.score > b.score; });
+    std::vector<std::string_view> seen;
+    std::erase_if(board, [&](const LeaderboardEntry& entry) {
+        if (std::find(seen.begin(), seen.end(), entry.player) != seen.end()) return true;
+        seen.push_back(entry.player);
+        return false;
+    });
+    if (board.size() > LocalGamesService::MaxEntries) board.resize(LocalGamesService::MaxEntries);
+}
+
 // The file's achievements and leaderboards, or the reason it is not one of ours.
 struct Parsed {
     std::map<std::string, double, std::less<>> progress;
+    std::map<std::string, int64_t, std::less<>> steps;
     std::map<std::string, std::vector<LeaderboardEntry>, std::less<>> leaderboards;
     std::string damage;  // empty when the file is good
     bool newer = false;  // written by a newer game: good, but not ours to rewrite
@@ -65,11 +80,22 @@ Parsed Parse(const Json& root) {
     const Json none = Json::object();
     const Json* achievements = JsonFile::Field(root, "achievements");
     const Json* leaderboards = JsonFile::Field(root, "leaderboards");
+    // Written since incremental achievements came; older files have none.
+    const Json* steps = JsonFile::Field(root, "steps");
     if (!achievements) achievements = &none;
     if (!leaderboards) leaderboards = &none;
-    if (!achievements->is_object() || !leaderboards->is_object()) {
-        parsed.damage = "its \"achievements\" or \"leaderboards\" section is not an object";
+    if (!steps) steps = &none;
+    if (!achievements->is_object() || !leaderboards->is_object() || !steps->is_object()) {
+        parsed.damage = "its \"achievements\", \"steps\" or \"leaderboards\" section is not an object";
         return parsed;
+    }
+    for (const auto& [id, count] : steps->items()) {
+        const std::optional<int64_t> value = JsonFile::AsInteger(&count);
+        if (!value || *value < 0) {
+            parsed.damage = "an achievement's steps are not a whole number of at least 0";
+            return parsed;
+        }
+        parsed.steps.emplace(id, *value);
     }
     for (const auto& [id, percent] : achievements->items()) {
         const std::optional<double> value = JsonFile::AsNumber(&percent);
@@ -94,9 +120,8 @@ Parsed Parse(const Json& root) {
             }
             board.push_back({*player, *score});
         }
-        std::stable_sort(board.begin(), board.end(),
-                         [](const LeaderboardEntry& a, const LeaderboardEntry& b) { return a.score > b.score; });
-        if (board.size() > LocalGamesService::MaxEntries) board.resize(LocalGamesService::MaxEntries);
+        // Files of earlier games list every score a player posted.
+        KeepEachPlayersBest(board);
     }
     return parsed;
 }
@@ -119,7 +144,30 @@ LocalGamesServiceConfig LocalGamesServiceConfig::FromSettings() {
     config.signInDelay = DelaySetting("gamesService.signInDelayMs", config.signInDelay);
     config.reportDelay = DelaySetting("gamesService.reportDelayMs", config.reportDelay);
     if (Settings::Has("gamesService.signInFails")) config.signInFails = Settings::GetBool("gamesService.signInFails");
+    config.incrementalSteps = IncrementalStepsFromSettings();
     return config;
+}
+
+std::map<std::string, int64_t, std::less<>> LocalGamesServiceConfig::IncrementalStepsFromSettings() {
+    constexpr std::string_view Key = "gamesService.incrementalAchievements";
+    std::map<std::string, int64_t, std::less<>> steps;
+    if (!Settings::Has(Key)) return steps;
+    for (const std::string& entry : Settings::GetStringList(Key)) {
+        const std::size_t equals = entry.find('=');
+        const std::string name = entry.substr(0, equals);
+        const std::string idKey = "gamesService.ids." + name;
+        int64_t count = 0;
+        const char* digits = equals == std::string::npos ? nullptr : entry.c_str() + equals + 1;
+        const char* end = digits ? entry.c_str() + entry.size() : nullptr;
+        const bool counted = digits && digits != end && std::from_chars(digits, end, count).ptr == end && count > 0;
+        if (!counted || name.empty() || !Settings::Has(idKey)) {
+            Log::Warning(std::string(Key) + ": \"" + entry +
+                         "\" is not NAME=STEPS with a known achievement and at least one step; it is left out");
+            continue;
+        }
+        steps[Settings::GetString(idKey)] = count;
+    }
+    return steps;
 }
 
 LocalGamesService::LocalGamesService(LocalGamesServiceConfig config, Engine* clock)
@@ -173,6 +221,7 @@ void LocalGamesService::Load() {
         return;
     }
     progress_ = std::move(parsed.progress);
+    steps_ = std::move(parsed.steps);
     leaderboards_ = std::move(parsed.leaderboards);
 }
 
@@ -180,6 +229,8 @@ void LocalGamesService::SaveLocked() {
     if (config_.stateFile.empty() || !saveAllowed_) return;
     Json achievements = Json::object();
     for (const auto& [id, percent] : progress_) achievements[id] = percent;
+    Json steps = Json::object();
+    for (const auto& [id, count] : steps_) steps[id] = count;
     Json leaderboards = Json::object();
     for (const auto& [id, board] : leaderboards_) {
         Json entries = Json::array();
@@ -189,6 +240,7 @@ void LocalGamesService::SaveLocked() {
     const Json root = {{"format", FormatName},
                        {"version", FormatVersion},
                        {"achievements", std::move(achievements)},
+                       {"steps", std::move(steps)},
                        {"leaderboards", std::move(leaderboards)}};
     const std::string failure = WriteFileAtomically(config_.stateFile, root.dump(2) + "\n");
     if (failure.empty()) {
@@ -243,6 +295,30 @@ void LocalGamesService::ReportProgress(std::string_view achievementId, double pe
     });
 }
 
+void LocalGamesService::IncrementAchievement(std::string_view achievementId, int64_t steps, Completion notice) {
+    const auto total = config_.incrementalSteps.find(achievementId);
+    const bool incremental = total != config_.incrementalSteps.end();
+    if (!incremental && !achievementId.empty()) {
+        Log::Error("Games service: " + std::string(achievementId) + " is not an incremental achievement");
+    }
+    const bool accepted = SignedIn() && incremental && steps >= 0;
+    const int64_t unlockAt = incremental ? total->second : 1;
+    worker_->After(config_.reportDelay, [this, accepted, id = std::string(achievementId), steps, unlockAt,
+                                          notice = std::move(notice)] {
+        if (accepted) {
+            std::lock_guard lock(mutex_);
+            double& percent = progress_.try_emplace(id, 0.0).first->second;
+            const auto [kept, first] = steps_.try_emplace(id, 0);
+            // A profile from before the steps were kept starts from the progress it had reached.
+            if (first) kept->second = static_cast<int64_t>(percent / 100.0 * static_cast<double>(unlockAt));
+            kept->second = steps > unlockAt - kept->second ? unlockAt : kept->second + steps;
+            percent = std::max(percent, 100.0 * static_cast<double>(kept->second) / static_cast<double>(unlockAt));
+            SaveLocked();
+        }
+        if (notice) notice(accepted);
+    });
+}
+
 void LocalGamesService::ReportScore(int64_t score, std::string_view leaderboardId, Completion notice) {
     const bool accepted = SignedIn() && !leaderboardId.empty();
     worker_->After(config_.reportDelay, [this, accepted, score, id = std::string(leaderboardId),
@@ -250,12 +326,18 @@ void LocalGamesService::ReportScore(int64_t score, std::string_view leaderboardI
         if (accepted) {
             std::lock_guard lock(mutex_);
             std::vector<LeaderboardEntry>& board = leaderboards_[id];
-            // After every equal score, so the earlier of two equal scores keeps the better rank.
-            const auto at = std::upper_bound(board.begin(), board.end(), score,
-                                             [](int64_t s, const LeaderboardEntry& e) { return s > e.score; });
-            board.insert(at, {config_.playerName, score});
-            if (board.size() > MaxEntries) board.resize(MaxEntries);
-            SaveLocked();
+            const auto own = std::find_if(board.begin(), board.end(),
+                                          [&](const LeaderboardEntry& e) { return e.player == config_.playerName; });
+            // A score no better than the player's best changes nothing.
+            if (own == board.end() || own->score < score) {
+                if (own != board.end()) board.erase(own);
+                // After every equal score, so the earlier of two equal scores keeps the better rank.
+                const auto at = std::upper_bound(board.begin(), board.end(), score,
+                                                 [](int64_t s, const LeaderboardEntry& e) { return s > e.score; });
+                board.insert(at, {config_.playerName, score});
+                if (board.size() > MaxEntries) board.resize(MaxEntries);
+                SaveLocked();
+            }
         }
         if (notice) notice(accepted);
     });
@@ -287,6 +369,12 @@ std::optional<double> LocalGamesService::Progress(std::string_view achievementId
     const auto found = progress_.find(achievementId);
     if (found == progress_.end()) return std::nullopt;
     return found->second;
+}
+
+int64_t LocalGamesService::Steps(std::string_view achievementId) const {
+    std::lock_guard lock(mutex_);
+    const auto found = steps_.find(achievementId);
+    return found == steps_.end() ? 0 : found->second;
 }
 
 std::vector<LeaderboardEntry> LocalGamesService::Scores(std::string_view leaderboardId) const {

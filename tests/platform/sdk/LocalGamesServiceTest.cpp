@@ -7,6 +7,7 @@
 #include "platform/ui/Overlay.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -209,25 +210,23 @@ TEST(LocalGamesServiceTest, ReportsNeedASignInThenKeepProgressAndRankScores) {
         EXPECT_EQ(answer.result, 1);
     }
     const std::vector<LeaderboardEntry> scores = service.Scores(Board);
-    ASSERT_EQ(scores.size(), 4u);
+    ASSERT_EQ(scores.size(), 1u) << "one line per player, with the player's best";
     EXPECT_EQ(scores[0].score, 9'000'000'000);
-    EXPECT_EQ(scores[1].score, 1200);
-    EXPECT_EQ(scores[3].score, 250);
     EXPECT_EQ(scores[0].player, "Ada");
 }
 
 // What the profile reached is in the file after every report, so a new process finds it; the
-// file is replaced whole, leaving no temporary file, and only the best scores are kept.
+// file is replaced whole, leaving no temporary file.
 TEST(LocalGamesServiceTest, ProgressAndScoresSurviveARestart) {
     ScratchDir dir;
-    const LocalGamesServiceConfig config = Config(dir);
+    LocalGamesServiceConfig config = Config(dir);
+    config.incrementalSteps = {{std::string(Achievement), 10000}};
     {
         LocalGamesService service(config);
         SignIn(service);
-        for (int64_t score = 1; score <= static_cast<int64_t>(LocalGamesService::MaxEntries) + 5; ++score) {
-            service.ReportScore(score * 10, Board, {});
-        }
-        service.ReportProgress(Achievement, 2.5, {});
+        for (int64_t score = 1; score <= 105; ++score) service.ReportScore(score * 10, Board, {});
+        service.ReportProgress("TESTGAMESIDS000001", 2.5, {});
+        service.IncrementAchievement(Achievement, 600, {});
         ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
     }
     EXPECT_EQ(FileNames(dir.Path() / "data"), (std::vector<std::string>{"games-service.json"}));
@@ -236,19 +235,104 @@ TEST(LocalGamesServiceTest, ProgressAndScoresSurviveARestart) {
     renamed.playerName = "Grace";
     LocalGamesService service(renamed);
     EXPECT_FALSE(service.SignedIn()) << "a new process signs in again";
-    EXPECT_EQ(service.Progress(Achievement), 2.5);
+    EXPECT_EQ(service.Progress("TESTGAMESIDS000001"), 2.5);
+    EXPECT_EQ(service.Steps(Achievement), 600);
     std::vector<LeaderboardEntry> scores = service.Scores(Board);
-    ASSERT_EQ(scores.size(), LocalGamesService::MaxEntries);
+    ASSERT_EQ(scores.size(), 1u);
     EXPECT_EQ(scores.front().score, 1050);
-    EXPECT_EQ(scores.back().score, 60);
     EXPECT_EQ(scores.front().player, "Ada");
 
     SignIn(service);
     service.ReportScore(5000, Board, {});
+    service.IncrementAchievement(Achievement, 600, {});
     ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
     scores = service.Scores(Board);
+    ASSERT_EQ(scores.size(), 2u);
     EXPECT_EQ(scores.front().player, "Grace");
-    EXPECT_EQ(scores.size(), LocalGamesService::MaxEntries);
+    EXPECT_EQ(service.Progress(Achievement), 12.0) << "the steps go on from the last process's";
+}
+
+// Every report adds its steps: five games of 600 points are 3,000 of 10,000 and of 25,000, and
+// one of 10,000 unlocks only the first. The sum stops at the achievement's steps; an
+// achievement that is not incremental, or a report before the sign-in, is refused.
+TEST(LocalGamesServiceTest, IncrementalAchievementsAddUpTheStepsOfEveryReport) {
+    ScratchDir dir;
+    LocalGamesServiceConfig config = Config(dir);
+    const std::string ten = "TESTGAMESIDS000011", twentyFive = "TESTGAMESIDS000012";
+    config.incrementalSteps = {{ten, 10000}, {twentyFive, 25000}};
+    LocalGamesService service(config);
+    Activate(service);
+    Answer early;
+    service.IncrementAchievement(ten, 600, early.Notice());
+    ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
+    EXPECT_EQ(early.result, 0);
+    SignIn(service);
+
+    struct Step {
+        int games;
+        int64_t points;
+        double tenPercent;
+        double twentyFivePercent;
+    };
+    for (const Step step : {Step{5, 600, 30.0, 12.0}, Step{1, 10000, 100.0, 52.0}, Step{1, 20000, 100.0, 100.0}}) {
+        for (int game = 0; game < step.games; ++game) {
+            for (const std::string& id : {ten, twentyFive}) {
+                Answer answer;
+                service.IncrementAchievement(id, step.points, answer.Notice());
+                ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
+                EXPECT_EQ(answer.result, 1);
+            }
+        }
+        EXPECT_EQ(service.Progress(ten), step.tenPercent) << step.points;
+        EXPECT_EQ(service.Progress(twentyFive), step.twentyFivePercent) << step.points;
+    }
+    EXPECT_EQ(service.Steps(ten), 10000);
+    EXPECT_EQ(service.Steps(twentyFive), 25000);
+
+    engine::Log::Capture log;
+    Answer plain, negative;
+    service.IncrementAchievement("TESTGAMESIDS000001", 5, plain.Notice());
+    service.IncrementAchievement(ten, -5, negative.Notice());
+    ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
+    EXPECT_EQ(plain.result, 0);
+    EXPECT_EQ(negative.result, 0);
+    EXPECT_TRUE(log.ContainsPart("TESTGAMESIDS000001 is not an incremental achievement"));
+    EXPECT_EQ(service.Progress("TESTGAMESIDS000001"), std::nullopt);
+}
+
+// A file of an earlier game is read on: a player listed with every score keeps the best one, at
+// most MaxEntries players are kept, and an incremental achievement without steps goes on from the
+// progress it had reached.
+TEST(LocalGamesServiceTest, AFileOfAnEarlierGameKeepsEachPlayersBestAndItsProgress) {
+    ScratchDir dir;
+    LocalGamesServiceConfig config = Config(dir);
+    config.incrementalSteps = {{std::string(Achievement), 10000}};
+    nlohmann::json board = nlohmann::json::array();
+    for (const int score : {600, 900, 300, 900, 450}) board.push_back({{"player", "Ada"}, {"score", score}});
+    board.push_back({{"player", "Bob"}, {"score", 700}});
+    for (int i = 0; i < 120; ++i) board.push_back({{"player", "P" + std::to_string(i)}, {"score", 10 + i}});
+    const nlohmann::json file = {{"format", "velkar-games-service"},
+                                 {"version", 1},
+                                 {"achievements", {{std::string(Achievement), 6.0}}},
+                                 {"leaderboards", {{std::string(Board), board}}}};
+    fs::create_directories(dir.Path() / "data");
+    std::ofstream(config.stateFile) << file.dump();
+
+    LocalGamesService service(config);
+    const std::vector<LeaderboardEntry> scores = service.Scores(Board);
+    ASSERT_EQ(scores.size(), LocalGamesService::MaxEntries);
+    EXPECT_EQ(scores[0].player, "Ada");
+    EXPECT_EQ(scores[0].score, 900);
+    EXPECT_EQ(scores[1].player, "Bob");
+    EXPECT_EQ(std::count_if(scores.begin(), scores.end(), [](const LeaderboardEntry& e) { return e.player == "Ada"; }), 1);
+    EXPECT_EQ(scores.back().score, 10 + 120 - 98);
+
+    SignIn(service);
+    service.ReportScore(800, Board, {});
+    service.IncrementAchievement(Achievement, 600, {});
+    ASSERT_TRUE(service.WaitForWorkers(std::chrono::seconds(30)));
+    EXPECT_EQ(service.Scores(Board)[0].score, 900) << "a score below the player's best changes nothing";
+    EXPECT_EQ(service.Progress(Achievement), 12.0);
 }
 
 // A damaged file is logged and kept aside with its bytes; the profile starts empty and its new
@@ -347,7 +431,8 @@ TEST(LocalGamesServiceTest, ConcurrentReportsAreAllAnsweredAndKept) {
         EXPECT_EQ(answered, Threads * PerThread);
     }
     LocalGamesService service(config);
-    EXPECT_EQ(service.Scores(Board).size(), static_cast<std::size_t>(Threads * PerThread));
+    ASSERT_EQ(service.Scores(Board).size(), 1u);
+    EXPECT_EQ(service.Scores(Board)[0].score, (Threads - 1) * 100 + PerThread - 1) << "the player's best of them all";
     for (int t = 0; t < Threads; ++t) EXPECT_EQ(service.Progress("TESTGAMESIDS00000" + std::to_string(t)), 90.0);
 }
 
@@ -400,9 +485,9 @@ TEST_F(LeaderboardScreenTest, ListsTheBestScoresOverThePausedGame) {
     EXPECT_FALSE(Has(texts, "No scores yet"));
     const auto first = std::find(texts.begin(), texts.end(), "1");
     ASSERT_NE(first, texts.end());
-    ASSERT_GE(texts.end() - first, 9);
-    EXPECT_EQ(std::vector<std::string>(first, first + 9),
-              (std::vector<std::string>{"1", "Ada", "1,234,567", "2", "Ada", "1,500", "3", "Ada", "250"}));
+    ASSERT_GE(texts.end() - first, 3);
+    EXPECT_EQ(std::vector<std::string>(first, first + 3), (std::vector<std::string>{"1", "Ada", "1,234,567"}));
+    EXPECT_FALSE(Has(texts, "2")) << "the player's one line";
 }
 
 // The Close button, the cross and the Back key each close it, once; a press that slides off the
