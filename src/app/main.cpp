@@ -323,11 +323,17 @@ int main(int argc, char** argv) {
     engine::sdk::LocalAds ads(adsConfig, standInClock);
     engine::sdk::LocalNotifications notifications(velkar::RemindersConfig(gameCommand, o.fromNotification));
     notifications.ShowDue(engine::Clock::Now());
-    // A reminder opened meanwhile is taken within half a second; one that falls due shows as soon.
-    engine.AddRealTimeListener([&notifications, next = 0.5](double realTime) mutable {
+    // A reminder opened meanwhile is taken within half a second, and its window comes to the front;
+    // one that falls due shows as soon.
+    engine::Window* windowToRaise = nullptr;
+    engine.AddRealTimeListener([&notifications, &windowToRaise, next = 0.5, opened = 0](double realTime) mutable {
         if (realTime < next) return;
         next = realTime + 0.5;
         notifications.ShowDue(engine::Clock::Now());
+        if (notifications.OpenedWhileRunningCount() != opened) {
+            opened = notifications.OpenedWhileRunningCount();
+            if (windowToRaise) windowToRaise->Raise();
+        }
     });
     velkar::MainSceneOptions sceneOptions;
     sceneOptions.autopilot = o.autopilot || o.bench;
@@ -357,6 +363,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         pump = std::make_unique<engine::EventPump>(engine, window.get());
+        windowToRaise = window.get();
         engine::Vibration::SetRumbleHandler([](int64_t ms) { engine::Input::Rumble(ms); });
     }
 

@@ -240,6 +240,11 @@ void Window::Present(const DrawList& list) {
     SDL_UpdateWindowSurface(h.window);
 }
 
+void Window::Raise() {
+    SDL_RestoreWindow(handles_->window);
+    SDL_RaiseWindow(handles_->window);
+}
+
 void Window::ToggleFullscreen() {
     Handles& h = *handles_;
     if (!IsFullscreen()) {

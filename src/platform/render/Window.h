@@ -39,6 +39,8 @@ public:
     // Between a window and desktop-wide fullscreen; the window comes back at its size from before.
     void ToggleFullscreen();
     bool IsFullscreen() const;
+    // Brings the window to the front (restored when minimised), as a phone brings an app it opens.
+    void Raise();
 
     // A point in SDL window coordinates (as mouse events give them) in canvas units; points on
     // the bars map outside 0..canvasSize.

@@ -31,6 +31,8 @@ const JsonFile::Limits FileLimits{256u << 10, 6};
 constexpr std::size_t MaxReminders = 1000;
 constexpr std::size_t MaxTextBytes = 1024;
 constexpr Clock::Ticks FirstBackOff = std::chrono::minutes(1);
+// notify-send gives up on the session bus after 25 s; a presenter silent far longer has hung.
+constexpr Clock::Ticks PresenterPatience = std::chrono::minutes(2);
 // What a presenter says beyond its shown line goes to the log; this much of it per reminder.
 constexpr std::size_t MaxPresenterLines = 8;
 
@@ -251,6 +253,7 @@ void LocalNotifications::TakeInbox(bool atStart) {
             config_.openedWith = std::move(opened);
         } else {
             openedWhileRunning_.push_back(std::move(opened));
+            ++openedWhileRunningCount_;
         }
     }
 }
@@ -261,6 +264,13 @@ int LocalNotifications::ShowDue(Clock::Instant now) {
     for (Reminder& r : reminders_) {
         if (r.shown || r.due > now) continue;
         const Attempt& attempt = attempts_[r.notification.id];
+        if (attempt.showing && now - attempt.startedAt >= PresenterPatience) {
+            // A presenter that hangs (a notification service that never answers) does not hold its
+            // reminder for good; should it still say the reminder is up, that is recorded.
+            Log::Info("Reminder " + std::to_string(r.notification.id) + ": its presenter has not said whether it is up");
+            Failed(r.notification.id, now);
+            continue;
+        }
         if (attempt.showing || (attempt.failures > 0 && now < attempt.retryAt)) continue;
         Start(r.notification.id, now);
     }
@@ -299,6 +309,7 @@ void LocalNotifications::Start(int id, Clock::Instant now) {
         why = ChildProcess::StartReading(argv, std::move(reading));
         if (why.empty()) {
             attempts_[id].showing = true;
+            attempts_[id].startedAt = now;
             return;
         }
         std::lock_guard lock(presenters_->mutex);

@@ -52,6 +52,8 @@ public:
     void SendNotification(const Notification& notification, Clock::Ticks delay) override;
     std::optional<std::string> OpenedNotificationCallback() const override { return config_.openedWith; }
     std::optional<std::string> TakeOpenedWhileRunning() override;
+    // How many reminders were opened while the game ran, so far.
+    int OpenedWhileRunningCount() const { return openedWhileRunningCount_; }
     bool ScheduledBefore() const override { return foundFile_; }
     std::optional<Clock::Instant> FirstScheduledAt() const override;
 
@@ -82,6 +84,7 @@ private:
         bool showing = false;
         int failures = 0;
         Clock::Instant retryAt{};
+        Clock::Instant startedAt{};
     };
 
     void Load();
@@ -98,6 +101,7 @@ private:
     std::shared_ptr<Presenters> presenters_;
     std::map<int, Attempt> attempts_;
     std::deque<std::string> openedWhileRunning_;
+    int openedWhileRunningCount_ = 0;
     bool toldCannotShow_ = false;
 };
 

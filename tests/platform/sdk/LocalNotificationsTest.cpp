@@ -13,6 +13,7 @@
 #include <limits>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 
 using engine::sdk::LocalNotifications;
 using engine::sdk::Notification;
@@ -189,6 +190,35 @@ TEST_F(LocalNotificationsTest, ShowingDoesNotWaitForThePresenter) {
     ASSERT_TRUE(plugin.WaitWhileShowing(20.0));
     EXPECT_EQ(plugin.ShowDue(later), 1);
     EXPECT_EQ(Calls().size(), 1u) << "a reminder being shown is not started again";
+}
+
+// A presenter that never says anything does not hold its reminder for good: after two minutes the
+// reminder counts as not shown and is tried again after the back-off.
+TEST_F(LocalNotificationsTest, APresenterThatHangsIsGivenUpOn) {
+    const std::string go = dir.File("go");
+    InstallPresenter("i=0; while [ ! -e " + go + " ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done");
+    LocalNotifications plugin(Config());
+    plugin.SendNotification(Reminder(plugin.GenerateNotificationId(), "Soon", "x"), 1s);
+    const Clock::Instant due = Clock::Now() + 1h;
+    engine::Log::Capture log;
+    plugin.ShowDue(due);
+    plugin.ShowDue(due + 1min + 59s);
+    EXPECT_FALSE(log.ContainsPart("has not said")) << "still within its time";
+    EXPECT_FALSE(log.ContainsPart("cannot be shown"));
+    plugin.ShowDue(due + 2min);
+    EXPECT_TRUE(log.ContainsPart("its presenter has not said whether it is up"));
+    // The calls are written by the presenters themselves, a moment after they start.
+    const auto callsBy = [this](std::size_t n) {
+        for (int i = 0; i < 500 && Calls().size() < n; ++i) std::this_thread::sleep_for(20ms);
+        return Calls().size();
+    };
+    plugin.ShowDue(due + 2min + 59s);
+    EXPECT_EQ(callsBy(1), 1u);
+    plugin.ShowDue(due + 3min);
+    EXPECT_EQ(callsBy(2), 2u);
+    std::ofstream(go) << "";
+    ASSERT_TRUE(plugin.WaitWhileShowing(20.0));
+    EXPECT_FALSE(plugin.Reminders()[0].shown);
 }
 
 TEST_F(LocalNotificationsTest, WithoutAPresenterAReminderStaysDue) {
