@@ -1,12 +1,15 @@
 #include "platform/device/ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -85,15 +88,50 @@ std::pair<int, int> OpenTerminal() {
     return {far, near};
 }
 
+// When the child must be asked to end, in milliseconds from now for poll (-1: never).
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+    if (deadline == std::chrono::steady_clock::time_point::max()) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<int64_t>(left.count(), 0, 24 * 3600 * 1000));
+}
+
 void ReadLines(int fd, pid_t pid, const Reading& reading) {
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    const auto after = [started](double seconds) {
+        return seconds > 0.0 ? started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))
+                             : Clock::time_point::max();
+    };
+    const Clock::time_point lineDue = after(reading.firstLineLimit), endDue = after(reading.runLimit);
+    bool anyLine = false;
+    int signalled = 0; // the last signal sent to end the child
+    Clock::time_point killDue = Clock::time_point::max();
     std::string pending;
     char buffer[4096];
     for (;;) {
+        const Clock::time_point next = std::min({anyLine ? Clock::time_point::max() : lineDue, endDue, killDue});
+        pollfd watch{fd, POLLIN, 0};
+        const int ready = ::poll(&watch, 1, MillisecondsUntil(next));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            // Silent or running past its limit: asked to end, then made to.
+            if (signalled == 0) {
+                signalled = SIGTERM;
+                killDue = Clock::now() + std::chrono::seconds(2);
+            } else {
+                signalled = SIGKILL;
+                killDue = Clock::time_point::max();
+            }
+            ::kill(pid, signalled);
+            anyLine = true;
+            continue;
+        }
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         // A terminal whose child has gone reads as an error (EIO) rather than an end.
         if (got <= 0) break;
         pending.append(buffer, static_cast<std::size_t>(got));
+        anyLine = anyLine || pending.find('\n') != std::string::npos;
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos || pending.size() >= sizeof buffer;) {
             const std::size_t take = end == std::string::npos ? sizeof buffer : end;
             std::string line = pending.substr(0, take);
@@ -104,7 +142,7 @@ void ReadLines(int fd, pid_t pid, const Reading& reading) {
     }
     if (!pending.empty() && reading.onLine) reading.onLine(pending);
     ::close(fd);
-    const bool succeeded = WaitFor(pid);
+    const bool succeeded = WaitFor(pid) && signalled == 0;
     if (reading.onExit) reading.onExit(succeeded);
     if (reading.awaited) Counted(-1);
 }

@@ -22,6 +22,11 @@ struct Reading {
     bool throughTerminal = false;
     // False: the child may outlive the game, and WaitForAll does not wait for it.
     bool awaited = true;
+    // Seconds after its start by which the child must have written its first line, and by which it
+    // must have ended (0: no limit); past either it is ended, asked with SIGTERM, then after two
+    // seconds killed. Its onExit then says it did not succeed.
+    double firstLineLimit = 0.0;
+    double runLimit = 0.0;
 };
 
 // Starts argv like Start, with /dev/null as its standard input and its standard output and error

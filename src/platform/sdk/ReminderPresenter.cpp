@@ -26,11 +26,13 @@ struct Run {
 
 // Runs the program to its end and hands each line to `onLine` as it comes (on the reading thread).
 // False when it could not start; `succeeded` is its exit status.
-bool RunToEnd(const std::vector<std::string>& argv, bool throughTerminal, std::function<void(const std::string&)> onLine,
-              bool& succeeded, std::string& whyNot) {
+bool RunToEnd(const std::vector<std::string>& argv, bool throughTerminal, double answerLimit, double runLimit,
+              std::function<void(const std::string&)> onLine, bool& succeeded, std::string& whyNot) {
     auto run = std::make_shared<Run>();
     ChildProcess::Reading reading;
     reading.throughTerminal = throughTerminal;
+    reading.firstLineLimit = answerLimit;
+    reading.runLimit = runLimit;
     reading.onLine = std::move(onLine);
     reading.onExit = [run](bool ok) {
         std::lock_guard lock(run->mutex);
@@ -47,12 +49,12 @@ bool RunToEnd(const std::vector<std::string>& argv, bool throughTerminal, std::f
 }
 
 // Whether the program offers actions and prints the notification's id: notify-send 0.7.10 and later.
-bool OffersActions(const std::string& program) {
+bool OffersActions(const std::string& program, double answerLimit) {
     std::mutex mutex;
     bool actions = false, printId = false;
     bool succeeded = false;
     std::string whyNot;
-    RunToEnd({program, "--help"}, false, [&](const std::string& line) {
+    RunToEnd({program, "--help"}, false, answerLimit, answerLimit, [&](const std::string& line) {
         std::lock_guard lock(mutex);
         actions = actions || line.find("--action") != std::string::npos;
         printId = printId || line.find("--print-id") != std::string::npos;
@@ -69,7 +71,7 @@ bool IsPositiveNumber(const std::string& line) {
 
 Outcome Present(const Notification& notification, const Config& config) {
     std::vector<std::string> argv{config.program, "--app-name=Velkar", std::string("--icon=") + DesktopIcon};
-    const bool withActions = OffersActions(config.program);
+    const bool withActions = OffersActions(config.program, config.answerLimit);
     if (withActions) {
         argv.push_back("--print-id");
         argv.push_back(std::string("--action=") + DefaultAction + "=" + config.openLabel);
@@ -94,7 +96,9 @@ Outcome Present(const Notification& notification, const Config& config) {
     bool succeeded = false;
     std::string whyNot;
     // The program buffers what it prints into a pipe until it ends; a terminal has each line at once.
-    if (!RunToEnd(argv, true, onLine, succeeded, whyNot)) {
+    // Without actions the program answers only by ending, so it has the answer's time alone.
+    const double runLimit = withActions ? config.clickLimit : config.answerLimit;
+    if (!RunToEnd(argv, true, config.answerLimit, runLimit, onLine, succeeded, whyNot)) {
         if (config.onOutput) config.onOutput(whyNot);
         return Outcome::NotShown;
     }

@@ -16,6 +16,11 @@ namespace ReminderPresenter {
 struct Config {
     std::string program = "notify-send";
     std::string openLabel = "Open";
+    // Seconds the program has to say whether the notification is up (a desktop with no answering
+    // notification service can leave it waiting for ever), and seconds a shown notification waits
+    // for its click before the presenter ends anyway.
+    double answerLimit = 60.0;
+    double clickLimit = 3600.0;
     // Called once, as soon as the notification is up.
     std::function<void()> onShown;
     // Every other line the program writes (its errors, for the log).

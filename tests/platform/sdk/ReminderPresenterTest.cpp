@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -97,4 +98,32 @@ TEST(ReminderPresenter, AMissingProgramShowsNothing) {
     EXPECT_EQ(Presenter::Present(Notification{}, config), Outcome::NotShown);
     ASSERT_EQ(output.size(), 1u);
     EXPECT_NE(output[0].find("No such file"), std::string::npos) << output[0];
+}
+
+// A program that never says whether the notification is up (a desktop whose notification service
+// does not answer), or whose notification is never closed, is ended, so no presenter outlives its
+// use; what was shown still counts as shown.
+TEST(ReminderPresenter, AProgramThatHangsIsEnded) {
+    const std::string withActions = "  -p, --print-id   Print the notification ID.\\n  -A, --action=[NAME=]Text...\\n";
+    struct Case {
+        const char* name;
+        const char* then;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"no answer", "exec sleep 30", Outcome::NotShown},
+        {"never closed", "echo 42; exec sleep 30", Outcome::Closed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        velkar_test::ScratchDir dir;
+        Presenter::Config config;
+        config.program = FakeProgram(dir, withActions, c.then);
+        config.answerLimit = 0.5;
+        config.clickLimit = 1.0;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(Presenter::Present(Notification{}, config), c.outcome);
+        // Well before the program's own 30 s: it was ended, not waited for.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    }
 }
