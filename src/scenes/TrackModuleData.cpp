@@ -27,8 +27,10 @@ constexpr double MaxCoordinate = 1000.0;
 constexpr float MinPointGap = 0.01f;
 constexpr float MinTriangleArea = 1e-4f;
 // A module carries a start or a finish line at most; every marker is an object with a trigger in
-// each module laid, so a template is not allowed to bury the world in them.
+// each module laid, so a template may not bury the world in them.
 constexpr std::size_t MaxMarkers = 8;
+// Likewise for edges: each is a wall and a strip drawn in every module laid.
+constexpr std::size_t MaxEdges = 8;
 
 struct BadTemplate : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -142,7 +144,11 @@ TrackModuleData ParseTemplate(const Json& doc, const std::string& where) {
     if (!edges.is_array() || edges.size() < 2) {
         throw BadTemplate("\"edges\" must hold at least the left and the right edge");
     }
-    for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (edges.size() > MaxEdges) {
+        engine::Log::Warning("Track module \"" + where + "\" has " + std::to_string(edges.size()) + " edges; only the first " +
+                             std::to_string(MaxEdges) + " are laid");
+    }
+    for (std::size_t i = 0; i < std::min(edges.size(), MaxEdges); ++i) {
         m.edges.push_back(Polyline(edges[i], "\"edges\"[" + std::to_string(i) + "]", 2));
     }
     CheckEdgesMeetTheJoints(m);

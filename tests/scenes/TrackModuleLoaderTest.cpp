@@ -174,13 +174,14 @@ TEST_F(TrackModuleLoader, ShortListIsCompletedAndBadNamesAreSkipped) {
     EXPECT_TRUE(capture.ContainsPart("has no plain straight module"));
 }
 
-// Every marker becomes an object with a trigger in each module laid: a template with thousands
-// keeps only the first few, and the log names its file.
-TEST_F(TrackModuleLoader, MarkersPastTheCapAreLeftOutWithALogLine) {
+// Every marker becomes an object with a trigger, and every edge a wall, in each module laid: a
+// template with thousands keeps only the first few, and the log names its file.
+TEST_F(TrackModuleLoader, MarkersAndEdgesPastTheirCapsAreLeftOutWithALogLine) {
     Json crowded = Shipped("03_long_straight.json");
     crowded["markers"] = Json::array();
     for (int i = 0; i < 3000; ++i) {
         crowded["markers"].push_back({{"tag", "Deco" + std::to_string(i)}, {"center", {0, 1}}, {"size", {0.1, 0.1}}});
+        crowded["edges"].push_back({{-5.0, 1.0 + i * 0.01}, {-4.0, 1.0 + i * 0.01}});
     }
     Write("04_crowded.json", crowded.dump());
     WriteList({"00_start.json", "01_finish.json", "02_plain.json", "04_crowded.json"});
@@ -190,5 +191,12 @@ TEST_F(TrackModuleLoader, MarkersPastTheCapAreLeftOutWithALogLine) {
     ASSERT_EQ(modules[3].markers.size(), 8u);
     EXPECT_EQ(modules[3].markers.front().tag, "Deco0");
     EXPECT_EQ(modules[3].markers.back().tag, "Deco7");
+    ASSERT_EQ(modules[3].edges.size(), 8u);
+    const Json shippedEdges = Shipped("03_long_straight.json")["edges"];
+    EXPECT_FLOAT_EQ(modules[3].edges[0].front().x, shippedEdges[0][0][0].get<float>());
+    EXPECT_FLOAT_EQ(modules[3].edges[1].front().x, shippedEdges[1][0][0].get<float>());
     EXPECT_TRUE(capture.ContainsPart("Track module \"track/04_crowded.json\" has 3000 markers; only the first 8 are laid"));
+    const std::size_t edges = shippedEdges.size() + 3000;
+    EXPECT_TRUE(capture.ContainsPart("Track module \"track/04_crowded.json\" has " + std::to_string(edges) +
+                                     " edges; only the first 8 are laid"));
 }
