@@ -3,6 +3,7 @@
 #include "platform/device/AppPaths.h"
 #include "platform/device/ChildProcess.h"
 #include "platform/device/InstanceLock.h"
+#include "platform/device/Toast.h"
 #include "platform/log/Log.h"
 #include "platform/runtime/Clock.h"
 #include "platform/sdk/LocalNotifications.h"
@@ -67,6 +68,12 @@ engine::sdk::LocalNotifications::Config RemindersConfig(const std::vector<std::s
     config.presenter = game;
     config.presenter.push_back("--present-reminder");
     config.inboxDir = engine::AppPaths::DataDir();
+    // Where no presenter can run, a due reminder shows over the game, after the message before it.
+    config.showInGame = [](const engine::sdk::Notification& n) {
+        if (engine::Toast::Active()) return false;
+        engine::Toast::Show(n.title + "\n" + n.message, 1);
+        return true;
+    };
     std::vector<std::pair<std::string, std::string>> environment;
     if (game.size() == 1) {
         // Without --data-dir the folders come from the XDG variables, which the service manager

@@ -196,6 +196,8 @@ std::string StartReading(const std::vector<std::string>& argv, Reading reading) 
     return {};
 }
 
+bool StartsPrograms() { return true; }
+
 bool WaitForAll(double seconds) {
     Children& c = TheChildren();
     std::unique_lock lock(c.mutex);

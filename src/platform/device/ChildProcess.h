@@ -34,6 +34,9 @@ struct Reading {
 // Empty on success, else why it could not start (and no callback is called).
 std::string StartReading(const std::vector<std::string>& argv, Reading reading);
 
+// Whether this platform starts programs at all (a web page starts none).
+bool StartsPrograms();
+
 // Waits, at most `seconds`, for every awaited child started so far to end; false if some still run.
 bool WaitForAll(double seconds);
 

@@ -53,6 +53,12 @@ std::optional<Shown> Showing(double now) {
     return Shown{state.message, elapsed, state.duration, state.font};
 }
 
+bool Active() {
+    State& state = Shared();
+    std::lock_guard lock(state.guard);
+    return state.active;
+}
+
 std::string Current(double now) {
     std::optional<Shown> shown = Showing(now);
     return shown ? shown->message : std::string();

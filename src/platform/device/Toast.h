@@ -27,6 +27,8 @@ struct Shown {
 };
 // The message showing at real time `now` (seconds since start-up), if any.
 std::optional<Shown> Showing(double now);
+// Whether a message waits to be drawn or is still on screen (as the last frame drawn saw it).
+bool Active();
 // The message showing at real time `now` (seconds since start-up), empty when none.
 std::string Current(double now);
 void Clear();

@@ -261,6 +261,9 @@ void LocalNotifications::TakeInbox(bool atStart) {
 int LocalNotifications::ShowDue(Clock::Instant now) {
     const int shown = RecordPresenters(now);
     TakeInbox(false);
+    if (config_.showInGame && (config_.presenter.empty() || !ChildProcess::StartsPrograms())) {
+        return shown + ShowInGame(now);
+    }
     for (Reminder& r : reminders_) {
         if (r.shown || r.due > now) continue;
         const Attempt& attempt = attempts_[r.notification.id];
@@ -319,6 +322,20 @@ void LocalNotifications::Start(int id, Clock::Instant now) {
     Failed(id, now);
 }
 
+int LocalNotifications::ShowInGame(Clock::Instant now) {
+    int shown = 0;
+    for (Reminder& r : reminders_) {
+        if (r.shown || r.due > now) continue;
+        // One at a time: the next waits until the game can show it.
+        if (!config_.showInGame(r.notification)) break;
+        r.shown = true;
+        ++shown;
+        Log::Info("Reminder " + std::to_string(r.notification.id) + " is shown in the game");
+    }
+    if (shown > 0) KeepShown();
+    return shown;
+}
+
 void LocalNotifications::Failed(int id, Clock::Instant now) {
     Attempt& attempt = attempts_[id];
     attempt.showing = false;
@@ -364,15 +381,17 @@ int LocalNotifications::RecordPresenters(Clock::Instant now) {
             ++shown;
         }
     }
-    if (shown > 0) {
-        try {
-            Save();
-        } catch (const std::exception& e) {
-            Log::Error(std::string("Shown reminders may show again: ") + e.what());
-        }
-        TellSchedule();
-    }
+    if (shown > 0) KeepShown();
     return shown;
+}
+
+void LocalNotifications::KeepShown() {
+    try {
+        Save();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Shown reminders may show again: ") + e.what());
+    }
+    TellSchedule();
 }
 
 void LocalNotifications::TellSchedule() const {

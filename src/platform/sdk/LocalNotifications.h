@@ -28,6 +28,10 @@ public:
         std::optional<std::string> openedWith;  // --from-notification
         // The presenter's program and its first arguments; the reminder's id is added. Empty: none.
         std::vector<std::string> presenter;
+        // Shows a due reminder in the game itself, where no presenter is set or no program can be
+        // started (a web page); true when it is up, false to try again at the next ShowDue (say,
+        // while another message still shows). It then counts as shown. May be empty.
+        std::function<bool(const Notification&)> showInGame;
         std::string inboxDir;                   // the data folder whose openings this game takes; empty: none
         bool readOnly = false;                  // only looks: a damaged file stays where it is
         // Told the reminders not shown yet (id, due moment) at the start and whenever they change,
@@ -92,6 +96,8 @@ private:
     void TakeInbox(bool atStart);
     void Start(int id, Clock::Instant now);
     void Failed(int id, Clock::Instant now);
+    int ShowInGame(Clock::Instant now);
+    void KeepShown();
     void TellSchedule() const;
 
     Config config_;

@@ -233,6 +233,42 @@ TEST_F(LocalNotificationsTest, WithoutAPresenterAReminderStaysDue) {
     EXPECT_FALSE(plugin.Reminders()[0].shown);
 }
 
+// Where no program can be started, due reminders show in the game one after another, each once,
+// and stay shown after a restart.
+TEST_F(LocalNotificationsTest, WithoutAPresenterTheGameShowsDueRemindersItselfOnce) {
+    const Clock::Instant start = Clock::Now();
+    std::vector<std::string> shown;
+    bool busy = false;
+    LocalNotifications::Config config = Config();
+    config.presenter.clear();
+    config.showInGame = [&](const Notification& n) {
+        if (busy) return false;
+        shown.push_back(n.title);
+        busy = true;
+        return true;
+    };
+    {
+        LocalNotifications plugin(config);
+        plugin.SendNotification(Reminder(plugin.GenerateNotificationId(), "One", "a"), 1h);
+        plugin.SendNotification(Reminder(plugin.GenerateNotificationId(), "Two", "b"), 2h);
+        plugin.SendNotification(Reminder(plugin.GenerateNotificationId(), "Later", "c"), 48h);
+        EXPECT_EQ(plugin.ShowDue(start + 30min), 0);
+        EXPECT_EQ(plugin.ShowDue(start + 3h), 1);
+        EXPECT_EQ(plugin.ShowDue(start + 3h), 0) << "the game is still showing the first";
+        busy = false;
+        EXPECT_EQ(plugin.ShowDue(start + 3h), 1);
+        busy = false;
+        EXPECT_EQ(plugin.ShowDue(start + 3h), 0);
+        EXPECT_EQ(shown, (std::vector<std::string>{"One", "Two"}));
+    }
+    LocalNotifications again(config);
+    EXPECT_TRUE(again.Reminders()[0].shown);
+    EXPECT_TRUE(again.Reminders()[1].shown);
+    EXPECT_FALSE(again.Reminders()[2].shown);
+    EXPECT_EQ(again.ShowDue(start + 49h), 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"One", "Two", "Later"}));
+}
+
 // A damaged file is kept aside and the game goes on with no reminders; one that cannot be written
 // makes scheduling fail with a reason, and nothing half-kept remains.
 TEST_F(LocalNotificationsTest, DamagedAndUnwritableFilesAreReportedAndLoseNothing) {
