@@ -37,25 +37,100 @@
     return { args, script: query.get("script") };
   }
 
-  // One write to IndexedDB at a time; asks made during one are served by a single write after it.
+  // The data folder goes to IndexedDB as IDBFS keeps it (one record per path, under the folder's
+  // database), so that the next visit's load finds it. Each write copies every changed file at
+  // the moment it starts, between two of the game's frames, when the game's files are whole, and
+  // puts them in one transaction: a tab closed or crashed during it leaves the copy before it.
+  // One write at a time; asks made during one are served by a single write after it.
+  const StoreName = "FILE_DATA";
   let writing = false;
   let again = false;
   let module = null;
+  // Path -> modification time of what IndexedDB holds, so that only changed files are written.
+  let stored = new Map();
+
+  function LocalFiles(FS) {
+    const files = new Map();
+    const folders = [DataDir];
+    while (folders.length) {
+      const folder = folders.pop();
+      for (const name of FS.readdir(folder)) {
+        if (name === "." || name === "..") continue;
+        const path = folder + "/" + name;
+        const stat = FS.stat(path);
+        files.set(path, stat);
+        if (FS.isDir(stat.mode)) folders.push(path);
+      }
+    }
+    return files;
+  }
+
   function Persist() {
     if (!module) return;
     if (writing) {
       again = true;
       return;
     }
+    const FS = module.FS;
+    const changed = [];
+    let files;
+    try {
+      files = LocalFiles(FS);
+      for (const [path, stat] of files) {
+        if (stored.get(path) === stat.mtime.getTime()) continue;
+        const entry = { timestamp: stat.mtime, mode: stat.mode };
+        if (FS.isFile(stat.mode)) entry.contents = FS.readFile(path);
+        else if (!FS.isDir(stat.mode)) continue;
+        changed.push([path, entry]);
+      }
+    } catch (error) {
+      console.warn("velkar: the saved game could not be copied for IndexedDB", error);
+      return;
+    }
+    const gone = [...stored.keys()].filter((path) => !files.has(path));
+    if (!changed.length && !gone.length) return;
     writing = true;
-    module.FS.syncfs(false, (error) => {
+    const finish = (error) => {
       writing = false;
       if (error) console.warn("velkar: the saved game could not be written to IndexedDB", error);
       if (again) {
         again = false;
         Persist();
       }
+    };
+    module.IDBFS.getDB(DataDir, (error, db) => {
+      if (error) return finish(error);
+      let transaction;
+      try {
+        transaction = db.transaction([StoreName], "readwrite");
+        const store = transaction.objectStore(StoreName);
+        for (const [path, entry] of changed) store.put(entry, path);
+        for (const path of gone) store.delete(path);
+      } catch (failure) {
+        if (transaction) transaction.abort();
+        return finish(failure);
+      }
+      transaction.oncomplete = () => {
+        for (const [path, entry] of changed) stored.set(path, entry.timestamp.getTime());
+        for (const path of gone) stored.delete(path);
+        finish(null);
+      };
+      transaction.onabort = () => finish(transaction.error || new Error("the write was abandoned"));
     });
+  }
+
+  // The game asks in the middle of a save; the copy is taken once the frame has given the thread
+  // back. A message, unlike a timer, is not held back in a hidden page.
+  const soon = new MessageChannel();
+  let persistAsked = false;
+  soon.port1.onmessage = () => {
+    persistAsked = false;
+    Persist();
+  };
+  function PersistSoon() {
+    if (persistAsked) return;
+    persistAsked = true;
+    soon.port2.postMessage(0);
   }
 
   async function Start() {
@@ -71,7 +146,7 @@
     }
     module = await createVelkar({
       canvas,
-      velkarPersist: () => setTimeout(Persist, 0),
+      velkarPersist: PersistSoon,
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       preRun: [(m) => {
@@ -81,7 +156,12 @@
         m.FS.mount(m.IDBFS, {}, DataDir);
         m.addRunDependency("velkar-files");
         m.FS.syncfs(true, (error) => {
-          if (error) console.warn("velkar: the saved game could not be read from IndexedDB", error);
+          if (error) {
+            console.warn("velkar: the saved game could not be read from IndexedDB", error);
+          } else {
+            // Loaded files carry their stored times: only what changes after this is written.
+            for (const [path, stat] of LocalFiles(m.FS)) stored.set(path, stat.mtime.getTime());
+          }
           m.removeRunDependency("velkar-files");
         });
         if (scriptText !== null) m.FS.writeFile(args[args.length - 1], scriptText);

@@ -206,10 +206,13 @@ struct EventPump::Handler {
     void WindowEvent(const SDL_WindowEvent& window) {
         if (pump.hooks_.windowId != 0 && window.windowID != pump.hooks_.windowId) return;
         switch (window.event) {
+        // A web page that is hidden (another tab, the phone's screen off) comes as a hidden window.
         case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MINIMIZED: SetPaused(true); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: SetPaused(true); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED: SetPaused(false); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: SetPaused(false); break;
         case SDL_WINDOWEVENT_CLOSE: pump.engine_.Quit(); break;
         case SDL_WINDOWEVENT_LEAVE:
             mouseMotion.reset();

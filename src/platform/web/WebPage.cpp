@@ -4,8 +4,30 @@
 
 namespace {
 
+// A hidden page paints no frames, so the wait ends on a timer as well (slowed by the browser to
+// about once a second there), and at once after the page is hidden, behind the page's own handlers
+// of the change, so that the game sees the hide in time to pause and save. The script below holds
+// no comments: the macro makes one line of it.
 EM_ASYNC_JS(void, velkar_next_animation_frame, (), {
-    await new Promise(resolve => requestAnimationFrame(() => resolve()));
+    await new Promise(resolve => {
+        let frame = 0;
+        let timer = 0;
+        const wake = () => {
+            cancelAnimationFrame(frame);
+            clearTimeout(timer);
+            document.removeEventListener("visibilitychange", hidden);
+            resolve();
+        };
+        const hidden = () => {
+            if (!document.hidden) return;
+            const channel = new MessageChannel();
+            channel.port1.onmessage = wake;
+            channel.port2.postMessage(0);
+        };
+        frame = requestAnimationFrame(wake);
+        timer = setTimeout(wake, document.hidden ? 250 : 100);
+        document.addEventListener("visibilitychange", hidden);
+    });
 });
 
 EM_JS(int, velkar_canvas_pixel_side, (int vertical), {

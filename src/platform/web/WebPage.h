@@ -6,7 +6,8 @@
 namespace engine::web {
 
 // Hands the thread back to the page until its next animation frame: the page paints the canvas,
-// delivers input and runs its timers only while the game waits here.
+// delivers input and runs its timers only while the game waits here. A hidden page has no frames:
+// there the wait ends on a slow timer, and at once when the page is hidden.
 void NextAnimationFrame() noexcept;
 
 // The canvas's size on the page in device pixels (its CSS size times devicePixelRatio), so that

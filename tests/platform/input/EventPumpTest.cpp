@@ -284,6 +284,25 @@ TEST_F(EventPumpTest, FocusLossAndMinimisingPauseOnlyOnChanges) {
     EXPECT_TRUE(engine.QuitRequested());
 }
 
+// A page hidden behind another tab pauses under the card; showing it again leaves the card up.
+TEST_F(EventPumpTest, HidingTheWindowPausesUntilThePauseCardIsAnswered) {
+    Window(SDL_WINDOWEVENT_SHOWN); // every window starts with one
+    Frame();
+    EXPECT_FALSE(engine.IsPaused());
+    Window(SDL_WINDOWEVENT_HIDDEN);
+    Frame();
+    EXPECT_TRUE(engine.IsPaused());
+    EXPECT_TRUE(PauseCard::Shown());
+    Window(SDL_WINDOWEVENT_SHOWN);
+    Frame();
+    EXPECT_TRUE(engine.IsPaused());
+    Key(SDL_SCANCODE_SPACE, true);
+    Frame();
+    Frame();
+    EXPECT_FALSE(engine.IsPaused());
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+}
+
 TEST_F(EventPumpTest, GamepadButtonsAndStickMapToActions) {
     const SDL_JoystickID pad = 42;
     const std::pair<SDL_GameControllerButton, Action> buttons[] = {
