@@ -380,14 +380,15 @@ void BuildPrompts(GameObject& canvas, UiController& ui, const std::vector<BallAs
             On(ui, &UiController::Quit));
 
     GameObject* rate = Screen(canvas, "RateUsPanel", true);
-    GameObject* rateCard = Card(*rate, "Card", 900.0f, {860.0f, 700.0f});
-    Caption(*rateCard, "Title", Centre, {0.0f, -230.0f}, 820.0f, 64.0f, White, InterfaceText::RateQuestion);
-    Caption(*rateCard, "Stars", Centre, {0.0f, -90.0f}, 820.0f, 90.0f, Gold, "\u2605\u2605\u2605\u2605\u2605");
-    Control(*rateCard, "RateYesButton", Centre, {-195.0f, 70.0f}, {340.0f, 130.0f}, InterfaceText::Yes, 56.0f, Go, Ink,
+    // Over the start screen: the card covers its title and its play button.
+    GameObject* rateCard = Card(*rate, "Card", 925.0f, {860.0f, 790.0f});
+    Caption(*rateCard, "Title", Centre, {0.0f, -260.0f}, 820.0f, 64.0f, White, InterfaceText::RateQuestion);
+    Caption(*rateCard, "Stars", Centre, {0.0f, -110.0f}, 820.0f, 90.0f, Gold, "\u2605\u2605\u2605\u2605\u2605");
+    Control(*rateCard, "RateYesButton", Centre, {-195.0f, 60.0f}, {340.0f, 130.0f}, InterfaceText::Yes, 56.0f, Go, Ink,
             On(ui, &UiController::RateUsYes));
-    Control(*rateCard, "RateNoButton", Centre, {195.0f, 70.0f}, {340.0f, 130.0f}, InterfaceText::No, 56.0f, Plain, Ink,
+    Control(*rateCard, "RateNoButton", Centre, {195.0f, 60.0f}, {340.0f, 130.0f}, InterfaceText::No, 56.0f, Plain, Ink,
             On(ui, &UiController::RateUsNo));
-    FocusFirst(Control(*rateCard, "RateLaterButton", Centre, {0.0f, 235.0f}, {420.0f, 110.0f}, InterfaceText::RateLater,
+    FocusFirst(Control(*rateCard, "RateLaterButton", Centre, {0.0f, 250.0f}, {420.0f, 110.0f}, InterfaceText::RateLater,
                        48.0f, {1.0f, 1.0f, 1.0f, 0.16f}, White, On(ui, &UiController::RateUsLater)));
 
     GameObject* notice = Screen(canvas, "NotificationReward", true);

@@ -258,6 +258,37 @@ TEST_F(ScreenFit, TheRunsCountersDoNotOverlap) {
     }
 }
 
+// A card that comes up over another screen hides what would seem to be offered beside it: the
+// new ball's card the level's card and buttons, the rating card the start screen's title and play
+// button.
+TEST_F(ScreenFit, CardsCoverTheScreenBeneathThem) {
+    struct Case {
+        const char* panel;
+        std::vector<std::pair<const char*, const char*>> covered; // a parent and its child
+    };
+    const Case cases[] = {
+        {"LevelsPassedRewardPanel",
+         {{"LevelPassedPanel", "Card"}, {"LevelPassedPanel", "DoubleLevelGemsButton"}, {"LevelPassedPanel", "NextLevelButton"}}},
+        {"RateUsPanel", {{"StartingPanel", "Title"}, {"Canvas", "StartButton"}}},
+    };
+    for (const Case& c : cases) {
+        const engine::GameObject* panel = engine_.Find(c.panel, true);
+        ASSERT_NE(panel, nullptr) << c.panel;
+        const Box card = RectOf(panel->transform().Find("Card")->gameObject());
+        for (const auto& [parent, child] : c.covered) {
+            const engine::Transform* beneath = engine_.Find(parent, true)->transform().Find(child);
+            ASSERT_NE(beneath, nullptr) << child;
+            // A title is as wide as its words, not its label.
+            const engine::GameObject& o = beneath->gameObject();
+            const auto* text = o.GetComponent<engine::Text>();
+            const Box under = text && !o.GetComponent<engine::Image>() ? InkOf(o, *text, text->text, text->font) : RectOf(o);
+            EXPECT_TRUE(card.min.x <= under.min.x && card.min.y <= under.min.y && under.max.x <= card.max.x &&
+                        under.max.y <= card.max.y)
+                << c.panel << "'s card " << Show(card) << " leaves out " << parent << "/" << child << " " << Show(under);
+        }
+    }
+}
+
 // In every language the words of the platform's screens, the ad in each of its states, the store
 // sheet and the leaderboard, fit where they are drawn, and those on a button keep its padding.
 TEST_F(ScreenFit, ThePlatformsScreensFitTheirWordsInEveryLanguage) {
