@@ -22,7 +22,11 @@ namespace {
 
 class UrlOpenerTest : public ::testing::Test {
 protected:
-    UrlOpenerTest() { Toast::Clear(); }
+    // The toast is checked in English, whatever language a scene built earlier handed over.
+    UrlOpenerTest() {
+        Toast::Clear();
+        PlatformTexts::Reset();
+    }
     ~UrlOpenerTest() override {
         UrlOpener::SetProgram("xdg-open");
         Toast::Clear();

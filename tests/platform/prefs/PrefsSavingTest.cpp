@@ -3,6 +3,7 @@
 #include "platform/prefs/PlayerPrefs.h"
 #include "platform/prefs/ScratchDir.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/PlatformTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,9 @@ protected:
         fakeNow = 1000.0;
         PlayerPrefs::SetClock(FakeClock);
         engine::Toast::Clear();
+        // The toast is checked in English; a scene built earlier in this process may have handed
+        // over the texts of another language.
+        engine::PlatformTexts::Reset();
     }
     ~AttachedStore() override {
         PlayerPrefs::Close();
