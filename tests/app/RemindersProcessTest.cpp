@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -150,6 +151,8 @@ TEST(RemindersProcess, TimersShowRemindersWhileTheGameIsClosed) {
     ScratchDir dir;
     const std::string units = dir.File("units");
     ::setenv("VELKAR_TIMER_DIR", units.c_str(), 1);
+    // Whatever ends the test, the other tests' games tell no timers.
+    const std::unique_ptr<const char, void (*)(const char*)> unset("VELKAR_TIMER_DIR", [](const char* name) { ::unsetenv(name); });
     RunToEnd({"--headless", "--frames", "300", "--data-dir", dir.Path().string()}, dir.File("first.out"));
     std::vector<std::string> timers, services;
     for (const auto& entry : fs::directory_iterator(units)) {
@@ -179,7 +182,6 @@ TEST(RemindersProcess, TimersShowRemindersWhileTheGameIsClosed) {
     }
     int status = -1;
     const std::string said = RunToEnd(timerStart, dir.File("timer.out"), &status);
-    ::unsetenv("VELKAR_TIMER_DIR");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
     const std::string listing = RunToEnd({"--list-notifications", "--data-dir", dir.Path().string()}, dir.File("list.out"));
     EXPECT_NE(listing.find("  shown  24hNotificationCallback"), std::string::npos) << listing;
