@@ -2,6 +2,7 @@
 
 #include "localisation/LocalisedTextsController.h"
 #include "localisation/LocalizeMe.h"
+#include "scenes/PlatformTextsReset.h"
 
 #include "platform/runtime/GameObject.h"
 #include "platform/ui/Graphic.h"
@@ -156,6 +157,7 @@ LocalizeMe* BindText(engine::Text& label, InterfaceText which) {
 void BindPlatformTexts(engine::GameObject& holder) {
     // The catalogue is in English while the scene is built.
     engine::PlatformTexts::SetFont(engine::FontFamily::Regular);
+    holder.AddComponent<PlatformTextsReset>();
     for (std::size_t i = 0; i < PlatformTextCount; ++i) {
         const auto word = static_cast<engine::PlatformText>(i);
         const std::shared_ptr<ScriptableText>& text = CatalogueText(EntryOf(word));

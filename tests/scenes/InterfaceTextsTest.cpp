@@ -402,8 +402,8 @@ engine::DrawList Drawn(engine::Overlay& overlay) {
 }
 
 // Under a chosen language the platform's screens, the ad, the store sheet and the leaderboard,
-// and the toasts speak it too, in its font, and follow a later switch; the English catalogue
-// holds the platform's own English words.
+// and the toasts speak it too, in its font, follow a later switch and go back to English with the
+// scene; the English catalogue holds the platform's own English words.
 TEST(SceneLanguage, ThePlatformsScreensAndToastsSpeakThePlayersLanguage) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(engine::PlatformText::Count); ++i) {
         const auto word = static_cast<engine::PlatformText>(i);
@@ -414,8 +414,8 @@ TEST(SceneLanguage, ThePlatformsScreensAndToastsSpeakThePlayersLanguage) {
     velkar::testing::TutorialDone();
     MainSceneOptions options;
     options.language = "ja";
-    velkar::testing::GameScene scene(options);
-    scene.Frames(2);
+    auto scene = std::make_unique<velkar::testing::GameScene>(options);
+    scene->Frames(2);
     for (std::size_t i = 0; i < static_cast<std::size_t>(engine::PlatformText::Count); ++i) {
         const auto word = static_cast<engine::PlatformText>(i);
         EXPECT_EQ(engine::PlatformTexts::Get(word), ShippedEntry("ja", EntryOf(word)));
@@ -435,9 +435,9 @@ TEST(SceneLanguage, ThePlatformsScreensAndToastsSpeakThePlayersLanguage) {
     AndroidToast::Initialize();
     engine::Toast::Clear();
     MainManager::uiController->ShowBuyItemPanel(ShopAssets::Find(BallName::Lion));
-    EXPECT_EQ(engine::Toast::Current(scene.Engine().RealTime()), ShippedEntry("ja", InterfaceText::NoInternet));
+    EXPECT_EQ(engine::Toast::Current(scene->Engine().RealTime()), ShippedEntry("ja", InterfaceText::NoInternet));
     engine::DrawList toast;
-    engine::Toast::AppendTo(toast, scene.Engine().RealTime());
+    engine::Toast::AppendTo(toast, scene->Engine().RealTime());
     EXPECT_TRUE(Says(toast, ShippedEntry("ja", InterfaceText::NoInternet), engine::FontFamily::Extended));
     engine::Toast::Clear();
 
@@ -445,6 +445,12 @@ TEST(SceneLanguage, ThePlatformsScreensAndToastsSpeakThePlayersLanguage) {
     controller.ChangeLanguage(controller.allLanguages.at(1));
     EXPECT_TRUE(Says(Drawn(ad), ShippedEntry("de", EntryOf(engine::PlatformText::AdTestVideo)), engine::FontFamily::Regular));
     LocalizeMe::localizationEnabled = false;
+
+    // The scene's end puts the platform's English words back for whatever the process runs next.
+    scene.reset();
+    EXPECT_EQ(engine::PlatformTexts::Get(engine::PlatformText::AdTestVideo),
+              engine::PlatformTexts::English(engine::PlatformText::AdTestVideo));
+    EXPECT_EQ(engine::PlatformTexts::Font(), engine::FontFamily::Regular);
 }
 
 } // namespace
