@@ -1,5 +1,8 @@
 #include "platform/render/FramePacer.h"
 
+#include "platform/log/Log.h"
+#include "platform/render/FrameTimes.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -25,13 +28,26 @@ double FramePacer::WaitAfterFrame(double now, double interval) {
     return std::max(0.0, due - now);
 }
 
+FramePacer::~FramePacer() {
+    try {
+        if (const std::string report = FrameTimes::Report(); !report.empty()) Log::Info(report);
+    } catch (...) {
+        // The figures are for measuring runs only; a log that cannot take them changes nothing.
+    }
+}
+
 void FramePacer::Sleep(double seconds) noexcept {
+    const auto steadySeconds = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    FrameTimes::WaitBegins(steadySeconds());
 #if defined(__EMSCRIPTEN__)
     (void)seconds;
     web::NextAnimationFrame();
 #else
     if (seconds > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 #endif
+    FrameTimes::WaitEnds(steadySeconds());
 }
 
 } // namespace engine

@@ -18,6 +18,10 @@ public:
 
     // Beats start at `now`, in seconds of any steady clock.
     explicit FramePacer(double now) : deadline_(now) {}
+    // Logs the run's frame times (FrameTimes), when any frame waited.
+    ~FramePacer();
+    FramePacer(const FramePacer&) = delete;
+    FramePacer& operator=(const FramePacer&) = delete;
 
     // Seconds to wait from `now`, at the end of a frame, before the next one begins (0 when it
     // is due already); moves the beat on by `interval`.
@@ -25,7 +29,8 @@ public:
 
     // Waits `seconds` before the next frame. In a browser it hands the thread back to the page
     // until the page's next animation frame whatever `seconds` says, since the page paints and
-    // reads input only between two calls; the browser keeps the display's beat.
+    // reads input only between two calls; the browser keeps the display's beat. Each wait is
+    // counted in FrameTimes.
     static void Sleep(double seconds) noexcept;
 
 private:

@@ -10,8 +10,12 @@ namespace engine::web {
 // there the wait ends on a slow timer, and at once when the page is hidden.
 void NextAnimationFrame() noexcept;
 
+// The most pixels the canvas is painted with, whatever the screen's density.
+inline constexpr int MaxCanvasPixels = 1100000;
+
 // The canvas's size on the page in device pixels (its CSS size times devicePixelRatio), so that
-// the game paints every pixel a phone's screen has; at least 1 x 1.
+// the game paints every pixel a phone's screen has, held to at most MaxCanvasPixels by painting
+// at a lower density; at least 1 x 1.
 void CanvasPixelSize(int& width, int& height);
 
 // Asks the page to write the data folder to IndexedDB soon; calls close together are written once.
