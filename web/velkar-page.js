@@ -46,8 +46,9 @@
   let writing = false;
   let again = false;
   let module = null;
-  // Path -> modification time of what IndexedDB holds, so that only changed files are written.
-  let stored = new Map();
+  // Path -> what IndexedDB holds of it: the file's node and modification time, so that only changed
+  // files are written. A file the game replaces comes as a new node, even within the millisecond.
+  const stored = new Map();
 
   function LocalFiles(FS) {
     const files = new Map();
@@ -58,7 +59,7 @@
         if (name === "." || name === "..") continue;
         const path = folder + "/" + name;
         const stat = FS.stat(path);
-        files.set(path, stat);
+        files.set(path, { stat, node: FS.lookupPath(path).node });
         if (FS.isDir(stat.mode)) folders.push(path);
       }
     }
@@ -76,12 +77,13 @@
     let files;
     try {
       files = LocalFiles(FS);
-      for (const [path, stat] of files) {
-        if (stored.get(path) === stat.mtime.getTime()) continue;
+      for (const [path, { stat, node }] of files) {
+        const known = stored.get(path);
+        if (known && known.node === node && known.time === stat.mtime.getTime()) continue;
         const entry = { timestamp: stat.mtime, mode: stat.mode };
         if (FS.isFile(stat.mode)) entry.contents = FS.readFile(path);
         else if (!FS.isDir(stat.mode)) continue;
-        changed.push([path, entry]);
+        changed.push([path, entry, node]);
       }
     } catch (error) {
       console.warn("velkar: the saved game could not be copied for IndexedDB", error);
@@ -111,7 +113,7 @@
         return finish(failure);
       }
       transaction.oncomplete = () => {
-        for (const [path, entry] of changed) stored.set(path, entry.timestamp.getTime());
+        for (const [path, entry, node] of changed) stored.set(path, { node, time: entry.timestamp.getTime() });
         for (const path of gone) stored.delete(path);
         finish(null);
       };
@@ -160,7 +162,7 @@
             console.warn("velkar: the saved game could not be read from IndexedDB", error);
           } else {
             // Loaded files carry their stored times: only what changes after this is written.
-            for (const [path, stat] of LocalFiles(m.FS)) stored.set(path, stat.mtime.getTime());
+            for (const [path, { stat, node }] of LocalFiles(m.FS)) stored.set(path, { node, time: stat.mtime.getTime() });
           }
           m.removeRunDependency("velkar-files");
         });

@@ -13,6 +13,9 @@
 #include "platform/ui/PauseCard.h"
 
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/WebPage.h"
+#endif
 
 #include <optional>
 
@@ -289,8 +292,14 @@ EventPump::~EventPump() {
 void EventPump::HoldPause(bool held) {
     if (focusPaused_ == held) return;
     focusPaused_ = held;
+    Log::Info(held ? "Paused: the window was hidden or lost the focus" : "Play goes on after the pause");
     engine_.NotifyPause(held, Engine::PauseSource::Focus);
     if (focusListener_) focusListener_(held);
+#if defined(__EMSCRIPTEN__)
+    // A hidden page may be closed without another frame: what this frame writes at the pause (the
+    // save, the log, the events) goes to the browser's storage once the frame is done.
+    if (held) web::PersistFiles();
+#endif
 }
 
 void EventPump::Pump() {
