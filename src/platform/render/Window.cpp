@@ -218,6 +218,21 @@ void Window::Present(const DrawList& list) {
     glm::ivec2 current{};
     SDL_GetWindowSize(h.window, &current.x, &current.y);
     if (canvas != current) SDL_SetWindowSize(h.window, canvas.x, canvas.y);
+    // SDL's surface of a canvas has its red and blue the other way round from ours: painted there
+    // through a converting blit and copied again by script, it costs as much as the painting. The
+    // frame is painted in our own layout and handed to the canvas in one go instead.
+    if (!h.scratch || h.scratch->w != canvas.x || h.scratch->h != canvas.y) {
+        if (h.scratch) SDL_FreeSurface(h.scratch);
+        h.scratch = SDL_CreateRGBSurfaceWithFormat(0, canvas.x, canvas.y, 32, SDL_PIXELFORMAT_ARGB8888);
+    }
+    if (!h.scratch) {
+        if (!h.reportedNoSurface) Log::Error(std::string("The canvas has no surface to paint: ") + SDL_GetError());
+        h.reportedNoSurface = true;
+        return;
+    }
+    painter_->Paint(list, h.scratch);
+    web::PutPixels(*h.scratch);
+    return;
 #endif
     // Made anew by SDL after a resize.
     SDL_Surface* surface = SDL_GetWindowSurface(h.window);

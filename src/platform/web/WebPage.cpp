@@ -1,14 +1,18 @@
 #include "platform/web/WebPage.h"
 
+#include <SDL.h>
 #include <emscripten.h>
+#include <wasm_simd128.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace {
 
 // A hidden page paints no frames, so the wait ends on a timer as well (slowed by the browser to
 // about once a second there), and at once after the page is hidden, behind the page's own handlers
 // of the change, so that the game sees the hide in time to pause and save. The first wait, right
-// after the first frame was painted, is noted for measuring runs. The script below holds
-// no comments: the macro makes one line of it.
+// after the first frame was painted, is noted for measuring runs.
 EM_ASYNC_JS(void, velkar_next_animation_frame, (), {
     if (!Module.velkarFirstWait) Module.velkarFirstWait = performance.now();
     await new Promise(resolve => {
@@ -46,6 +50,16 @@ EM_JS(int, velkar_canvas_pixel_side, (int vertical, int maxPixels), {
     return Math.max(1, Math.round(side));
 });
 
+EM_JS(void, velkar_put_pixels, (const uint8_t* rgba, int width, int height), {
+    const canvas = Module.canvas;
+    if (!canvas) return;
+    if (canvas.width !== width) canvas.width = width;
+    if (canvas.height !== height) canvas.height = height;
+    if (!Module.velkarPaint || Module.velkarPaint.canvas !== canvas) Module.velkarPaint = canvas.getContext("2d");
+    const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+    Module.velkarPaint.putImageData(image, 0, 0);
+});
+
 EM_JS(void, velkar_persist_files, (), {
     if (Module.velkarPersist) Module.velkarPersist();
 });
@@ -61,12 +75,49 @@ EM_JS(int, velkar_open_link, (const char* url), {
 } // namespace
 
 namespace engine::web {
+namespace {
+
+// The canvas's pixels in the page's byte order: red, green, blue, and an opaque alpha.
+std::vector<uint32_t>& Rgba() {
+    static std::vector<uint32_t> pixels;
+    return pixels;
+}
+
+void RgbaFromArgb(const uint32_t* from, uint32_t* to, int count) {
+    // In memory an ARGB word is blue, green, red, alpha: four pixels at a time swap blue and red.
+    const v128_t opaque = wasm_u32x4_splat(0xFF000000u);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const v128_t argb = wasm_v128_load(from + i);
+        const v128_t rgba = wasm_i8x16_shuffle(argb, argb, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        wasm_v128_store(to + i, wasm_v128_or(rgba, opaque));
+    }
+    for (; i < count; ++i) {
+        const uint32_t p = from[i];
+        to[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+    }
+}
+
+} // namespace
 
 void NextAnimationFrame() noexcept { velkar_next_animation_frame(); }
 
 void CanvasPixelSize(int& width, int& height) {
     width = velkar_canvas_pixel_side(0, MaxCanvasPixels);
     height = velkar_canvas_pixel_side(1, MaxCanvasPixels);
+}
+
+void PutPixels(const SDL_Surface& frame) {
+    const int width = frame.w, height = frame.h;
+    if (width <= 0 || height <= 0 || !frame.pixels) return;
+    std::vector<uint32_t>& rgba = Rgba();
+    rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const auto* rows = static_cast<const uint8_t*>(frame.pixels);
+    for (int y = 0; y < height; ++y) {
+        RgbaFromArgb(reinterpret_cast<const uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * frame.pitch),
+                     rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width);
+    }
+    velkar_put_pixels(reinterpret_cast<const uint8_t*>(rgba.data()), width, height);
 }
 
 void PersistFiles() { velkar_persist_files(); }

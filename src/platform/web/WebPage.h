@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+struct SDL_Surface;
+
 // What the browser build asks of the page that holds it (web/index.html and its script). Only the
 // browser build compiles this; the desktop has no page.
 namespace engine::web {
@@ -17,6 +19,10 @@ inline constexpr int MaxCanvasPixels = 1100000;
 // the game paints every pixel a phone's screen has, held to at most MaxCanvasPixels by painting
 // at a lower density; at least 1 x 1.
 void CanvasPixelSize(int& width, int& height);
+
+// Shows a frame painted in 32-bit ARGB (SDL_PIXELFORMAT_ARGB8888, any pitch) on the canvas,
+// which takes the frame's size; the surface is left as it was.
+void PutPixels(const SDL_Surface& frame);
 
 // Asks the page to write the data folder to IndexedDB soon; calls close together are written once.
 void PersistFiles();
