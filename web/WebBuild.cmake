@@ -31,7 +31,8 @@ set(VELKAR_WEB_SITE ${CMAKE_BINARY_DIR}/site)
 # Links the game to a script and its module in the site folder, with its data packed beside them;
 # tools/web-build adds the page's own files.
 function(VelkarWebPage target)
-  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${VELKAR_WEB_SITE})
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${VELKAR_WEB_SITE}
+                                             LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/velkar-post.js)
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
     -sMODULARIZE=1 -sEXPORT_NAME=createVelkar -sINVOKE_RUN=0 -sEXIT_RUNTIME=1
@@ -42,6 +43,7 @@ function(VelkarWebPage target)
     # The frame loop hands the thread back to the page at one place; only the calls that lead
     # there directly are rewritten, which keeps the module small and fast.
     -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1 "-sASYNCIFY_IMPORTS=['velkar_next_animation_frame']"
+    "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/velkar-post.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${VELKAR_WEB_FONTS}@/usr/share/fonts/truetype")
 endfunction()

@@ -135,6 +135,10 @@
     soon.port2.postMessage(0);
   }
 
+  // Resolves with the game's exit status when its main ends, for a test driving the page.
+  let exited;
+  window.velkarExit = new Promise((resolve) => { exited = resolve; });
+
   async function Start() {
     const { args, script } = Arguments(location.search);
     let scriptText = null;
@@ -168,14 +172,17 @@
         });
         if (scriptText !== null) m.FS.writeFile(args[args.length - 1], scriptText);
       }],
-      onExit: () => Persist(),
+      onExit: (status) => {
+        Persist();
+        exited(status);
+      },
     });
     window.velkar = module;
     document.addEventListener("visibilitychange", () => {
       if (document.visibilityState === "hidden") Persist();
     });
     window.addEventListener("pagehide", Persist);
-    module.callMain(args);
+    module.velkarMain(args);
   }
 
   // A second tab of the same game would play on the same saved game: it says so and starts nothing.
@@ -199,6 +206,12 @@
       if (e.cancelable && e.target !== fullscreen) e.preventDefault();
     }, { passive: false });
   }
+  // A tap starts the sound. The runtime resumes it at a touch's start, which is too early for the
+  // browser to allow, and at a mouse press, which a touch whose default is prevented never brings.
+  document.addEventListener("touchend", () => {
+    const audio = module && module.SDL2 && module.SDL2.audioContext;
+    if (audio && audio.state === "suspended") audio.resume();
+  });
   if (document.fullscreenEnabled) {
     fullscreen.style.display = "block";
     fullscreen.addEventListener("click", () => {
