@@ -101,7 +101,10 @@ GameObject* BackgroundLayer(engine::Engine& engine, int slot, int cells, const e
                                    (static_cast<float>(cy) - (cells - 1) / 2.0f) * tile};
             for (int i = 0; i < perTile; ++i) {
                 const float s = starSize * (0.5f + unit(random));
-                const glm::vec2 at = origin + glm::vec2((unit(random) - 0.5f) * tile, (unit(random) - 0.5f) * tile);
+                // One draw a statement: compilers evaluate a call's arguments in different orders.
+                const float y = unit(random) - 0.5f;
+                const float x = unit(random) - 0.5f;
+                const glm::vec2 at = origin + glm::vec2(x * tile, y * tile);
                 spots.push_back({at, s, i % 5 == 0, 0u});
             }
         }
