@@ -116,7 +116,9 @@ function CutAtSave(game, credited) {
           if (m.FS.isFile(m.FS.stat(path).mode)) files[path] = m.FS.readFile(path);
         }
         window.velkarCut = files;
+        // The frame loop waits for an animation frame or a timer, whichever comes first.
         window.requestAnimationFrame = () => 0;
+        window.setTimeout = () => 0;
         return;
       }
       persist();
@@ -262,6 +264,27 @@ const Tests = {
     await first.page.close();
     await second.Reload();
     await second.WaitForFrames(1, 20);
+  },
+
+  // A hidden page stills the game under the Paused card; shown again it stays paused until a tap.
+  async HiddenPagePausesTheGame({ open }) {
+    const game = await open(Phone, "?seed=2&autopilot");
+    await game.WaitForFrames(600, 40);
+    const moving = async (what) => {
+      const before = await Picture(game);
+      await Sleep(700);
+      return (await Picture(game)) !== before;
+    };
+    Check(await moving(), "the game does not move before the page is hidden");
+    await SetHidden(game, true);
+    await Sleep(700);
+    Check(!(await moving()), "the game goes on while the page is hidden");
+    await SetHidden(game, false);
+    await Sleep(700);
+    Check(!(await moving()), "the game goes on by itself when the page is shown again");
+    await game.page.touchscreen.tap(...Probes.start);
+    await Sleep(500);
+    Check(await moving(), "the game does not go on after a tap on the Paused card");
   },
 
   // Sound waits for the first tap, as the browser wants, and starts at it; before it the page is
