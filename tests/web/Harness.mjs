@@ -19,9 +19,9 @@ const ContentTypes = {
   ".play": "text/plain; charset=utf-8",
 };
 
-// Console errors a test may meet without a fault: a resource the network refuses while the test
-// has turned it off, which the service worker's cache then serves.
-export const ExpectedConsoleErrors = [/net::ERR_INTERNET_DISCONNECTED/];
+// Console errors a test may meet without a fault, as patterns; any other fails the test. None so
+// far: the game logs to console.warn, and offline every file comes from the service worker's cache.
+export const ExpectedConsoleErrors = [];
 
 // Serves the files of `folders` (the first that has a path wins) on 127.0.0.1 at a free port.
 export async function StartServer(folders) {
