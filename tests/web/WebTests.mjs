@@ -32,6 +32,7 @@ const Probes = {
   leftHalf: [135, 700],
   rightHalf: [405, 700],
   adClose: [455, 37],
+  pausedBar: [246, 404],
   adCloseTop: [455, 18],
 };
 
@@ -279,6 +280,7 @@ const Tests = {
     await SetHidden(game, true);
     await Sleep(700);
     Check(!(await moving()), "the game goes on while the page is hidden");
+    Check(Near(await game.Pixel(...Probes.pausedBar), [255, 255, 255], 20), "no Paused card over the hidden game");
     await SetHidden(game, false);
     await Sleep(700);
     Check(!(await moving()), "the game goes on by itself when the page is shown again");
