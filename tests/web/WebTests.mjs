@@ -127,6 +127,14 @@ function CutAtSave(game, credited) {
   }, [LedgerFile, PrefsFile, credited]);
 }
 
+// Ends the page as a browser discards a tab: no handler of the page runs again, so the game can
+// write nothing after the cut (closing would let it save once more as the page is hidden).
+async function Discard(game) {
+  const cdp = await game.page.context().newCDPSession(game.page);
+  await Promise.race([cdp.send("Page.crash").catch(() => {}), Sleep(2000)]);
+  await game.page.close();
+}
+
 // Puts the data folder back as it was at the cut and stores it in IndexedDB: what the next visit
 // finds after a page closed at that moment. Answers the gems the saved game held then.
 async function StoreCut(game) {
@@ -222,7 +230,7 @@ const Tests = {
       `the gems were ${saved.VelkarGemsAmount} at the end of the visit and ${kept.VelkarGemsAmount} at the next`);
   },
 
-  // A page closed while the store delivers a pack, at two moments: the purchase written down and
+  // A page discarded while the store delivers a pack, at two moments: the purchase written down and
   // the pack not yet credited, and the pack credited but not yet completed with the store. The next
   // visit credits it, and the one after does not credit it again.
   async PackDeliveredAsThePageClosesIsCreditedOnce({ open }) {
@@ -239,7 +247,7 @@ const Tests = {
       await buying.Until(() => buying.page.evaluate(() => window.velkarCut !== undefined), 60, `the purchase ${cut.what}`);
       const gems = await StoreCut(buying);
       Check(gems === (cut.credited ? 100 : 0), `the saved game held ${gems} gems when the purchase was ${cut.what}`);
-      await buying.page.close();
+      await Discard(buying);
       for (const visit of ["first", "second"]) {
         const game = await open(phone, "?script=pack-credited.play");
         await ExpectExit(game, 0, 60);
