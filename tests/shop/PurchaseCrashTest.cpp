@@ -50,13 +50,20 @@ std::vector<std::string> OwedTransactions(const std::string& output) {
 } // namespace
 
 // The purchase flow is killed at a spread of moments between the first confirm and the last
-// completion; after every kill the next start holds each paid pack's gems exactly once.
+// completion; after every kill the next start holds each paid pack's gems exactly once. The
+// moments that matter (a purchase paid and not yet completed) are short, and where they fall
+// depends on the machine's speed, so the spread goes on, shifted a little each round, until a
+// kill has hit one, within a bound.
 TEST(PurchaseCrash, AKilledPurchaseIsCreditedExactlyOnceAtTheNextStart) {
     constexpr int PackGems = 100;
+    constexpr int Spread = 12;
+    constexpr int MostKills = 60;
     int killedWhileOwed = 0;
     int killedBeforeAnyPurchase = 0;
-    for (int k = 0; k < 12; ++k) {
-        const auto delay = std::chrono::milliseconds(5 + 23 * k);
+    int kills = 0;
+    for (int k = 0; k < MostKills && (k < Spread || killedWhileOwed == 0); ++k) {
+        ++kills;
+        const auto delay = std::chrono::milliseconds(5 + 23 * (k % Spread) + 7 * (k / Spread));
         SCOPED_TRACE("killed " + std::to_string(delay.count()) + " ms after the store was ready");
         ScratchDir dir;
         std::string output;
@@ -97,5 +104,6 @@ TEST(PurchaseCrash, AKilledPurchaseIsCreditedExactlyOnceAtTheNextStart) {
     }
     // The spread reached the moments that matter: a purchase paid and not yet completed.
     EXPECT_GT(killedWhileOwed, 0);
-    std::printf("kills with a purchase owed: %d of 12; before any purchase: %d\n", killedWhileOwed, killedBeforeAnyPurchase);
+    std::printf("kills with a purchase owed: %d of %d; before any purchase: %d\n", killedWhileOwed, kills,
+                killedBeforeAnyPurchase);
 }
