@@ -102,3 +102,19 @@ TEST(UnwritableFiles, ARecordingThatTheDiskCannotHoldIsAnError) {
     EXPECT_EQ(text.back(), '\n') << "no torn line";
     EXPECT_EQ(text.find("quit"), std::string::npos) << "nothing after the failed line";
 }
+
+// `velkar --verbose | head` used to end the game at its first line after head had gone, killed by
+// SIGPIPE before it could save: now the terminal's writes fail and the game plays on to its quit.
+TEST(UnwritableFiles, ATerminalThatGoesAwayEndsNoGameUnsaved) {
+    ScratchDir dir;
+    const std::string status = dir.File("status");
+    GameProcess game("/bin/sh",
+                     {"-c", "{ \"$@\" 2>&1; echo $? > \"$0\"; } | head -n 1 > /dev/null", status, VELKAR_EXECUTABLE,
+                      "--headless", "--verbose", "--autopilot", "--seed", "3", "--frames", "400", "--data-dir",
+                      dir.File("data")},
+                     dir.File("out"));
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.WaitForExit(120s));
+    EXPECT_EQ(ReadBytes(status), "0\n") << "141 is a death by SIGPIPE";
+    EXPECT_EQ(velkar_test::StoredInt(dir.File("data") + "/data/prefs.json", "VelkarSessions"), 1);
+}

@@ -43,6 +43,19 @@ bool WaitFor(pid_t pid) {
     return done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Starts `attributes` for a child that begins with the signals as a program expects them: what the
+// game ignores (SIGPIPE) or blocks would otherwise be handed down through exec.
+void StartWithDefaultSignals(posix_spawnattr_t& attributes, short flags) {
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, static_cast<short>(flags | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
+}
+
 void Counted(int change) {
     Children& c = TheChildren();
     std::lock_guard lock(c.mutex);
@@ -153,7 +166,10 @@ std::string Start(const std::vector<std::string>& argv, std::function<void(bool 
     if (argv.empty() || argv.front().empty()) return "no program named";
     std::vector<char*> args = ArgumentList(argv);
     pid_t pid = 0;
-    const int error = ::posix_spawnp(&pid, args.front(), nullptr, nullptr, args.data(), environ);
+    posix_spawnattr_t attributes;
+    StartWithDefaultSignals(attributes, 0);
+    const int error = ::posix_spawnp(&pid, args.front(), nullptr, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     if (error != 0) return argv.front() + ": " + std::strerror(error);
     Counted(+1);
     std::thread(Reap, pid, std::move(onExit)).detach();
@@ -178,9 +194,8 @@ std::string StartReading(const std::vector<std::string>& argv, Reading reading) 
     posix_spawn_file_actions_adddup2(&actions, far, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, far, STDERR_FILENO);
     posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
     // A child that may outlive the game leaves its session, so closing the game's terminal spares it.
-    if (!reading.awaited) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    StartWithDefaultSignals(attributes, reading.awaited ? 0 : POSIX_SPAWN_SETSID);
     std::vector<char*> args = ArgumentList(argv);
     pid_t pid = 0;
     const int error = ::posix_spawnp(&pid, args.front(), &actions, &attributes, args.data(), environ);

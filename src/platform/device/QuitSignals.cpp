@@ -53,6 +53,9 @@ void Install() {
     // SA_RESTART keeps reads and writes going: no file the game opens can block it for long.
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+    // A terminal or pipe that goes away (`velkar --verbose | head`) must not end the game unsaved:
+    // a write to it fails instead, and the log already copes with failed writes.
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 bool Received() {

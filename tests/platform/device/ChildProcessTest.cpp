@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <csignal>
+#include <cstdlib>
 #include <string>
 
 using velkar_test::ReadBytes;
@@ -43,5 +46,46 @@ TEST(ChildProcess, AChildHoldsNoneOfTheGamesFiles) {
     ASSERT_NE(open.find(" 1 -> " + listing), std::string::npos) << "the listing names the files open\n" << open;
     for (const std::string& file : {logFile, eventsFile, recording}) {
         EXPECT_EQ(open.find(file), std::string::npos) << file << "\n" << open;
+    }
+}
+
+// The game ignores SIGPIPE; a program it starts must not inherit that, or a helper writing into a
+// closed pipe would spin on errors instead of ending as it expects to.
+TEST(ChildProcess, AChildStartsWithTheSignalsAProgramExpects) {
+    ScratchDir dir;
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &before), 0);
+    sigset_t pipe, maskBefore;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &pipe, &maskBefore), 0);
+
+    // SigIgn and SigBlk of /proc/PID/status are masks in hex, bit 12 for SIGPIPE.
+    const std::string script = "grep -E '^Sig(Ign|Blk)' /proc/self/status";
+    const std::string started = dir.File("started");
+    std::string read;
+    std::mutex mutex;
+    engine::ChildProcess::Reading reading;
+    reading.onLine = [&](const std::string& line) {
+        std::lock_guard lock(mutex);
+        read += line + "\n";
+    };
+    ASSERT_EQ(engine::ChildProcess::Start({"sh", "-c", script + " > \"$0\"", started}), "");
+    ASSERT_EQ(engine::ChildProcess::StartReading({"sh", "-c", script}, reading), "");
+    const bool ended = engine::ChildProcess::WaitForAll(30.0);
+    ::pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
+    ::sigaction(SIGPIPE, &before, nullptr);
+    ASSERT_TRUE(ended);
+
+    std::lock_guard lock(mutex);
+    for (const std::string& listing : {ReadBytes(started), read}) {
+        ASSERT_NE(listing.find("SigBlk"), std::string::npos) << listing;
+        for (const char* field : {"SigIgn:\t", "SigBlk:\t"}) {
+            const std::size_t at = listing.find(field);
+            ASSERT_NE(at, std::string::npos) << listing;
+            const unsigned long long mask = std::strtoull(listing.c_str() + at + 8, nullptr, 16);
+            EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << field << listing;
+        }
     }
 }
