@@ -457,11 +457,11 @@ int main(int argc, char** argv) {
         const auto [width, height] = o.window.empty() ? std::pair{540, 960} : WindowSize(o.window);
         engine::OffscreenRenderer offscreen(width, height);
         offscreen.Render(list);
+        // A failure is logged once, with its reason, where the picture was to be written.
         if (offscreen.SavePng(o.screenshot)) {
             engine::Log::Info("Screenshot saved to " + o.screenshot);
-        } else {
-            engine::Log::Error("Could not save the screenshot to " + o.screenshot);
-            if (status == 0) status = 1;
+        } else if (status == 0) {
+            status = 1;
         }
     }
     engine.RunQuitListeners();

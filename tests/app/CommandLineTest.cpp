@@ -1,4 +1,6 @@
 // The game's executable, started as a player or a script would start it.
+#include "platform/prefs/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,6 +148,13 @@ TEST_F(CommandLineTest, HeadlessRunQuitsCleanlyAndKeepsItsDataInTheDataDir) {
     const fs::path wide = dir / "wide.png";
     ASSERT_EQ(Run(DataDir() + " --headless --frames 2 --window 1280x720 --screenshot '" + wide.string() + "'").status, 0);
     EXPECT_EQ(PngSize(wide), std::make_pair(1280u, 720u));
+
+    // A picture that cannot be written is an error, said once with its reason.
+    const std::string missing = (dir / "no-such-folder" / "shot.png").string();
+    const Result failed = Run(DataDir() + " --headless --frames 2 --screenshot '" + missing + "'");
+    EXPECT_EQ(failed.status, 1) << failed.output;
+    EXPECT_EQ(velkar_test::Occurrences(failed.output, "[ERROR]"), 1u) << failed.output;
+    EXPECT_NE(failed.output.find("Screenshot not written (" + missing + "): "), std::string::npos) << failed.output;
 }
 
 TEST_F(CommandLineTest, BenchReportsAFlatRun) {
