@@ -56,6 +56,13 @@ void StartWithDefaultSignals(posix_spawnattr_t& attributes, short flags) {
     posix_spawnattr_setflags(&attributes, static_cast<short>(flags | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
 }
 
+// The game opens its own files close-on-exec, but whatever started the game may have handed it
+// descriptors that stay open across exec (a shell's, a lock of a script); a child that may live on
+// for an hour, waiting on its notification, must not hold those.
+void HandNoOtherFiles(posix_spawn_file_actions_t& actions) {
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+}
+
 void Counted(int change) {
     Children& c = TheChildren();
     std::lock_guard lock(c.mutex);
@@ -168,7 +175,11 @@ std::string Start(const std::vector<std::string>& argv, std::function<void(bool 
     pid_t pid = 0;
     posix_spawnattr_t attributes;
     StartWithDefaultSignals(attributes, 0);
-    const int error = ::posix_spawnp(&pid, args.front(), nullptr, &attributes, args.data(), environ);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    HandNoOtherFiles(actions);
+    const int error = ::posix_spawnp(&pid, args.front(), &actions, &attributes, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) return argv.front() + ": " + std::strerror(error);
     Counted(+1);
@@ -193,6 +204,7 @@ std::string StartReading(const std::vector<std::string>& argv, Reading reading) 
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, far, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, far, STDERR_FILENO);
+    HandNoOtherFiles(actions);
     posix_spawnattr_t attributes;
     // A child that may outlive the game leaves its session, so closing the game's terminal spares it.
     StartWithDefaultSignals(attributes, reading.awaited ? 0 : POSIX_SPAWN_SETSID);

@@ -8,17 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
 #include <mutex>
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 using velkar_test::ReadBytes;
 using velkar_test::ScratchDir;
 
 // A reminder's or a link's helper program starts while the game writes its log, its events and a
 // recording: it gets none of them, so it can neither write into them nor keep them from being
-// rotated away.
+// rotated away; nor any file the game itself was handed.
 TEST(ChildProcess, AChildHoldsNoneOfTheGamesFiles) {
     ScratchDir dir;
     const std::string logFile = dir.File("velkar.log");
@@ -31,6 +33,10 @@ TEST(ChildProcess, AChildHoldsNoneOfTheGamesFiles) {
     events.Append("analytics", "game_started");
     engine::Files::WritableFile record;
     ASSERT_EQ(record.Open(recording, engine::Files::WritableFile::Mode::Truncate), "");
+    // And a file whatever started the game handed it, open across exec, as a script's lock is.
+    const std::string handed = dir.File("handed-down.lock");
+    const int handedFd = ::open(handed.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(handedFd, 0);
 
     const std::string listing = dir.File("listing");
     std::atomic<bool> succeeded{false};
@@ -40,11 +46,12 @@ TEST(ChildProcess, AChildHoldsNoneOfTheGamesFiles) {
     ASSERT_TRUE(engine::ChildProcess::WaitForAll(30.0));
     engine::Log::SetFile("");
     engine::Log::SetStderr(true);
+    ::close(handedFd);
     ASSERT_TRUE(succeeded);
 
     const std::string open = ReadBytes(listing);
     ASSERT_NE(open.find(" 1 -> " + listing), std::string::npos) << "the listing names the files open\n" << open;
-    for (const std::string& file : {logFile, eventsFile, recording}) {
+    for (const std::string& file : {logFile, eventsFile, recording, handed}) {
         EXPECT_EQ(open.find(file), std::string::npos) << file << "\n" << open;
     }
 }
