@@ -63,10 +63,11 @@ struct Mesh {
             known_ = false;
             return *this;
         }
-        void Set(bool wholeTriangles, bool piecesCover) {
+        void Set(bool wholeTriangles, bool piecesCover, bool outlined = false) {
             known_ = true;
             wholeTriangles_ = wholeTriangles;
             piecesCover_ = piecesCover;
+            outlined_ = outlined;
         }
         bool Known() const { return known_; }
         // Every index is one of the vertices, three to a triangle.
@@ -74,13 +75,22 @@ struct Mesh {
         // The pieces cover every index in order, each of a shape the mesh has, at a finite place,
         // scale and turn.
         bool PiecesCover() const { return piecesCover_; }
+        // `outline` holds the mesh's outline: every triangle turns the same way, so that no
+        // winding cancels another.
+        bool Outlined() const { return outlined_; }
 
     private:
         bool known_ = false;
+        bool outlined_ = false;
         bool wholeTriangles_ = false;
         bool piecesCover_ = false;
     };
     Checks checks;
+
+    // The edges of the triangles that no other triangle runs back along, two indices each, in the
+    // triangles' own turn (Shapes::Share). Winding round them counts how many triangles hold a
+    // point, so the painter may fill the region they wind round instead of every triangle.
+    std::vector<uint32_t> outline{};
 };
 using MeshRef = std::shared_ptr<const Mesh>;
 

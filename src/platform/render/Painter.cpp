@@ -123,6 +123,7 @@ void Painter::Replay(SDL_Surface* target) {
     commands_.clear();
     vertices_.clear();
     indices_.clear();
+    edges_.clear();
     recordedIndices_ = 0;
 }
 
@@ -141,6 +142,10 @@ void Painter::ReplayOn(SoftwareRaster& raster) const {
         case Command::Kind::Clip: raster.SetClip(&c.rect); break;
         case Command::Kind::NoClip: raster.SetClip(nullptr); break;
         case Command::Kind::Stamps: LayStamps(raster, c); break;
+        case Command::Kind::Region:
+            raster.Region(vertices_.data(), static_cast<int>(vertices_.size()), edges_.data() + c.first,
+                          static_cast<int>(c.end - c.first), c.color);
+            break;
         }
     }
 }
@@ -231,6 +236,18 @@ void Painter::PaintWorld(const DrawList& list, const Letterbox& box) {
             vertices_.resize(start);
             if (FillIfAxisAligned(a, b, c, d, color)) continue;
             AddVertex(a, color), AddVertex(b, color), AddVertex(c, color), AddVertex(d, color);
+        }
+        if (!renderer_ && mesh.checks.Known() && mesh.checks.Outlined()) {
+            // The region its outline winds round, each row once, rather than triangle by triangle.
+            Flush();
+            Command command{};
+            command.kind = Command::Kind::Region;
+            command.color = color;
+            command.first = edges_.size();
+            for (const uint32_t k : mesh.outline) edges_.push_back(static_cast<int>(start + k));
+            command.end = edges_.size();
+            commands_.push_back(command);
+            continue;
         }
         AddTriangles(static_cast<int>(start), mesh.indices);
     }

@@ -88,12 +88,12 @@ private:
     // Into a surface, the frame's drawing is written down as it is worked out and carried out at
     // its end, on one or two rasters.
     struct Command {
-        enum class Kind : uint8_t { Fill, Triangles, Image, ImageTurned, Clip, NoClip, Stamps };
+        enum class Kind : uint8_t { Fill, Triangles, Image, ImageTurned, Clip, NoClip, Stamps, Region };
         Kind kind;
         uint8_t alpha;
         SDL_Color color;
         SDL_Rect rect;            // Fill, Clip
-        std::size_t first, end;   // Triangles: a range of indices_; Stamps: of placements_
+        std::size_t first, end;   // Triangles: a range of indices_; Stamps: of placements_; Region: of edges_
         const SDL_Surface* image; // Image, ImageTurned
         SDL_FRect target;         // ImageTurned; Image at its x and y
         float degrees;
@@ -128,6 +128,7 @@ private:
     std::vector<SortKey> order_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<int> edges_; // outlines' edges into vertices_, two indices each
     std::vector<int> scratchIndices_;
     std::vector<int> slots_;          // a large mesh's vertices in the batch, -1 until needed
     std::vector<std::size_t> runs_;   // first indices of its runs on screen

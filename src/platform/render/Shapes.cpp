@@ -343,8 +343,54 @@ Mesh Concat(std::initializer_list<Mesh> parts) {
     return out;
 }
 
+namespace {
+
+// The mesh's outline edges (Mesh::outline) into `edges`; false when its triangles do not all turn
+// the same way or a corner is not finite. An edge that two triangles run along the same way stays
+// twice, as both hold the points beside it.
+bool FindOutline(const Mesh& mesh, std::vector<uint32_t>& edges) {
+    edges.clear();
+    float turn = 0.0f;
+    struct Edge {
+        uint32_t low, high;
+        bool forward; // from low to high
+    };
+    std::vector<Edge> all;
+    all.reserve(mesh.indices.size());
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const uint32_t corners[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
+        const glm::vec2 a = mesh.vertices[corners[0]], b = mesh.vertices[corners[1]], c = mesh.vertices[corners[2]];
+        const float cross = Cross(b - a, c - a);
+        if (!std::isfinite(cross)) return false;
+        // A triangle without area winds round nothing; its edges still cancel its neighbours'.
+        if (cross != 0.0f) {
+            if (turn != 0.0f && (cross > 0.0f) != (turn > 0.0f)) return false;
+            turn = cross;
+        }
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t from = corners[k], to = corners[(k + 1) % 3];
+            if (from != to) all.push_back({std::min(from, to), std::max(from, to), from < to});
+        }
+    }
+    std::sort(all.begin(), all.end(), [](const Edge& x, const Edge& y) {
+        return x.low != y.low ? x.low < y.low : x.high != y.high ? x.high < y.high : x.forward < y.forward;
+    });
+    for (std::size_t i = 0; i < all.size();) {
+        std::size_t j = i;
+        int forward = 0;
+        for (; j < all.size() && all[j].low == all[i].low && all[j].high == all[i].high; ++j) forward += all[j].forward ? 1 : -1;
+        for (; forward > 0; --forward) edges.insert(edges.end(), {all[i].low, all[i].high});
+        for (; forward < 0; ++forward) edges.insert(edges.end(), {all[i].high, all[i].low});
+        i = j;
+    }
+    return true;
+}
+
+} // namespace
+
 MeshRef Share(Mesh mesh) {
     mesh.runBounds.clear();
+    mesh.outline.clear();
     const std::size_t runIndices = Mesh::RunTriangles * 3;
     const bool indexed = std::all_of(mesh.indices.begin(), mesh.indices.end(),
                                      [&](uint32_t i) { return i < mesh.vertices.size(); });
@@ -359,8 +405,13 @@ MeshRef Share(Mesh mesh) {
             mesh.runBounds.push_back(bounds);
         }
     }
+    const bool wholeTriangles = indexed && mesh.indices.size() % 3 == 0;
+    // Only meshes painted item by item use an outline; the large ones go by runs and pieces.
+    const bool outlined = wholeTriangles && mesh.indices.size() < Mesh::LargeTriangles * 3 &&
+                          FindOutline(mesh, mesh.outline);
+    if (!outlined) mesh.outline.clear();
     auto shared = std::make_shared<Mesh>(std::move(mesh));
-    shared->checks.Set(indexed && shared->indices.size() % 3 == 0, PiecesCover(*shared));
+    shared->checks.Set(wholeTriangles, PiecesCover(*shared), outlined);
     return shared;
 }
 

@@ -620,16 +620,124 @@ void SoftwareRaster::HoldRows(int from, int to, const Line& leftLine, const Line
         const float centreY = static_cast<float>(y) + 0.5f;
         const int x0 = PixelFrom(left.X(centreY), clipX0, clipX1), x1 = PixelFrom(right.X(centreY), clipX0, clipX1);
         if (x0 >= x1) continue;
-        // Opaque spans of one colour that touch or overlap become one, as the order of such fills
-        // makes no difference; translucent ones only when they meet end to end, since a pixel laid
-        // over twice comes out darker.
-        Held& h = held[y];
-        if (h.x0 < h.x1 && h.rgba == rgba && ((opaque && x0 <= h.x1 && h.x0 <= x1) || x0 == h.x1 || x1 == h.x0)) {
-            h.x0 = std::min(h.x0, x0);
-            h.x1 = std::max(h.x1, x1);
-            continue;
+        HoldSpan(held, y, x0, x1, rgba, opaque);
+    }
+}
+
+inline __attribute__((always_inline)) void SoftwareRaster::HoldSpan(Held* held, int y, int x0, int x1, uint32_t rgba,
+                                                                    bool opaque) {
+    // Opaque spans of one colour that touch or overlap become one, as the order of such fills
+    // makes no difference; translucent ones only when they meet end to end, since a pixel laid
+    // over twice comes out darker.
+    Held& h = held[y];
+    if (h.x0 < h.x1 && h.rgba == rgba && ((opaque && x0 <= h.x1 && h.x0 <= x1) || x0 == h.x1 || x1 == h.x0)) {
+        h.x0 = std::min(h.x0, x0);
+        h.x1 = std::max(h.x1, x1);
+        return;
+    }
+    ReplaceHeld(y, {x0, x1, rgba});
+}
+
+void SoftwareRaster::Region(const SDL_Vertex* vertices, int vertexCount, const int* edges, int edgeCount,
+                            const SDL_Color& color) {
+    if (!pixels_ || color.a == 0 || clipX0_ >= clipX1_ || clipY0_ >= clipY1_) return;
+    regionEdges_.clear();
+    for (int i = 0; i + 1 < edgeCount; i += 2) {
+        const int a = edges[i], b = edges[i + 1];
+        if (a < 0 || b < 0 || a >= vertexCount || b >= vertexCount) continue;
+        const SDL_Vertex *top = &vertices[a], *bottom = &vertices[b];
+        int winding = 1;
+        if (bottom->position.y < top->position.y) {
+            std::swap(top, bottom);
+            winding = -1;
         }
-        ReplaceHeld(y, {x0, x1, rgba});
+        // Off the drawable area, as Triangle finds (NaN too).
+        if (!(std::isfinite(top->position.x) && std::isfinite(bottom->position.x))) continue;
+        const int from = PixelFrom(top->position.y, clipY0_, clipY1_), to = PixelFrom(bottom->position.y, clipY0_, clipY1_);
+        if (from < to) regionEdges_.push_back({Line(*top, *bottom), from, to, winding});
+    }
+    std::sort(regionEdges_.begin(), regionEdges_.end(), [](const RegionEdge& p, const RegionEdge& q) { return p.from < q.from; });
+    const uint32_t rgba = Pack(color);
+    activeEdges_.clear();
+    std::size_t next = 0;
+    for (int y = 0; next < regionEdges_.size() || !activeEdges_.empty();) {
+        if (activeEdges_.empty()) y = std::max(y, regionEdges_[next].from);
+        while (next < regionEdges_.size() && regionEdges_[next].from <= y) activeEdges_.push_back(static_cast<int>(next++));
+        // The rows until an edge starts or ends cross the same edges.
+        int end = next < regionEdges_.size() ? regionEdges_[next].from : clipY1_;
+        for (const int e : activeEdges_) end = std::min(end, regionEdges_[static_cast<std::size_t>(e)].to);
+        RegionBand(y, end, rgba);
+        y = end;
+        std::erase_if(activeEdges_, [&](int e) { return regionEdges_[static_cast<std::size_t>(e)].to <= y; });
+    }
+    FlushSpans();
+}
+
+void SoftwareRaster::OrderCrossings(float centreY) {
+    crossings_.clear();
+    for (const int e : activeEdges_) {
+        const RegionEdge& edge = regionEdges_[static_cast<std::size_t>(e)];
+        const Crossing crossing{edge.line.X(centreY), edge.winding, e};
+        std::size_t k = crossings_.size();
+        crossings_.push_back(crossing);
+        for (; k > 0 && crossings_[k - 1].x > crossing.x; --k) crossings_[k] = crossings_[k - 1];
+        crossings_[k] = crossing;
+    }
+}
+
+void SoftwareRaster::RegionBand(int from, int to, uint32_t rgba) {
+    if (activeEdges_.size() < 2 || from >= to) return;
+    const bool opaque = (rgba & 0xFFu) == 255;
+    auto line = [this](const Crossing& c) -> const Line& { return regionEdges_[static_cast<std::size_t>(c.edge)].line; };
+    // Edges of triangles that all turn one way cross only where the winding goes past one, so
+    // mostly their order along the band's middle row holds all the way; then each span's two
+    // edges are those its triangles' spans end on, and the band is held as a triangle's rows are.
+    OrderCrossings(static_cast<float>(from + (to - from) / 2) + 0.5f);
+    bool ordered = true;
+    for (std::size_t k = 0; k + 1 < crossings_.size() && ordered && to - from > 1; ++k) {
+        for (const int row : {from, to - 1}) {
+            const float centreY = static_cast<float>(row) + 0.5f;
+            ordered = ordered && line(crossings_[k]).X(centreY) <= line(crossings_[k + 1]).X(centreY);
+        }
+    }
+    if (ordered) {
+        // Each level of winding is laid once: the pixels wound round twice get a second span.
+        for (int level = 1;; ++level) {
+            int winding = 0;
+            const Crossing* start = nullptr;
+            for (const Crossing& c : crossings_) {
+                const bool inside = std::abs(winding) >= level;
+                winding += c.winding;
+                if (inside == (std::abs(winding) >= level)) continue;
+                if (!inside) {
+                    start = &c;
+                } else {
+                    HoldRows(from, to, line(*start), line(c), rgba);
+                }
+            }
+            if (opaque || !start) return;
+        }
+    }
+    Held* const held = held_.data();
+    for (int y = from; y < to; ++y) {
+        OrderCrossings(static_cast<float>(y) + 0.5f);
+        for (int level = 1;; ++level) {
+            int winding = 0, start = 0;
+            bool any = false;
+            for (const Crossing& c : crossings_) {
+                const bool inside = std::abs(winding) >= level;
+                winding += c.winding;
+                if (inside == (std::abs(winding) >= level)) continue;
+                const int x = PixelFrom(c.x, clipX0_, clipX1_);
+                any = true;
+                if (!inside) {
+                    start = x;
+                } else if (start < x) {
+                    HoldSpan(held, y, start, x, rgba, opaque);
+                }
+            }
+            if (opaque || !any) break;
+        }
     }
 }
 

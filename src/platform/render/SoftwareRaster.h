@@ -54,6 +54,11 @@ public:
     // pixel `pivot`, nearest pixel sampled.
     void ImageTurned(const SDL_Surface* image, const SDL_FRect& target, float degrees, const SDL_FPoint& pivot,
                      uint8_t alpha);
+    // The region that the directed edges `edges` (two indices into `vertices` each, `edgeCount`
+    // indices in all) wind round, in `color`: a pixel whose centre they wind round n times, either
+    // way, is laid over n times (filled once when opaque), as n triangles that the edges outline
+    // would lay it. Edges are the lines Triangles would use, so the pixels are the same.
+    void Region(const SDL_Vertex* vertices, int vertexCount, const int* edges, int edgeCount, const SDL_Color& color);
     // The spans of a stamp laid at pixel (x, y) in one colour, each pixel once; the spans go row
     // by row from the top.
     void Stamp(const StampSpan* spans, std::size_t count, int x, int y, const SDL_Color& color);
@@ -96,9 +101,28 @@ private:
         uint32_t rgba = 0; // red in the high byte, alpha in the low
     };
     void ReplaceHeld(int y, const Held& next);
+    // Holds the span x0..x1-1 of row y as HoldRows does.
+    void HoldSpan(Held* held, int y, int x0, int x1, uint32_t rgba, bool opaque);
     void PaintHeld(int y, const Held& held);
     std::vector<Held> held_;   // one a row
     std::vector<int> heldRows_; // the rows holding a span
+    // A Region's edge: its line, the rows it crosses and +1 or -1 as it runs down or up.
+    struct RegionEdge {
+        Line line;
+        int from, to, winding;
+    };
+    struct Crossing {
+        float x;
+        int winding;
+        int edge; // into regionEdges_
+    };
+    // The active edges' crossings of the row whose centre is at centreY, in order along it.
+    void OrderCrossings(float centreY);
+    // The region's rows from..to-1, all crossing the active edges.
+    void RegionBand(int from, int to, uint32_t rgba);
+    std::vector<RegionEdge> regionEdges_; // by their first row
+    std::vector<int> activeEdges_;        // the edges crossing the row at hand
+    std::vector<Crossing> crossings_;
     // The outline being gathered: its corners in the order they were added, each linked to its
     // neighbours round it, so that a corner goes in between two at once.
     struct Corner {
