@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace engine;
@@ -176,6 +177,30 @@ void BM_GameFrameRasterised(benchmark::State& state) {
     if (emptyMean > 0.0) state.counters["x_empty_frame"] = mean / emptyMean;
 }
 BENCHMARK(BM_GameFrameRasterised)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The level-10 frame as a window paints it at 60 frames a second: the game steps and the picture
+// is built, then the frame is painted, then the thread sleeps out the rest of the 16.7 ms, as the
+// frame pacer does, so the painting starts with whatever the sleep left in the caches.
+void BM_GameFramePaced(benchmark::State& state) {
+    benchfixture::LevelTenRun run;
+    OffscreenRenderer renderer(540, 960);
+    run.Draw();
+    renderer.Render(run.list);
+    FrameTimes times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto begun = std::chrono::steady_clock::now();
+        run.Frame();
+        run.Draw();
+        state.ResumeTiming();
+        times.Measure([&] { renderer.Render(run.list); });
+        state.PauseTiming();
+        std::this_thread::sleep_until(begun + std::chrono::microseconds(16667));
+        state.ResumeTiming();
+    }
+    times.Report(state);
+}
+BENCHMARK(BM_GameFramePaced)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 // What the parts of a level-10 frame cost, in the same run: the whole frame, the frame without
 // its world (the clear colour, the gradient, the HUD and its texts) and the empty frame. The

@@ -146,6 +146,9 @@ void Painter::ReplayOn(SoftwareRaster& raster) const {
             raster.Region(vertices_.data(), static_cast<int>(vertices_.size()), edges_.data() + c.first,
                           static_cast<int>(c.end - c.first), c.color);
             break;
+        case Command::Kind::Gradient:
+            raster.VerticalGradient(c.target.x, c.target.y, c.target.w, c.target.h, c.color, c.bottomColor);
+            break;
         }
     }
 }
@@ -498,6 +501,7 @@ void Painter::PaintScreen(const DrawList& list, const Letterbox& box) {
         }
         case ScreenItem::Kind::Mesh: {
             if (item.indices.empty() || !ValidMesh(item.vertices, item.indices)) break;
+            if (PaintVerticalGradient(item, box)) break;
             // Vertex colours count only when there is one for every vertex.
             const bool shaded = item.vertexColors.size() == item.vertices.size();
             bool translucent = color.a != 255;
@@ -553,6 +557,29 @@ void Painter::PaintText(const ScreenItem& item, const Letterbox& box) {
         const SDL_FPoint pivot{centre.x - target.x, centre.y - target.y};
         SDL_RenderCopyExF(renderer_, entry->texture, nullptr, &target, -item.rotationDegrees, &pivot, SDL_FLIP_NONE);
     }
+}
+
+bool Painter::PaintVerticalGradient(const ScreenItem& item, const Letterbox& box) {
+    if (renderer_ || item.vertices.size() != 4 || item.vertexColors.size() != 4 || item.indices != QuadIndices) return false;
+    const glm::vec2 topLeft = box.ToPixel(item.vertices[0]), topRight = box.ToPixel(item.vertices[1]);
+    const glm::vec2 bottomRight = box.ToPixel(item.vertices[2]), bottomLeft = box.ToPixel(item.vertices[3]);
+    if (!(topLeft.y == topRight.y && bottomLeft.y == bottomRight.y && topLeft.x == bottomLeft.x &&
+          topRight.x == bottomRight.x)) {
+        return false;
+    }
+    const SDL_Color top = ToSdl(item.color * item.vertexColors[0]), bottom = ToSdl(item.color * item.vertexColors[3]);
+    const SDL_Color topRightColor = ToSdl(item.color * item.vertexColors[1]);
+    const SDL_Color bottomRightColor = ToSdl(item.color * item.vertexColors[2]);
+    auto same = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+    if (!same(top, topRightColor) || !same(bottom, bottomRightColor)) return false;
+    Flush(); // keeps the list's order
+    Command command{};
+    command.kind = Command::Kind::Gradient;
+    command.target = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    command.color = top;
+    command.bottomColor = bottom;
+    commands_.push_back(command);
+    return true;
 }
 
 void Painter::BeginShape(SDL_BlendMode blend) {

@@ -72,6 +72,9 @@ private:
     bool PiecesCover(const Mesh& mesh);
     void PaintScreen(const DrawList& list, const Letterbox& box);
     void PaintText(const ScreenItem& item, const Letterbox& box);
+    // Paints a screen mesh that is an upright rectangle shaded from its top edge to its bottom edge
+    // (the sky's gradient) a row at a time; false, with nothing painted, for any other mesh.
+    bool PaintVerticalGradient(const ScreenItem& item, const Letterbox& box);
 
     // Starts a shape drawn with this blend mode, flushing the batch when the mode changes.
     void BeginShape(SDL_BlendMode blend);
@@ -88,14 +91,15 @@ private:
     // Into a surface, the frame's drawing is written down as it is worked out and carried out at
     // its end, on one or two rasters.
     struct Command {
-        enum class Kind : uint8_t { Fill, Triangles, Image, ImageTurned, Clip, NoClip, Stamps, Region };
+        enum class Kind : uint8_t { Fill, Triangles, Image, ImageTurned, Clip, NoClip, Stamps, Region, Gradient };
         Kind kind;
         uint8_t alpha;
         SDL_Color color;
         SDL_Rect rect;            // Fill, Clip
         std::size_t first, end;   // Triangles: a range of indices_; Stamps: of placements_; Region: of edges_
         const SDL_Surface* image; // Image, ImageTurned
-        SDL_FRect target;         // ImageTurned; Image at its x and y
+        SDL_FRect target;         // ImageTurned; Image at its x and y; Gradient: its left, top, right, bottom
+        SDL_Color bottomColor;    // Gradient, from `color` at its top
         float degrees;
         SDL_FPoint pivot;
         int y0, y1; // Stamps: the rows its stamps touch, y0..y1-1

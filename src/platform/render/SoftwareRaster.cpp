@@ -610,6 +610,45 @@ void SoftwareRaster::Triangle(const SDL_Vertex& v0, const SDL_Vertex& v1, const 
     rows(yMiddle, yEnd, lower);
 }
 
+void SoftwareRaster::VerticalGradient(float left, float top, float right, float bottom, const SDL_Color& topColor,
+                                      const SDL_Color& bottomColor) {
+    const SDL_Vertex corners[4] = {{{left, top}, topColor, {0.0f, 0.0f}},
+                                   {{right, top}, topColor, {0.0f, 0.0f}},
+                                   {{right, bottom}, bottomColor, {0.0f, 0.0f}},
+                                   {{left, bottom}, bottomColor, {0.0f, 0.0f}}};
+    // Row by row only where the two triangles are the shaded ones Triangle paints with every
+    // corner sorted as given; a rectangle of one colour or a turned one goes the triangles' way.
+    if (!(left < right && top < bottom) || SameColor(topColor, bottomColor)) {
+        static constexpr int quad[6] = {0, 1, 2, 0, 2, 3};
+        Triangles(corners, 4, quad, 6);
+        return;
+    }
+    if (!pixels_ || clipX0_ >= clipX1_ || clipY0_ >= clipY1_) return;
+    if (!(bottom + 0.5f > static_cast<float>(clipY0_) && top - 0.5f < static_cast<float>(clipY1_) &&
+          right + 0.5f > static_cast<float>(clipX0_) && left - 0.5f < static_cast<float>(clipX1_))) {
+        return;
+    }
+    if (!Drawable(SortedArea(corners[0], corners[1], corners[2]))) return;
+    const int yStart = PixelFrom(top, clipY0_, clipY1_), yEnd = PixelFrom(bottom, clipY0_, clipY1_);
+    // Both triangles' edges give each row the colour of the edge from the top left to the bottom
+    // right, and meet on that diagonal: one span a row, as long as the diagonal lies within it.
+    const Edge diagonal(corners[0], corners[2]);
+    const int x0 = PixelFrom(left, clipX0_, clipX1_), x1 = PixelFrom(right, clipX0_, clipX1_);
+    for (int y = yStart; y < yEnd; ++y) {
+        const float t = diagonal.T(static_cast<float>(y) + 0.5f);
+        const int split = PixelFrom(diagonal.X(t), clipX0_, clipX1_);
+        const Channels c = diagonal.ColorAt(t);
+        const Ink ink({RoundChannel(c.v[0]), RoundChannel(c.v[1]), RoundChannel(c.v[2]), RoundChannel(c.v[3])}, width_);
+        uint32_t* row = Row(y);
+        if (x0 <= split && split <= x1) {
+            ink.Span(row, x0, x1);
+            continue;
+        }
+        if (split < x1) ink.Span(row, split, x1);
+        if (x0 < split) ink.Span(row, x0, split);
+    }
+}
+
 void SoftwareRaster::HoldRows(int from, int to, const Line& leftLine, const Line& rightLine, uint32_t rgba) {
     // Locals, so that the stores into the held spans do not make the compiler read them again.
     const Line left = leftLine, right = rightLine;

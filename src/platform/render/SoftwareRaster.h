@@ -48,6 +48,11 @@ public:
     // Triangles given by `indexCount` indices (three per triangle) into `vertices`; texture
     // coordinates are ignored. Indices must be below `vertexCount`.
     void Triangles(const SDL_Vertex* vertices, int vertexCount, const int* indices, int indexCount);
+    // The rectangle left..right x top..bottom (pixels) shaded from `topColor` along its top edge to
+    // `bottomColor` along its bottom edge: the same pixels as Triangles gives its corners clockwise
+    // from the top left with the indices 0 1 2 0 2 3, but each row's colour is worked out once.
+    void VerticalGradient(float left, float top, float right, float bottom, const SDL_Color& topColor,
+                          const SDL_Color& bottomColor);
     // An ARGB8888 image with its top left at pixel (x, y), its alpha times `alpha` / 255.
     void Image(const SDL_Surface* image, int x, int y, uint8_t alpha);
     // The image stretched over `target`, turned `degrees` counter-clockwise on screen about the

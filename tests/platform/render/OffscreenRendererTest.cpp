@@ -326,6 +326,53 @@ TEST_F(OffscreenRendererTest, TranslucentMeshesShadeWithoutSeams) {
     EXPECT_PIXEL(renderer, 45, 81, Sky);
 }
 
+// The shade at the top of the game's screen is painted a row at a time; it must come out as its two
+// triangles paint it, one mesh each, over what lies beneath, for sky colours of several themes, on
+// outputs of the canvas's shape and of others (with bars, so within a clip), at other sizes.
+TEST(OffscreenRendererGradient, TheTopShadeIsPaintedAsItsTrianglesPaintIt) {
+    const glm::vec4 shadeTop{0, 0, 0, 0.55f}, shadeBottom{0, 0, 0, 0};
+    ScreenItem shade;
+    shade.kind = ScreenItem::Kind::Mesh;
+    shade.vertices = {{0, 0}, {1080, 0}, {1080, 520}, {0, 520}};
+    shade.indices = {0, 1, 2, 0, 2, 3};
+    shade.vertexColors = {shadeTop, shadeTop, shadeBottom, shadeBottom};
+    ScreenItem upper = shade, lower = shade;
+    upper.vertices = {shade.vertices[0], shade.vertices[1], shade.vertices[2]};
+    upper.vertexColors = {shadeTop, shadeTop, shadeBottom};
+    upper.indices = {0, 1, 2};
+    lower.vertices = {shade.vertices[0], shade.vertices[2], shade.vertices[3]};
+    lower.vertexColors = {shadeTop, shadeBottom, shadeBottom};
+    lower.indices = {0, 1, 2};
+    auto beneath = [](DrawList& list) {
+        list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Rect, {100, 40}, {300, 700}, {0.9f, 0.8f, 0.1f, 1.0f}));
+        list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Circle, {700, 200}, {150, 0}, {1, 1, 1, 0.6f}));
+    };
+    for (const glm::vec4 sky : {glm::vec4{0.1f, 0.2f, 0.3f, 1}, glm::vec4{0.24f, 0.05f, 0.08f, 1}, glm::vec4{1, 1, 1, 1}}) {
+        for (const glm::ivec2 size : {glm::ivec2{540, 960}, glm::ivec2{800, 600}, glm::ivec2{333, 777}, glm::ivec2{97, 1001}}) {
+            SCOPED_TRACE("sky " + std::to_string(sky.r) + ", " + std::to_string(size.x) + " x " + std::to_string(size.y));
+            DrawList rows, triangles;
+            rows.clearColor = triangles.clearColor = sky;
+            beneath(rows);
+            beneath(triangles);
+            rows.screen.push_back(shade);
+            triangles.screen.push_back(upper);
+            triangles.screen.push_back(lower);
+            OffscreenRenderer byRows(size.x, size.y), byTriangles(size.x, size.y);
+            byRows.Render(rows);
+            byTriangles.Render(triangles);
+            int differing = 0, shaded = 0;
+            for (int y = 0; y < size.y; ++y) {
+                for (int x = 0; x < size.x; ++x) {
+                    differing += byRows.ReadPixel(x, y) != byTriangles.ReadPixel(x, y);
+                }
+            }
+            for (int y = 0; y < size.y; ++y) shaded += byRows.ReadPixel(size.x / 2, y) != byRows.ReadPixel(size.x / 2, size.y - 1);
+            EXPECT_EQ(differing, 0);
+            EXPECT_GT(shaded, 0) << "the shade darkens the top";
+        }
+    }
+}
+
 TEST_F(OffscreenRendererTest, BrokenMeshIsSkippedWithOneLogLine) {
     Log::Capture log;
     auto broken = std::make_shared<Mesh>(Mesh{{{0, 0}, {1, 0}}, {0, 1, 7}, {}, {}, {}, {}});

@@ -366,3 +366,60 @@ TEST(SoftwareRaster, UprightImagesBlendAsTheirPixelsOneByOne) {
         EXPECT_EQ(differing, 0);
     }
 }
+
+// A vertical gradient is painted a row at a time; it must give the pixels its two triangles give,
+// over a patterned background, whatever the clip: edges between pixels and on their centres,
+// beyond the surface, a gradient fading out or in, one turning opaque, narrow and short ones, and
+// those the triangles must paint themselves (one colour, upside down, NaN).
+TEST(SoftwareRaster, VerticalGradientsPaintWhatTheirTwoTrianglesPaint) {
+    struct Case {
+        const char* name;
+        float left, top, right, bottom;
+        SDL_Color topColor, bottomColor;
+    };
+    const SDL_Color shade{0, 0, 0, 140}, clear{0, 0, 0, 0}, warm{250, 120, 20, 200}, cool{10, 90, 240, 255};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"the sky's shade", 0.0f, 0.0f, 36.0f, 13.0f, shade, clear},
+        {"fractional edges", 2.3f, 1.7f, 33.6f, 24.4f, shade, clear},
+        {"edges on pixel centres", 2.5f, 1.5f, 30.5f, 20.5f, clear, shade},
+        {"beyond the surface", -7.2f, -9.9f, 44.1f, 31.3f, warm, cool},
+        {"colours both ways", 4.0f, 3.0f, 31.0f, 23.0f, cool, warm},
+        {"one pixel wide", 10.2f, 2.0f, 11.1f, 22.0f, warm, shade},
+        {"thinner than a row", 3.0f, 8.6f, 30.0f, 9.4f, warm, cool},
+        {"one colour", 3.0f, 3.0f, 30.0f, 20.0f, warm, warm},
+        {"upside down", 3.0f, 20.0f, 30.0f, 3.0f, shade, clear},
+        {"right to left", 30.0f, 3.0f, 3.0f, 20.0f, shade, clear},
+        {"not a number", nan, 3.0f, 30.0f, 20.0f, shade, clear},
+    };
+    const SDL_Rect clips[] = {{0, 0, 36, 26}, {5, 3, 21, 17}, {0, 11, 36, 2}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    for (const Case& c : cases) {
+        for (const SDL_Rect& clip : clips) {
+            SCOPED_TRACE(std::string(c.name) + ", clip " + std::to_string(clip.x) + " " + std::to_string(clip.y) + " " +
+                         std::to_string(clip.w) + " " + std::to_string(clip.h));
+            Surface rows = Make(36, 26), triangles = Make(36, 26);
+            for (SDL_Surface* s : {rows.get(), triangles.get()}) {
+                for (int y = 0; y < 26; ++y) {
+                    for (int x = 0; x < 36; ++x) At(s, x, y) = 0xFF000000u | static_cast<uint32_t>((x * 7919 + y * 104729) * 2654435761u >> 8);
+                }
+            }
+            SoftwareRaster raster;
+            ASSERT_TRUE(raster.Begin(rows.get()));
+            raster.SetClip(&clip);
+            raster.VerticalGradient(c.left, c.top, c.right, c.bottom, c.topColor, c.bottomColor);
+            raster.End();
+            const SDL_Vertex corners[4] = {V(c.left, c.top, c.topColor), V(c.right, c.top, c.topColor),
+                                           V(c.right, c.bottom, c.bottomColor), V(c.left, c.bottom, c.bottomColor)};
+            ASSERT_TRUE(raster.Begin(triangles.get()));
+            raster.SetClip(&clip);
+            raster.Triangles(corners, 4, indices, 6);
+            raster.End();
+            int differing = 0;
+            for (int y = 0; y < 26; ++y) {
+                for (int x = 0; x < 36; ++x) differing += At(rows.get(), x, y) != At(triangles.get(), x, y);
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
