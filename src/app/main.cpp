@@ -414,6 +414,7 @@ int main(int argc, char** argv) {
         }
         if (recorder && scenarioStarted) recorder->BeforeStep();
         const int64_t before = engine.FrameCount();
+        const uint64_t sceneBefore = engine.SceneStamp();
         engine.Step(dt);
         if (scenarioStarted) {
             if (runner) runner->AfterStep();
@@ -428,8 +429,12 @@ int main(int argc, char** argv) {
         }
         if (engine.FrameCount() != before) ++frame;
         if (window) {
-            velkar::BuildFrame(engine, list);
-            window->Present(list);
+            // A scene loaded at the end of this frame has not started: every screen of it is up
+            // until its start picks one, so the window keeps the last picture for this frame.
+            if (engine.SceneStamp() == sceneBefore) {
+                velkar::BuildFrame(engine, list);
+                window->Present(list);
+            }
             if (engine.IsPaused()) {
                 // Overlays still show, at a rate that keeps a minimised game near idle.
                 pump->WaitForEvents(50);

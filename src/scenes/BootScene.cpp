@@ -4,6 +4,7 @@
 #include "core/SplashLoader.h"
 #include "localisation/BrindleInternalCommunication.h"
 #include "scenes/LoadingDots.h"
+#include "scenes/MainScenePreparation.h"
 #include "scenes/MainScene.h"
 #include "scenes/UiBuild.h"
 
@@ -96,6 +97,7 @@ void BuildBootScene(engine::Engine& engine, const std::string& language) {
     GameObject* startup = engine.CreateObject("InitManager");
     startup->AddComponent<InitManager>();
     startup->AddComponent<BrindleInternalCommunication>()->locales = language;
+    startup->AddComponent<MainScenePreparation>();
     // Here already, so that a purchase the store still owes is taken (and held) before the game is up.
     PlacePurchaseManager(engine);
 

@@ -8,6 +8,8 @@
 #include "scenes/CameraDepth.h"
 #include "scenes/InterfaceTexts.h"
 #include "scenes/LanguageOnStart.h"
+#include "scenes/MainSceneAssets.h"
+#include "scenes/MainScenePreparation.h"
 #include "scenes/MenuPilot.h"
 #include "scenes/MenuScreens.h"
 #include "scenes/SoundEffects.h"
@@ -15,7 +17,6 @@
 #include "scenes/SteeringInput.h"
 #include "scenes/ThemeShade.h"
 #include "scenes/Themes.h"
-#include "scenes/TrackModuleData.h"
 #include "scenes/TrackTemplates.h"
 #include "scenes/UiBuild.h"
 #include "services/AdmobManager.h"
@@ -38,7 +39,6 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Shapes.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/runtime/Engine.h"
 #include "platform/settings/Settings.h"
@@ -50,7 +50,7 @@
 #include "platform/ui/Slider.h"
 
 #include <algorithm>
-#include <random>
+#include <utility>
 #include <vector>
 
 namespace velkar {
@@ -61,66 +61,12 @@ using engine::GameObject;
 constexpr glm::vec4 HudBacking{0.02f, 0.03f, 0.08f, 0.55f};
 constexpr glm::vec4 LoaderColor{0.03f, 0.04f, 0.10f, 1.0f};
 
-engine::MaterialRef MakeMaterial(std::string name, glm::vec4 color) {
-    auto m = std::make_shared<engine::Material>();
-    m->name = std::move(name);
-    m->color = color;
-    return m;
-}
-
-// The position of `at` within a square of side `extent` from the origin along a Z-shaped curve
-// through a 1024 x 1024 grid: points near each other mostly get numbers near each other.
-uint32_t MortonOrder(glm::vec2 at, float extent) {
-    auto cell = [extent](float v) { return static_cast<uint32_t>(std::clamp(v / extent * 1024.0f, 0.0f, 1023.0f)); };
-    const uint32_t x = cell(at.x), y = cell(at.y);
-    uint32_t code = 0;
-    for (uint32_t bit = 0; bit < 10; ++bit) code |= ((x >> bit) & 1u) << (2 * bit) | ((y >> bit) & 1u) << (2 * bit + 1);
-    return code;
-}
-
-// The tiles of one background layer: a square of cells, each with scattered stars.
-GameObject* BackgroundLayer(engine::Engine& engine, int slot, int cells, const engine::MaterialRef& stars) {
+// One background layer, carrying its stars.
+GameObject* BackgroundLayer(engine::Engine& engine, int slot, const engine::MeshRef& sky, const engine::MaterialRef& stars) {
     GameObject* layer = engine.CreateObject("BackgroundLayer" + std::to_string(slot));
     layer->transform().localPosition = {0.0f, 0.0f, Background::GridSpaceBeetwen * static_cast<float>(slot)};
-    std::mt19937 random(1234u + static_cast<uint32_t>(slot));
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    const float tile = Background::BackgroundImageSize;
-    // Farther layers are seen smaller, so their stars are drawn larger and fewer per area.
-    const float starSize = 0.09f * (1.0f + static_cast<float>(slot));
-    const int perTile = 70 - 12 * slot;
-    struct Spot {
-        glm::vec2 at;
-        float size;
-        bool sparkle;
-        uint32_t order;
-    };
-    std::vector<Spot> spots;
-    for (int cx = 0; cx < cells; ++cx) {
-        for (int cy = 0; cy < cells; ++cy) {
-            const glm::vec2 origin{(static_cast<float>(cx) - (cells - 1) / 2.0f) * tile,
-                                   (static_cast<float>(cy) - (cells - 1) / 2.0f) * tile};
-            for (int i = 0; i < perTile; ++i) {
-                const float s = starSize * (0.5f + unit(random));
-                // One draw a statement: compilers evaluate a call's arguments in different orders.
-                const float y = unit(random) - 0.5f;
-                const float x = unit(random) - 0.5f;
-                const glm::vec2 at = origin + glm::vec2(x * tile, y * tile);
-                spots.push_back({at, s, i % 5 == 0, 0u});
-            }
-        }
-    }
-    // Neighbours on the sky become neighbours in the mesh, so the painter can leave out whole runs
-    // of off-screen triangles by their bounds.
-    const float half = tile * static_cast<float>(cells) * 0.5f;
-    for (Spot& spot : spots) spot.order = MortonOrder(spot.at + half, 2.0f * half);
-    std::stable_sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) { return a.order < b.order; });
-    // Each star is a copy of one of two small shapes, so the painter can lay them as stamps.
-    const engine::PieceShapeRef sparkle = engine::Shapes::Piece(engine::Shapes::Star(4, 0.35f, 1.4f), 4);
-    const engine::PieceShapeRef disc = engine::Shapes::Piece(engine::Shapes::Circle(0.5f, 6), 6);
-    engine::Mesh sky;
-    for (const Spot& spot : spots) engine::Shapes::AppendPiece(sky, spot.sparkle ? sparkle : disc, spot.at, spot.size);
     auto* r = layer->AddComponent<engine::SpriteRenderer>();
-    r->mesh = engine::Shapes::Share(std::move(sky));
+    r->mesh = sky;
     r->material = stars;
     r->color = {1.0f, 1.0f, 1.0f, 0.9f - 0.2f * static_cast<float>(slot - 1)};
     return layer;
@@ -154,16 +100,10 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     // Set before any label is made, so that each one registers with its text when it is enabled.
     LocalizeMe::localizationEnabled = !options.language.empty();
     UiController::ResetClassState();
-    const Themes themes = MakeThemes();
-    TrackMaterials materials;
-    materials.track = MakeMaterial("Track", themes.track[0]);
-    materials.edge = MakeMaterial("Edge", {1.0f, 1.0f, 1.0f, 0.9f});
-    materials.gem = MakeMaterial("Gem", {0.35f, 0.95f, 1.0f, 1.0f});
-    materials.shield = MakeMaterial("Shield", {1.0f, 0.82f, 0.25f, 1.0f});
-    materials.gate = MakeMaterial("Gate", {1.0f, 1.0f, 1.0f, 1.0f});
-    materials.gateHint = MakeMaterial("GateHint", {1.0f, 1.0f, 1.0f, 0.5f});
-    materials.marker = MakeMaterial("Marker", {1.0f, 1.0f, 1.0f, 0.95f});
-    const engine::MaterialRef starsMaterial = MakeMaterial("Stars", themes.stars[0]);
+    MainSceneAssets assets = MainScenePreparation::Take(engine);
+    const Themes& themes = assets.themes;
+    const TrackMaterials& materials = assets.materials;
+    const engine::MaterialRef& starsMaterial = assets.starsMaterial;
 
     // Camera: the holder follows the ball; the camera sits ahead of it so the road ahead shows.
     GameObject* holder = engine.CreateObject("CameraHolder");
@@ -177,9 +117,9 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->verticalFovDegrees = 58.0f;
 
-    std::array<GameObject*, 3> layers{BackgroundLayer(engine, 1, Background::GridSizes[0], starsMaterial),
-                                      BackgroundLayer(engine, 2, Background::GridSizes[1], starsMaterial),
-                                      BackgroundLayer(engine, 3, Background::GridSizes[2], starsMaterial)};
+    std::array<GameObject*, 3> layers{BackgroundLayer(engine, 1, assets.skies[0], starsMaterial),
+                                      BackgroundLayer(engine, 2, assets.skies[1], starsMaterial),
+                                      BackgroundLayer(engine, 3, assets.skies[2], starsMaterial)};
 
     // The screen: level bar and score at the top, the two steering halves, the loader on top.
     GameObject* canvasObject = engine.CreateObject("Canvas");
@@ -233,7 +173,7 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
 
     GameObject* shopAssets = engine.CreateObject("ShopAssets");
     auto* catalogue = shopAssets->AddComponent<ShopAssets>();
-    catalogue->BallAssets = MakeBallCatalogue(MakeEffectTemplates());
+    catalogue->BallAssets = std::move(assets.balls);
 
     GameObject* central = engine.CreateObject("GameManager");
     auto* ui = central->AddComponent<UiController>();
@@ -301,10 +241,10 @@ void BuildMainScene(engine::Engine& engine, const MainSceneOptions& options) {
     auto* background = central->AddComponent<Background>();
     for (std::size_t k = 0; k < layers.size(); ++k) background->Grids[k] = &layers[k]->transform();
     auto* generator = central->AddComponent<TrackGenerator>();
-    generator->ClosingGatePrefab = MakeGatePrefab(materials);
-    generator->GemPrefab = MakeGemPrefab(materials);
-    generator->ShieldPrefab = MakeShieldPrefab(materials);
-    generator->modules = MakeModulePrefabs(LoadTrackModules(), materials);
+    generator->ClosingGatePrefab = assets.gate;
+    generator->GemPrefab = assets.gem;
+    generator->ShieldPrefab = assets.shield;
+    generator->modules = std::move(assets.modules);
     // A module is laid about one module ahead of the ball, inside the view: a fifth of a second
     // lets it appear without popping and without a half-seen road lingering at the top, and a new
     // track is whole by the time the loader lifts.

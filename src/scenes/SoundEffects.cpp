@@ -3,6 +3,8 @@
 #include "platform/audio/SoundSynth.h"
 #include "ui/AudioManager.h"
 
+#include <utility>
+
 namespace velkar {
 namespace {
 
@@ -88,11 +90,35 @@ engine::AudioClipRef Gem() {
     return synth.Render("Gem", 0.85f);
 }
 
+SoundEffects& Made() {
+    static SoundEffects effects;
+    return effects;
+}
+
 } // namespace
 
+bool SoundEffects::SynthesiseNext() {
+    SoundEffects& effects = Made();
+    const std::pair<engine::AudioClipRef SoundEffects::*, engine::AudioClipRef (*)()> clips[] = {
+        {&SoundEffects::FailClip, Fail},
+        {&SoundEffects::UiTapClip, UiTap},
+        {&SoundEffects::CloseGapClip, CloseGap},
+        {&SoundEffects::SuccesClip, Succes},
+        {&SoundEffects::ChangeDirectionClip, ChangeDirection},
+        {&SoundEffects::GemClip, Gem},
+    };
+    for (const auto& [clip, synthesise] : clips) {
+        if (effects.*clip) continue;
+        effects.*clip = synthesise();
+        return true;
+    }
+    return false;
+}
+
 const SoundEffects& SoundEffects::Make() {
-    static const SoundEffects effects{Fail(), UiTap(), CloseGap(), Succes(), ChangeDirection(), Gem()};
-    return effects;
+    while (SynthesiseNext()) {
+    }
+    return Made();
 }
 
 void SoundEffects::AssignTo(AudioManager& manager) const {

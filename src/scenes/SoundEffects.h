@@ -14,8 +14,12 @@ struct SoundEffects {
     engine::AudioClipRef ChangeDirectionClip;
     engine::AudioClipRef GemClip;
 
-    // Synthesised on the first call; later calls hand out the same clips.
+    // Synthesised on the first call, or before it by SynthesiseNext; later calls hand out the same
+    // clips.
     static const SoundEffects& Make();
+    // Synthesises one clip Make has not made yet, so that the work can be spread over frames;
+    // false when none was left.
+    static bool SynthesiseNext();
     void AssignTo(AudioManager& manager) const;
 };
 

@@ -243,61 +243,76 @@ TrackModuleData BuiltInStraight(const std::string& name, float length, const std
     return m;
 }
 
-std::vector<TrackModuleData> LoadTrackModules() {
-    const engine::JsonFile::JsonRead listRead = engine::Assets::ReadJson(ListPath, FileLimits);
-    if (!listRead.Good()) {
-        engine::Log::Error(std::string("Track module list \"") + ListPath + "\" unusable (" + listRead.reason +
-                           "); only built-in straights are laid");
-        return AllBuiltIn();
-    }
-    const Json& list = listRead.value;
-    const Json* names = engine::JsonFile::ArrayField(list, "modules");
-    if (!names) {
-        engine::Log::Error(std::string("Track module list \"") + ListPath +
-                           "\" needs a \"modules\" list of file names; only built-in straights are laid");
-        return AllBuiltIn();
-    }
+std::vector<TrackModuleData> LoadTrackModules() { return TrackModuleReader().Finish(); }
 
-    std::vector<TrackModuleData> modules;
-    for (std::size_t i = 0; i < names->size(); ++i) {
-        const Json& entry = (*names)[i];
-        std::optional<TrackModuleData> module;
-        std::string where = std::string(ListPath) + " entry " + std::to_string(i);
-        const std::string* fileName = engine::JsonFile::AsText(&entry);
-        if (!fileName || fileName->empty()) {
-            engine::Log::Error("Track module " + where + " skipped: it must be a file name");
-        } else {
-            where = "track/" + *fileName;
-            if (const auto read = engine::Assets::ReadJson(where, FileLimits); read.Good()) {
-                try {
-                    module = ParseTemplate(read.value, where);
-                    if (i < 2 && !HasMarker(*module, Required[i].markerTag)) {
-                        throw BadTemplate(std::string("the ") + Required[i].role + " module needs a \"" +
-                                          Required[i].markerTag + "\" marker");
-                    }
-                } catch (const BadTemplate& e) {
-                    engine::Log::Error("Track module \"" + where + "\" skipped: " + e.what());
-                    module.reset();
-                }
-            } else {
-                engine::Log::Error("Track module \"" + where + "\" skipped: " + read.reason);
-            }
+bool TrackModuleReader::ReadNext() {
+    if (!listRead_) {
+        listRead_ = true;
+        const engine::JsonFile::JsonRead listRead = engine::Assets::ReadJson(ListPath, FileLimits);
+        if (!listRead.Good()) {
+            engine::Log::Error(std::string("Track module list \"") + ListPath + "\" unusable (" + listRead.reason +
+                               "); only built-in straights are laid");
+            modules_ = AllBuiltIn();
+            return false;
         }
-        if (module) {
-            modules.push_back(std::move(*module));
-        } else if (i < 3) {
-            engine::Log::Error(std::string("Track module list: the ") + Required[i].role +
-                               " module is unusable; a built-in straight stands in");
-            modules.push_back(BuiltInStraight(Required[i].fallbackName, Required[i].length, Required[i].markerTag));
+        const Json* names = engine::JsonFile::ArrayField(listRead.value, "modules");
+        if (!names) {
+            engine::Log::Error(std::string("Track module list \"") + ListPath +
+                               "\" needs a \"modules\" list of file names; only built-in straights are laid");
+            modules_ = AllBuiltIn();
+            return false;
+        }
+        listUsable_ = true;
+        for (const Json& entry : *names) {
+            const std::string* fileName = engine::JsonFile::AsText(&entry);
+            names_.push_back(fileName ? *fileName : std::string());
+        }
+        return next_ < names_.size();
+    }
+    if (next_ >= names_.size()) return false;
+    const std::size_t i = next_++;
+    std::optional<TrackModuleData> module;
+    std::string where = std::string(ListPath) + " entry " + std::to_string(i);
+    if (names_[i].empty()) {
+        engine::Log::Error("Track module " + where + " skipped: it must be a file name");
+    } else {
+        where = "track/" + names_[i];
+        if (const auto read = engine::Assets::ReadJson(where, FileLimits); read.Good()) {
+            try {
+                module = ParseTemplate(read.value, where);
+                if (i < 2 && !HasMarker(*module, Required[i].markerTag)) {
+                    throw BadTemplate(std::string("the ") + Required[i].role + " module needs a \"" +
+                                      Required[i].markerTag + "\" marker");
+                }
+            } catch (const BadTemplate& e) {
+                engine::Log::Error("Track module \"" + where + "\" skipped: " + e.what());
+                module.reset();
+            }
+        } else {
+            engine::Log::Error("Track module \"" + where + "\" skipped: " + read.reason);
         }
     }
-    for (std::size_t i = modules.size(); i < 3; ++i) {
+    if (module) {
+        modules_.push_back(std::move(*module));
+    } else if (i < 3) {
+        engine::Log::Error(std::string("Track module list: the ") + Required[i].role +
+                           " module is unusable; a built-in straight stands in");
+        modules_.push_back(BuiltInStraight(Required[i].fallbackName, Required[i].length, Required[i].markerTag));
+    }
+    return next_ < names_.size();
+}
+
+std::vector<TrackModuleData> TrackModuleReader::Finish() {
+    while (ReadNext()) {
+    }
+    if (!listUsable_) return std::move(modules_);
+    for (std::size_t i = modules_.size(); i < 3; ++i) {
         engine::Log::Error(std::string("Track module list has no ") + Required[i].role +
                            " module; a built-in straight stands in");
-        modules.push_back(BuiltInStraight(Required[i].fallbackName, Required[i].length, Required[i].markerTag));
+        modules_.push_back(BuiltInStraight(Required[i].fallbackName, Required[i].length, Required[i].markerTag));
     }
-    engine::Log::Info("Track modules loaded: " + std::to_string(modules.size()));
-    return modules;
+    engine::Log::Info("Track modules loaded: " + std::to_string(modules_.size()));
+    return std::move(modules_);
 }
 
 } // namespace velkar

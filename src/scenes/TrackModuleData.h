@@ -40,6 +40,23 @@ struct TrackModuleData {
 // straight) are always present, replaced by a built-in straight when theirs cannot be used.
 std::vector<TrackModuleData> LoadTrackModules();
 
+// LoadTrackModules a file at a time, so that the reading can be spread over frames.
+class TrackModuleReader {
+public:
+    // Reads the list first, then one template a call; false once nothing is left to read.
+    bool ReadNext();
+    // What LoadTrackModules returns, after reading whatever is left. The reader is spent.
+    std::vector<TrackModuleData> Finish();
+
+private:
+    bool listRead_ = false;
+    bool listUsable_ = false;
+    // The list's entries, an empty name for one that is no file name.
+    std::vector<std::string> names_;
+    std::size_t next_ = 0;
+    std::vector<TrackModuleData> modules_;
+};
+
 // The straight the loader falls back on: `length` long, full width, carrying a marker with the
 // given tag ("Start", "Finish") across the road when the tag is not empty.
 TrackModuleData BuiltInStraight(const std::string& name, float length, const std::string& markerTag);
