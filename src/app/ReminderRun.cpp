@@ -68,10 +68,11 @@ engine::sdk::LocalNotifications::Config RemindersConfig(const std::vector<std::s
     config.presenter = game;
     config.presenter.push_back("--present-reminder");
     config.inboxDir = engine::AppPaths::DataDir();
-    // Where no presenter can run, a due reminder shows over the game, after the message before it.
-    config.showInGame = [](const engine::sdk::Notification& n) {
+    // Where no presenter can run, a due reminder shows over the game, after the message before it,
+    // and a tap on it opens it as a click on the desktop's notification does.
+    config.showInGame = [](const engine::sdk::Notification& n, std::function<void()> open) {
         if (engine::Toast::Active()) return false;
-        engine::Toast::Show(n.title + "\n" + n.message, 1);
+        engine::Toast::Show(n.title + "\n" + n.message, 1, engine::FontFamily::Regular, std::move(open));
         return true;
     };
     std::vector<std::pair<std::string, std::string>> environment;

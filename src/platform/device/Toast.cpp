@@ -3,6 +3,7 @@
 #include "platform/log/Log.h"
 
 #include <cmath>
+#include <utility>
 #include <mutex>
 
 namespace engine::Toast {
@@ -15,7 +16,16 @@ struct State {
     FontFamily font = FontFamily::Regular;
     std::optional<double> startedAt; // empty until a query first sees the message
     bool active = false;
+    std::function<void()> onTap;
 };
+
+// Under the state's guard.
+void Hide(State& state) {
+    state.active = false;
+    state.message.clear();
+    state.startedAt.reset();
+    state.onTap = nullptr;
+}
 
 State& Shared() {
     static State state;
@@ -24,7 +34,7 @@ State& Shared() {
 
 } // namespace
 
-void Show(std::string_view message, int length, FontFamily font) {
+void Show(std::string_view message, int length, FontFamily font, std::function<void()> onTap) {
     State& state = Shared();
     {
         std::lock_guard lock(state.guard);
@@ -33,6 +43,7 @@ void Show(std::string_view message, int length, FontFamily font) {
         state.font = font;
         state.startedAt.reset();
         state.active = true;
+        state.onTap = std::move(onTap);
     }
     Log::Info("Toast: " + std::string(message));
 }
@@ -45,9 +56,7 @@ std::optional<Shown> Showing(double now) {
     if (!state.startedAt || now < *state.startedAt) state.startedAt = now;
     const double elapsed = now - *state.startedAt;
     if (elapsed >= state.duration) {
-        state.active = false;
-        state.message.clear();
-        state.startedAt.reset();
+        Hide(state);
         return std::nullopt;
     }
     return Shown{state.message, elapsed, state.duration, state.font};
@@ -67,9 +76,21 @@ std::string Current(double now) {
 void Clear() {
     State& state = Shared();
     std::lock_guard lock(state.guard);
-    state.active = false;
-    state.message.clear();
-    state.startedAt.reset();
+    Hide(state);
+}
+
+std::function<void()> Tapped(double now, const std::function<bool(const Shown&)>& landsOn) {
+    State& state = Shared();
+    std::lock_guard lock(state.guard);
+    // Only a message the player can see: one still waiting for its first frame is under no finger.
+    if (!state.active || !state.onTap || !state.startedAt || now < *state.startedAt ||
+        now - *state.startedAt >= state.duration) {
+        return nullptr;
+    }
+    if (!landsOn(Shown{state.message, now - *state.startedAt, state.duration, state.font})) return nullptr;
+    std::function<void()> action = std::move(state.onTap);
+    Hide(state);
+    return action;
 }
 
 } // namespace engine::Toast

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,55 +70,84 @@ float Opacity(const Shown& shown) {
     return static_cast<float>(std::ceil(a * 16.0) / 16.0);
 }
 
+// Where the toast's box and text go on a canvas of that size; nothing for an empty message.
+struct Layout {
+    glm::vec2 boxPosition{0.0f};
+    glm::vec2 boxSize{0.0f};
+    glm::vec2 padding{0.0f};
+    glm::vec2 textSize{0.0f};
+    float fontSize = 0.0f;
+    std::string text; // the message's lines
+};
+
+std::optional<Layout> Lay(const Shown& shown, glm::vec2 canvas) {
+    if (shown.message.empty() || !(canvas.x > 0.0f && canvas.y > 0.0f)) return std::nullopt;
+    const float fontSize = std::min(canvas.x, canvas.y) * 0.042f;
+    const float padX = fontSize * 0.9f, padY = fontSize * 0.55f;
+    const float maxTextWidth = canvas.x * 0.84f - 2.0f * padX;
+    const float characterWidth = CharacterWidth(shown.font);
+    const auto maxCharacters =
+        std::max<std::size_t>(1, static_cast<std::size_t>(maxTextWidth / (fontSize * characterWidth)));
+    const std::vector<std::string> lines = Wrap(shown.message, maxCharacters);
+    if (lines.empty()) return std::nullopt;
+
+    Layout laid;
+    std::size_t widest = 0;
+    for (const std::string& line : lines) {
+        widest = std::max(widest, CodePoints(line));
+        laid.text += (laid.text.empty() ? "" : "\n") + line;
+    }
+    const float lineHeight = fontSize * 1.25f;
+    laid.textSize = {std::min(static_cast<float>(widest) * fontSize * characterWidth, maxTextWidth),
+                     lineHeight * static_cast<float>(lines.size())};
+    laid.padding = {padX, padY};
+    laid.boxSize = laid.textSize + 2.0f * laid.padding;
+    laid.boxPosition = {(canvas.x - laid.boxSize.x) * 0.5f, canvas.y * 0.88f - laid.boxSize.y};
+    laid.fontSize = fontSize;
+    return laid;
+}
+
 } // namespace
 
 void AppendTo(DrawList& list, double now) {
     const std::optional<Shown> shown = Showing(now);
-    if (!shown || shown->message.empty()) return;
-    const glm::vec2 canvas = list.canvasSize;
-    if (!(canvas.x > 0.0f && canvas.y > 0.0f)) return;
-
-    const float fontSize = std::min(canvas.x, canvas.y) * 0.042f;
-    const float padX = fontSize * 0.9f, padY = fontSize * 0.55f;
-    const float maxTextWidth = canvas.x * 0.84f - 2.0f * padX;
-    const float characterWidth = CharacterWidth(shown->font);
-    const auto maxCharacters =
-        std::max<std::size_t>(1, static_cast<std::size_t>(maxTextWidth / (fontSize * characterWidth)));
-    const std::vector<std::string> lines = Wrap(shown->message, maxCharacters);
-    if (lines.empty()) return;
-
-    std::size_t widest = 0;
-    std::string text;
-    for (const std::string& line : lines) {
-        widest = std::max(widest, CodePoints(line));
-        text += (text.empty() ? "" : "\n") + line;
-    }
-    const float lineHeight = fontSize * 1.25f;
-    const glm::vec2 textSize{std::min(static_cast<float>(widest) * fontSize * characterWidth, maxTextWidth),
-                             lineHeight * static_cast<float>(lines.size())};
-    const glm::vec2 boxSize = textSize + glm::vec2{2.0f * padX, 2.0f * padY};
-    const glm::vec2 boxPosition{(canvas.x - boxSize.x) * 0.5f, canvas.y * 0.88f - boxSize.y};
+    if (!shown) return;
+    std::optional<Layout> laid = Lay(*shown, list.canvasSize);
+    if (!laid) return;
     const float alpha = Opacity(*shown);
 
     ScreenItem box;
     box.kind = ScreenItem::Kind::RoundedRect;
-    box.position = boxPosition;
-    box.size = boxSize;
-    box.cornerRadius = std::min(boxSize.y * 0.5f, fontSize * 0.9f);
+    box.position = laid->boxPosition;
+    box.size = laid->boxSize;
+    box.cornerRadius = std::min(laid->boxSize.y * 0.5f, laid->fontSize * 0.9f);
     box.color = {0.13f, 0.13f, 0.13f, 0.88f * alpha};
     list.screen.push_back(std::move(box));
 
     ScreenItem label;
     label.kind = ScreenItem::Kind::Text;
-    label.position = boxPosition + glm::vec2{padX, padY};
-    label.size = textSize;
-    label.text = std::move(text);
-    label.fontSize = fontSize;
+    label.position = laid->boxPosition + laid->padding;
+    label.size = laid->textSize;
+    label.text = std::move(laid->text);
+    label.fontSize = laid->fontSize;
     label.font = shown->font;
     label.align = TextAlign::Center;
     label.color = {1.0f, 1.0f, 1.0f, alpha};
     label.font = PlatformTexts::Font();
     list.screen.push_back(std::move(label));
+}
+
+bool TapAt(glm::vec2 canvasPoint, glm::vec2 canvasSize, double now) {
+    const std::function<void()> action = Tapped(now, [&](const Shown& shown) {
+        const std::optional<Layout> laid = Lay(shown, canvasSize);
+        if (!laid) return false;
+        const glm::vec2 from = laid->boxPosition, to = laid->boxPosition + laid->boxSize;
+        return canvasPoint.x >= from.x && canvasPoint.y >= from.y && canvasPoint.x <= to.x && canvasPoint.y <= to.y;
+    });
+    // Run outside the toast's lock: the action may show another message.
+    if (!action) return false;
+    action();
+    return true;
 }
 
 } // namespace engine::Toast

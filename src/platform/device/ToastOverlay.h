@@ -12,4 +12,9 @@ inline constexpr double FadeOutSeconds = 0.25;
 // toast is showing.
 void AppendTo(DrawList& list, double now);
 
+// A press at `canvasPoint` on a canvas `canvasSize` big, at real time `now`: when it lands on a
+// toast shown with an action for a tap, the toast goes, its action runs, and true says the press
+// is taken. Main thread only.
+bool TapAt(glm::vec2 canvasPoint, glm::vec2 canvasSize, double now);
+
 } // namespace engine::Toast

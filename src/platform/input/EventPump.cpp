@@ -1,5 +1,6 @@
 #include "platform/input/EventPump.h"
 
+#include "platform/device/ToastOverlay.h"
 #include "platform/input/Gamepads.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -177,15 +178,17 @@ struct EventPump::Handler {
         apply(Action::SteerRight, true, v >= StickPress, v < StickRelease);
     }
 
-    glm::vec2 ToCanvas(glm::vec2 windowPoint) const {
-        const glm::vec2 canvasSize = Canvas::PrimarySize(pump.engine_);
+    glm::vec2 ToCanvas(glm::vec2 windowPoint, glm::vec2 canvasSize) const {
         return pump.hooks_.windowToCanvas ? pump.hooks_.windowToCanvas(windowPoint, canvasSize) : windowPoint;
     }
 
     void Pointer(glm::vec2 windowPoint, int pointerId, bool down) {
-        const glm::vec2 point = ToCanvas(windowPoint);
+        const glm::vec2 canvasSize = Canvas::PrimarySize(pump.engine_);
+        const glm::vec2 point = ToCanvas(windowPoint, canvasSize);
         Engine* engine = &pump.engine_;
-        pump.engine_.MainThread().Post([engine, point, pointerId, down] {
+        pump.engine_.MainThread().Post([engine, point, canvasSize, pointerId, down] {
+            // The toast is drawn over everything, so a press on one that takes taps is its alone.
+            if (down && Toast::TapAt(point, canvasSize, engine->RealTime())) return;
             // An overlay takes the pointer; a press begun in the game before it came is let go.
             if (Overlays::RoutePointer(point, down)) {
                 if (!down && EventSystem::IsPointerDown(pointerId)) EventSystem::CancelAll();
@@ -311,7 +314,7 @@ void EventPump::Pump() {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handler.Apply(event);
     if (handler.mouseMotion) {
-        const glm::vec2 point = handler.ToCanvas(*handler.mouseMotion);
+        const glm::vec2 point = handler.ToCanvas(*handler.mouseMotion, Canvas::PrimarySize(engine_));
         Engine* engine = &engine_;
         engine_.MainThread().Post([engine, point] {
             // An overlay on screen covers every button of the game.

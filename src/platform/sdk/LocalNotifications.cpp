@@ -247,15 +247,20 @@ std::optional<std::string> LocalNotifications::TakeOpenedWhileRunning() {
 void LocalNotifications::TakeInbox(bool atStart) {
     if (config_.inboxDir.empty()) return;
     for (std::string& opened : NotificationInbox::Take(config_.inboxDir)) {
-        Log::Info("A reminder was opened: " + Printable(opened));
         if (atStart && !config_.openedWith) {
+            Log::Info("A reminder was opened: " + Printable(opened));
             // Opened while no game held the folder: it is this launch's, as with --from-notification.
             config_.openedWith = std::move(opened);
         } else {
-            openedWhileRunning_.push_back(std::move(opened));
-            ++openedWhileRunningCount_;
+            OpenedWhileRunning(std::move(opened));
         }
     }
+}
+
+void LocalNotifications::OpenedWhileRunning(std::string callback) {
+    Log::Info("A reminder was opened: " + Printable(callback));
+    openedWhileRunning_.push_back(std::move(callback));
+    ++openedWhileRunningCount_;
 }
 
 int LocalNotifications::ShowDue(Clock::Instant now) {
@@ -326,8 +331,11 @@ int LocalNotifications::ShowInGame(Clock::Instant now) {
     int shown = 0;
     for (Reminder& r : reminders_) {
         if (r.shown || r.due > now) continue;
+        std::function<void()> open = [self = std::weak_ptr<LocalNotifications*>(self_), callback = r.notification.callbackData] {
+            if (const std::shared_ptr<LocalNotifications*> plugin = self.lock()) (*plugin)->OpenedWhileRunning(callback);
+        };
         // One at a time: the next waits until the game can show it.
-        if (!config_.showInGame(r.notification)) break;
+        if (!config_.showInGame(r.notification, std::move(open))) break;
         r.shown = true;
         ++shown;
         Log::Info("Reminder " + std::to_string(r.notification.id) + " is shown in the game");

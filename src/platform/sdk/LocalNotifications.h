@@ -30,8 +30,11 @@ public:
         std::vector<std::string> presenter;
         // Shows a due reminder in the game itself, where no presenter is set or no program can be
         // started (a web page); true when it is up, false to try again at the next ShowDue (say,
-        // while another message still shows). It then counts as shown. May be empty.
-        std::function<bool(const Notification&)> showInGame;
+        // while another message still shows). It then counts as shown. May be empty. `open` is
+        // the player's tap on it: it opens the reminder as a click on the desktop's notification
+        // opens it in a running game (TakeOpenedWhileRunning); main thread, and nothing once this
+        // plug-in is gone.
+        std::function<bool(const Notification&, std::function<void()> open)> showInGame;
         std::string inboxDir;                   // the data folder whose openings this game takes; empty: none
         bool readOnly = false;                  // only looks: a damaged file stays where it is
         // Told the reminders not shown yet (id, due moment) at the start and whenever they change,
@@ -94,6 +97,8 @@ private:
     void Load();
     void Save();
     void TakeInbox(bool atStart);
+    // A reminder opened while this game runs, to be paid at the start menu.
+    void OpenedWhileRunning(std::string callback);
     void Start(int id, Clock::Instant now);
     void Failed(int id, Clock::Instant now);
     int ShowInGame(Clock::Instant now);
@@ -109,6 +114,9 @@ private:
     std::deque<std::string> openedWhileRunning_;
     int openedWhileRunningCount_ = 0;
     bool toldCannotShow_ = false;
+    // What the in-game reminders' taps reach this plug-in through, so that a late tap after it is
+    // gone finds nothing.
+    std::shared_ptr<LocalNotifications*> self_ = std::make_shared<LocalNotifications*>(this);
 };
 
 } // namespace engine::sdk

@@ -1,6 +1,8 @@
 #include "platform/sdk/LocalNotifications.h"
 
 #include "platform/device/ChildProcess.h"
+#include "platform/device/Toast.h"
+#include "platform/device/ToastOverlay.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/ScratchDir.h"
 #include "platform/runtime/Clock.h"
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -241,7 +244,7 @@ TEST_F(LocalNotificationsTest, WithoutAPresenterTheGameShowsDueRemindersItselfOn
     bool busy = false;
     LocalNotifications::Config config = Config();
     config.presenter.clear();
-    config.showInGame = [&](const Notification& n) {
+    config.showInGame = [&](const Notification& n, std::function<void()>) {
         if (busy) return false;
         shown.push_back(n.title);
         busy = true;
@@ -350,4 +353,49 @@ TEST(LocalNotificationsCallback, OnlyShortPrintableTextIsAccepted) {
     EXPECT_FALSE(LocalNotifications::IsAcceptableCallback(std::string(65, 'x')));
     EXPECT_FALSE(LocalNotifications::IsAcceptableCallback("line\nbreak"));
     EXPECT_FALSE(LocalNotifications::IsAcceptableCallback("escape\x1b[2J"));
+}
+
+// Where the game shows a due reminder itself (a web page), a tap on its message opens the reminder
+// as a click on the desktop's notification does in a running game: once, only a tap on the message
+// shown, and a tap after the plug-in has gone reaches nothing.
+TEST_F(LocalNotificationsTest, ATapOnAReminderShownInTheGameOpensItOnce) {
+    const Clock::Instant start = Clock::Now();
+    engine::Toast::Clear();
+    LocalNotifications::Config config = Config();
+    config.presenter.clear();
+    config.showInGame = [](const Notification& n, std::function<void()> open) {
+        engine::Toast::Show(n.title + "\n" + n.message, 1, engine::FontFamily::Regular, std::move(open));
+        return true;
+    };
+    const glm::vec2 canvas{1080.0f, 1920.0f};
+    // The message sits centred above the bottom eighth of the canvas.
+    const glm::vec2 onMessage{540.0f, 1920.0f * 0.88f - 8.0f};
+    {
+        LocalNotifications plugin(config);
+        plugin.SendNotification(Reminder(plugin.GenerateNotificationId(), "Gems", "FiftyGemsNotificationCallback"), 1h);
+        ASSERT_EQ(plugin.ShowDue(start + 2h), 1);
+        EXPECT_FALSE(engine::Toast::TapAt(onMessage, canvas, 10.0)) << "not drawn yet, so not under a finger";
+        ASSERT_TRUE(engine::Toast::Showing(10.0));
+        EXPECT_FALSE(engine::Toast::TapAt({540.0f, 300.0f}, canvas, 10.5)) << "a press away from the message";
+        EXPECT_FALSE(plugin.TakeOpenedWhileRunning());
+
+        EXPECT_TRUE(engine::Toast::TapAt(onMessage, canvas, 11.0));
+        EXPECT_EQ(plugin.TakeOpenedWhileRunning(), "FiftyGemsNotificationCallback");
+        EXPECT_EQ(plugin.OpenedWhileRunningCount(), 1);
+        EXPECT_FALSE(engine::Toast::Showing(11.0)) << "a tapped message goes";
+        EXPECT_FALSE(engine::Toast::TapAt(onMessage, canvas, 11.1));
+        EXPECT_FALSE(plugin.TakeOpenedWhileRunning()) << "opened once";
+
+        // A plain message, one of the game's own, leaves the press to the game.
+        engine::Toast::Show("Progress cannot be saved", 1);
+        ASSERT_TRUE(engine::Toast::Showing(12.0));
+        EXPECT_FALSE(engine::Toast::TapAt(onMessage, canvas, 12.5));
+        engine::Toast::Clear();
+
+        plugin.SendNotification(Reminder(plugin.GenerateNotificationId(), "Ball", "UnlockNewBallNotificationCallback"), 3h);
+        ASSERT_EQ(plugin.ShowDue(start + 4h), 1);
+        ASSERT_TRUE(engine::Toast::Showing(13.0));
+    }
+    EXPECT_TRUE(engine::Toast::TapAt(onMessage, canvas, 13.5)) << "the message takes its tap, which opens nothing now";
+    EXPECT_FALSE(engine::Toast::Showing(13.5));
 }
