@@ -103,6 +103,32 @@ __attribute__((target("avx2"))) int LayEights(uint32_t* row, int x0, int x1, __m
     }
     return x;
 }
+
+extern const bool HasAvx512;
+const bool HasAvx512 = [] {
+    __builtin_cpu_init(); // as for HasAvx2
+    return __builtin_cpu_supports("avx512bw") != 0;
+}();
+
+// Sixteen pixels at a time as LayEights lays eight; each 128-bit quarter is unpacked and packed
+// within itself, so the pixels keep their order.
+__attribute__((target("avx512bw"))) int LaySixteens(uint32_t* row, int x0, int x1, __m128i inverse, __m128i source) {
+    // Each lane pair repeats every 64 bits, so a 64-bit broadcast gives every quarter the same.
+    const __m512i inverse16 = _mm512_set1_epi64(_mm_cvtsi128_si64(inverse));
+    const __m512i source16 = _mm512_set1_epi64(_mm_cvtsi128_si64(source));
+    const __m512i zero = _mm512_setzero_si512(), by257 = _mm512_set1_epi16(257);
+    int x = x0;
+    for (; x + 16 <= x1; x += 16) {
+        void* at = row + x;
+        const __m512i pixels = _mm512_loadu_si512(at);
+        __m512i low = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(pixels, zero), inverse16), source16);
+        __m512i high = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(pixels, zero), inverse16), source16);
+        low = _mm512_mulhi_epu16(low, by257);
+        high = _mm512_mulhi_epu16(high, by257);
+        _mm512_storeu_si512(at, _mm512_packus_epi16(low, high));
+    }
+    return x;
+}
 #endif
 
 // One colour made ready for filling the rows of a surface `rowWidth` pixels wide: full alpha
@@ -134,7 +160,8 @@ private:
     void Lay(uint32_t* row, int x0, int x1) const {
         int x = x0;
 #if defined(VELKAR_RASTER_AVX2)
-        if (HasAvx2 && x1 - x0 >= 8) x = LayEights(row, x0, x1, inverse_, source_);
+        if (HasAvx512 && x1 - x0 >= 16) x = LaySixteens(row, x0, x1, inverse_, source_);
+        if (HasAvx2 && x1 - x >= 8) x = LayEights(row, x, x1, inverse_, source_);
 #endif
 #if defined(__SSE2__)
         for (; x + 4 <= x1; x += 4) {

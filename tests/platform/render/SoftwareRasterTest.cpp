@@ -125,6 +125,40 @@ TEST(SoftwareRaster, BlendingRoundsEveryChannelAlikeWhateverTheSpan) {
     }
 }
 
+// A translucent span over pixels that all differ, at every start and width on a row long enough
+// for sixteen, eight and four pixels at a time and the last few: each pixel must be its own
+// pixel blended, rounded to the nearest, and those outside the span left as they were.
+TEST(SoftwareRaster, TranslucentSpansBlendEachPixelWithItsOwnBackground) {
+    constexpr int width = 53;
+    const SDL_Color over{250, 10, 100, 77};
+    auto background = [](int x) {
+        const uint32_t v = static_cast<uint32_t>(x + 1) * 2654435761u;
+        return 0xFF000000u | (v >> 8);
+    };
+    auto blended = [&](uint32_t dst) {
+        auto channel = [&](uint32_t src, int shift) {
+            return ((src * over.a + Channel(dst, shift) * (255u - over.a) + 127u) / 255u) << shift;
+        };
+        return 0xFF000000u | channel(over.r, 16) | channel(over.g, 8) | channel(over.b, 0);
+    };
+    Surface s = Make(width, 1);
+    SoftwareRaster raster;
+    for (int from = 0; from < width; ++from) {
+        for (int to = from + 1; to <= width; ++to) {
+            for (int x = 0; x < width; ++x) At(s.get(), x, 0) = background(x);
+            ASSERT_TRUE(raster.Begin(s.get()));
+            raster.Fill({from, 0, to - from, 1}, over);
+            raster.End();
+            int wrong = 0;
+            for (int x = 0; x < width; ++x) {
+                const uint32_t expected = x >= from && x < to ? blended(background(x)) : background(x);
+                wrong += At(s.get(), x, 0) != expected;
+            }
+            ASSERT_EQ(wrong, 0) << "span " << from << ".." << to;
+        }
+    }
+}
+
 // Opaque spans of every width at every start, so the overlapping last four never reach past
 // the span.
 TEST(SoftwareRaster, OpaqueSpansCoverExactlyTheirPixels) {
