@@ -755,6 +755,15 @@ void SoftwareRaster::RegionBand(int from, int to, uint32_t rgba) {
     if (activeEdges_.size() < 2 || from >= to) return;
     const bool opaque = (rgba & 0xFFu) == 255;
     auto line = [this](const Crossing& c) -> const Line& { return regionEdges_[static_cast<std::size_t>(c.edge)].line; };
+    if (activeEdges_.size() == 2) {
+        // Two edges of triangles turning one way bound one span that they never cross.
+        const Line& one = regionEdges_[static_cast<std::size_t>(activeEdges_[0])].line;
+        const Line& other = regionEdges_[static_cast<std::size_t>(activeEdges_[1])].line;
+        const float middle = static_cast<float>(from + (to - from) / 2) + 0.5f;
+        const bool oneOnLeft = one.X(middle) <= other.X(middle);
+        HoldRows(from, to, oneOnLeft ? one : other, oneOnLeft ? other : one, rgba);
+        return;
+    }
     // Edges of triangles that all turn one way cross only where the winding goes past one, so
     // mostly their order along the band's middle row holds all the way; then each span's two
     // edges are those its triangles' spans end on, and the band is held as a triangle's rows are.
