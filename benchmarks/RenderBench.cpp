@@ -159,12 +159,18 @@ void BM_GameFrameRasterised(benchmark::State& state) {
     renderer.Render(run.list);
     emptyRenderer.Render(empty);
     FrameTimes times, emptyTimes;
+    PaintCounts counts;
     for (auto _ : state) {
         state.PauseTiming();
         run.Frame();
         run.Draw();
         state.ResumeTiming();
         times.Measure([&] { renderer.Render(run.list); });
+        const PaintCounts frame = renderer.LastCounts();
+        counts.regions += frame.regions;
+        counts.outlineEdges += frame.outlineEdges;
+        counts.triangles += frame.triangles;
+        counts.stamps += frame.stamps;
         state.PauseTiming();
         emptyTimes.Measure([&] { emptyRenderer.Render(empty); });
         state.ResumeTiming();
@@ -174,6 +180,13 @@ void BM_GameFrameRasterised(benchmark::State& state) {
     state.counters["empty_mean_ms"] = emptyMean;
     state.counters["world_items"] = static_cast<double>(run.list.world.size());
     state.counters["screen_items"] = static_cast<double>(run.list.screen.size());
+    // Per frame: meshes filled as their outline's region and its edges, the other shapes'
+    // triangles (world and screen), and the stars laid as stamps.
+    const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["regions"] = static_cast<double>(counts.regions) / frames;
+    state.counters["outline_edges"] = static_cast<double>(counts.outlineEdges) / frames;
+    state.counters["triangles"] = static_cast<double>(counts.triangles) / frames;
+    state.counters["stamps"] = static_cast<double>(counts.stamps) / frames;
     if (emptyMean > 0.0) state.counters["x_empty_frame"] = mean / emptyMean;
 }
 BENCHMARK(BM_GameFrameRasterised)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -99,6 +99,7 @@ glm::u8vec4 OffscreenRenderer::ReadPixel(int x, int y) const {
 
 std::size_t OffscreenRenderer::CachedTextCount() const { return painter_ ? painter_->CachedTextCount() : 0; }
 std::size_t OffscreenRenderer::CachedStampCount() const { return painter_ ? painter_->CachedStampCount() : 0; }
+PaintCounts OffscreenRenderer::LastCounts() const { return painter_ ? painter_->LastCounts() : PaintCounts{}; }
 
 void OffscreenRenderer::SetTwoBands(bool on) {
     if (painter_) painter_->SetTwoBands(on);

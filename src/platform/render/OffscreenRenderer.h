@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/render/DrawList.h"
 #include "platform/render/FontSet.h"
+#include "platform/render/PaintCounts.h"
 
 #include <glm/glm.hpp>
 
@@ -37,6 +38,8 @@ public:
 
     std::size_t CachedTextCount() const;
     std::size_t CachedStampCount() const;
+    // What the last render was made of.
+    PaintCounts LastCounts() const;
     // Paints in two bands of rows at once, or in one (Painter::SetTwoBands).
     void SetTwoBands(bool on);
 

@@ -105,6 +105,15 @@ void Painter::Paint(const DrawList& list, SDL_Surface* target) {
 }
 
 void Painter::Replay(SDL_Surface* target) {
+    lastCounts_ = {};
+    for (const Command& c : commands_) {
+        if (c.kind != Command::Kind::Region) continue;
+        ++lastCounts_.regions;
+        lastCounts_.outlineEdges += (c.end - c.first) / 2;
+    }
+    lastCounts_.triangles = indices_.size() / 3;
+    lastCounts_.stamps = placements_.size();
+    lastCounts_.commands = commands_.size();
     const int rows = target->h;
     // A surface that must be locked is the window's own; it stays with the thread that locked it.
     const bool split = twoBands_ && rows >= TwoBandMinRows && !SDL_MUSTLOCK(target) && lowerRaster_.Begin(target);

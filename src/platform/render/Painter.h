@@ -3,6 +3,7 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/FontSet.h"
 #include "platform/render/Letterbox.h"
+#include "platform/render/PaintCounts.h"
 #include "platform/render/SoftwareRaster.h"
 #include "platform/render/StampCache.h"
 #include "platform/render/TextCache.h"
@@ -38,6 +39,8 @@ public:
 
     std::size_t CachedTextCount() const { return texts_.Size(); }
     std::size_t CachedStampCount() const { return stamps_.Size(); }
+    // What the last frame painted into a surface was made of.
+    const PaintCounts& LastCounts() const { return lastCounts_; }
 
     // Whether a surface is painted in two bands of rows at once, the lower one on a worker thread;
     // the pixels are the same either way. Off by default: a level's frame spends its time setting
@@ -123,6 +126,7 @@ private:
     SoftwareRaster raster_;
     SoftwareRaster lowerRaster_; // the lower band's, on the worker
     bool twoBands_ = false;
+    PaintCounts lastCounts_;
     std::vector<Command> commands_;
     std::vector<StampPlacement> placements_;
     StampCache stamps_;
