@@ -37,17 +37,14 @@ FramePacer::~FramePacer() {
 }
 
 void FramePacer::Sleep(double seconds) noexcept {
-    const auto steadySeconds = [] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    };
-    FrameTimes::WaitBegins(steadySeconds());
+    FrameTimes::WaitBegins(FrameTimes::Now());
 #if defined(__EMSCRIPTEN__)
     (void)seconds;
     web::NextAnimationFrame();
 #else
     if (seconds > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 #endif
-    FrameTimes::WaitEnds(steadySeconds());
+    FrameTimes::WaitEnds(FrameTimes::Now());
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/render/Window.h"
 
 #include "platform/log/Log.h"
+#include "platform/render/FrameTimes.h"
 #include "platform/render/Letterbox.h"
 #if defined(__EMSCRIPTEN__)
 #include "platform/web/WebPage.h"
@@ -206,10 +207,13 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
 
 void Window::Present(const DrawList& list) {
     Handles& h = *handles_;
+    const double began = FrameTimes::Now();
     if (h.renderer) {
         const glm::ivec2 size = PixelSize();
         painter_->Paint(list, size.x, size.y);
+        const double painted = FrameTimes::Now();
         SDL_RenderPresent(h.renderer);
+        FrameTimes::Presented(began, painted, FrameTimes::Now());
         return;
     }
 #if defined(__EMSCRIPTEN__)
@@ -231,7 +235,9 @@ void Window::Present(const DrawList& list) {
         return;
     }
     painter_->Paint(list, h.scratch);
+    const double paintedForPage = FrameTimes::Now();
     web::PutPixels(*h.scratch);
+    FrameTimes::Presented(began, paintedForPage, FrameTimes::Now());
     return;
 #endif
     // Made anew by SDL after a resize.
@@ -241,8 +247,10 @@ void Window::Present(const DrawList& list) {
         h.reportedNoSurface = true;
         return;
     }
+    double painted = 0.0;
     if (SoftwareRaster::Accepts(surface)) {
         painter_->Paint(list, surface);
+        painted = FrameTimes::Now();
     } else {
         if (!h.scratch || h.scratch->w != surface->w || h.scratch->h != surface->h) {
             if (h.scratch) SDL_FreeSurface(h.scratch);
@@ -250,9 +258,11 @@ void Window::Present(const DrawList& list) {
         }
         if (!h.scratch) return;
         painter_->Paint(list, h.scratch);
+        painted = FrameTimes::Now();
         SDL_BlitSurface(h.scratch, nullptr, surface, nullptr);
     }
     SDL_UpdateWindowSurface(h.window);
+    FrameTimes::Presented(began, painted, FrameTimes::Now());
 }
 
 void Window::Raise() {

@@ -31,3 +31,33 @@ TEST(FrameTimes, WorkAndIntervalsAreTakenBetweenWaits) {
     FrameTimes::Reset();
     EXPECT_EQ(FrameTimes::Summarise().frames, 0);
 }
+
+// Painting and hand-over are counted once for each timed frame: a present before the first wait
+// (the boot's) and a second present within one frame leave the figures as they were.
+TEST(FrameTimes, PresentsAreSplitIntoPaintingAndHandOver) {
+    FrameTimes::Reset();
+    double t = 50.0;
+    FrameTimes::Presented(t, t + 0.5, t + 0.9); // no wait has ended yet
+    FrameTimes::WaitBegins(t);
+    FrameTimes::WaitEnds(t);
+    const double frame = 1.0 / 60;
+    for (int i = 0; i < 100; ++i) {
+        const double paint = i == 40 ? 0.020 : 0.002, handOver = i == 70 ? 0.009 : 0.001;
+        FrameTimes::Presented(t, t + paint, t + paint + handOver);
+        if (i % 10 == 0) FrameTimes::Presented(t, t + 0.5, t + 0.9);
+        FrameTimes::WaitBegins(t + paint + handOver);
+        t += frame;
+        FrameTimes::WaitEnds(t);
+    }
+    const FrameTimes::Summary s = FrameTimes::Summarise();
+    EXPECT_EQ(s.frames, 100);
+    EXPECT_EQ(s.presented, 100);
+    EXPECT_NEAR(s.medianPaintMs, 2.0, 1e-3);
+    EXPECT_NEAR(s.slowestPaintMs, 20.0, 1e-3);
+    EXPECT_NEAR(s.medianHandOverMs, 1.0, 1e-3);
+    EXPECT_NEAR(s.slowestHandOverMs, 9.0, 1e-3);
+    EXPECT_NE(FrameTimes::Report().find("100 presented: painting median 2.000 ms, 99th percentile 20.000 ms; "
+                                        "hand-over median 1.000 ms, 99th percentile 9.000 ms"),
+              std::string::npos);
+    FrameTimes::Reset();
+}
