@@ -32,7 +32,7 @@ set(VELKAR_WEB_SITE ${CMAKE_BINARY_DIR}/site)
 # tools/web-build adds the page's own files.
 function(VelkarWebPage target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${VELKAR_WEB_SITE}
-                                             LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/velkar-post.js)
+                                             LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/velkar-post.js;${CMAKE_SOURCE_DIR}/web/asyncify-functions.json")
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
     -sMODULARIZE=1 -sEXPORT_NAME=createVelkar -sINVOKE_RUN=0 -sEXIT_RUNTIME=1
@@ -40,9 +40,12 @@ function(VelkarWebPage target)
     # audio at the first tap; in a file, since their names begin with a dollar sign.
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-functions.json"
     "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','ENV','callMain','addRunDependency','removeRunDependency']" -lidbfs.js
-    # The frame loop hands the thread back to the page at one place; only the calls that lead
-    # there directly are rewritten, which keeps the module small and fast.
+    # The frame loop hands the thread back to the page at one place; only the functions on the way
+    # there, named in a file, are rewritten, which keeps the module small and fast. Left to itself
+    # the rewriting would also take every call that may reach SDL's own wait (emscripten_sleep),
+    # the painter and the present among them, although SDL is told never to wait that way.
     -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1 "-sASYNCIFY_IMPORTS=['velkar_next_animation_frame']"
+    "-sASYNCIFY_ONLY=@${CMAKE_SOURCE_DIR}/web/asyncify-functions.json"
     "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/velkar-post.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${VELKAR_WEB_FONTS}@/usr/share/fonts/truetype")

@@ -104,6 +104,10 @@ bool Require(uint32_t subsystems) {
 #if !defined(__EMSCRIPTEN__)
     // A page's sound is the browser's, with no ALSA underneath.
     if (missing & SDL_INIT_AUDIO) RouteAlsaErrorsToLog();
+#else
+    // The frame loop hands the thread to the page at one place, and only the calls that lead there
+    // are rewritten for it (web/WebBuild.cmake): a wait inside SDL waits on the spot instead.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
 #endif
     std::optional<NoComposeTableWhileStarting> noCompose;
     if (missing & SDL_INIT_VIDEO) noCompose.emplace();

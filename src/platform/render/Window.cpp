@@ -128,9 +128,6 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
     const bool fitToDisplay = false;
     web::CanvasPixelSize(width, height);
     const Uint32 flags = 0;
-    // The frame loop hands the thread to the page once a frame itself; SDL would do it again
-    // inside every present, from a call that cannot wait.
-    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
 #else
     const bool fitToDisplay = options.fitToDisplay;
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
