@@ -22,6 +22,18 @@ namespace {
 
 uint32_t Opaque(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | (r << 16) | (g << 8) | b; }
 
+#if defined(__SSE2__)
+// (t * 257) >> 16 in each 16-bit lane. WebAssembly has no high half of a 16-bit product: there
+// (t + (t >> 8)) >> 8, the same for every t up to 255 * 255 + 128, takes three cheap steps.
+__m128i TimesOneOver255(__m128i t) {
+#if defined(__wasm_simd128__)
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+#else
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+#endif
+}
+#endif
+
 // A colour ready to be laid over pixels: its channels times its alpha, two to a word. The alpha
 // channel is laid over as 255, so the pixel's alpha becomes a + dstA * (1 - a).
 struct Over {
@@ -72,6 +84,13 @@ void FillOpaque(uint32_t* row, int x0, int x1, uint32_t pixel) {
     if (x1 - x0 >= 4) {
         const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
         int x = x0;
+#if defined(__wasm_simd128__)
+        // Four stores a turn: without wider stores a clear of the screen is mostly loop overhead.
+        for (; x + 16 < x1; x += 16) {
+            auto* at = reinterpret_cast<__m128i*>(row + x);
+            for (int k = 0; k < 4; ++k) _mm_storeu_si128(at + k, four);
+        }
+#endif
         for (; x + 4 < x1; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x1 - 4), four);
         return;
@@ -190,11 +209,7 @@ private:
         const __m128i zero = _mm_setzero_si128();
         __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), inverse_), source_);
         __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), inverse_), source_);
-        // (t * 257) >> 16 equals (t + (t >> 8)) >> 8 for every t up to 255 * 255 + 128.
-        const __m128i by257 = _mm_set1_epi16(257);
-        low = _mm_mulhi_epu16(low, by257);
-        high = _mm_mulhi_epu16(high, by257);
-        return _mm_packus_epi16(low, high);
+        return _mm_packus_epi16(TimesOneOver255(low), TimesOneOver255(high));
     }
     void LayMasked(uint32_t* at, __m128i mask) const {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -342,11 +357,11 @@ __m128i LayImageFour(__m128i dst, __m128i src, uint32_t alpha) {
     }
     a = _mm_or_si128(a, _mm_slli_epi32(a, 16)); // in both halves of each pixel's lane
     const __m128i aLow = _mm_unpacklo_epi32(a, a), aHigh = _mm_unpackhi_epi32(a, a); // one a a channel
-    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128), by257 = _mm_set1_epi16(257);
+    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
     const __m128i colour = _mm_or_si128(src, _mm_set1_epi32(static_cast<int>(0xFF000000u))); // laid as alpha 255
     auto lay = [&](__m128i d, __m128i c, __m128i weight) {
         const __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, weight)), _mm_mullo_epi16(c, weight)), half);
-        return _mm_mulhi_epu16(t, by257);
+        return TimesOneOver255(t);
     };
     const __m128i low = lay(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi8(colour, zero), aLow);
     const __m128i high = lay(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi8(colour, zero), aHigh);
