@@ -39,15 +39,16 @@ EM_ASYNC_JS(void, velkar_next_animation_frame, (), {
 // Painted in software, a frame costs in proportion to its pixels: a phone's screen of three
 // device pixels to the CSS pixel would be painted at a third of the rate its display keeps. The
 // density is held so that the canvas has at most MaxCanvasPixels, about twice the desktop's
-// 540 x 960 window; the page scales that up to the screen.
-EM_JS(int, velkar_canvas_pixel_side, (int vertical, int maxPixels), {
+// 540 x 960 window; the page scales that up to the screen. Both sides come from one look at the
+// page's layout, as width * 65536 + height.
+EM_JS(int, velkar_canvas_pixel_size, (int maxPixels), {
     const canvas = Module.canvas;
-    if (!canvas) return 1;
+    if (!canvas) return 65537;
     const box = canvas.getBoundingClientRect();
     const area = Math.max(1, box.width * box.height);
     const ratio = Math.min(window.devicePixelRatio || 1, Math.sqrt(maxPixels / area));
-    const side = (vertical ? box.height : box.width) * ratio;
-    return Math.max(1, Math.round(side));
+    const side = (length) => Math.min(32767, Math.max(1, Math.round(length * ratio)));
+    return side(box.width) * 65536 + side(box.height);
 });
 
 EM_JS(void, velkar_put_pixels, (const uint8_t* rgba, int width, int height), {
@@ -55,7 +56,8 @@ EM_JS(void, velkar_put_pixels, (const uint8_t* rgba, int width, int height), {
     if (!canvas) return;
     if (canvas.width !== width) canvas.width = width;
     if (canvas.height !== height) canvas.height = height;
-    if (!Module.velkarPaint || Module.velkarPaint.canvas !== canvas) Module.velkarPaint = canvas.getContext("2d");
+    // Every pixel the game paints is opaque: a canvas that knows it skips blending with the page.
+    if (!Module.velkarPaint || Module.velkarPaint.canvas !== canvas) Module.velkarPaint = canvas.getContext("2d", { alpha: false });
     const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
     Module.velkarPaint.putImageData(image, 0, 0);
 });
@@ -103,8 +105,9 @@ void RgbaFromArgb(const uint32_t* from, uint32_t* to, int count) {
 void NextAnimationFrame() noexcept { velkar_next_animation_frame(); }
 
 void CanvasPixelSize(int& width, int& height) {
-    width = velkar_canvas_pixel_side(0, MaxCanvasPixels);
-    height = velkar_canvas_pixel_side(1, MaxCanvasPixels);
+    const int both = velkar_canvas_pixel_size(MaxCanvasPixels);
+    width = both / 65536;
+    height = both % 65536;
 }
 
 void PutPixels(const SDL_Surface& frame) {
