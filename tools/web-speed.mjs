@@ -6,14 +6,15 @@ import { BrowserArgs, FirstFrame, Gather, Launch, Open, StartWith, WaitForLine, 
 const [site, levelTenPrefs, playFrames, throttledFrames, profile] = process.argv.slice(2);
 const browser = await Launch();
 const result = {};
-const FrameLine = /Frame times: (\d+) frames in ([\d.]+) s \(([\d.]+) a second\); work median ([\d.]+) ms, 99th percentile ([\d.]+) ms, longest ([\d.]+) ms; after the first second (\d+) intervals over 33 ms, the longest ([\d.]+) ms at ([\d.]+) s/;
+const FrameLine = /Frame times: (\d+) frames in ([\d.]+) s \(([\d.]+) a second\); work median ([\d.]+) ms, 99th percentile ([\d.]+) ms, longest ([\d.]+) ms; after the first second (\d+) intervals over 33 ms, the longest ([\d.]+) ms at ([\d.]+) s(?:; \d+ presented: painting median ([\d.]+) ms, 99th percentile ([\d.]+) ms; hand-over median ([\d.]+) ms, 99th percentile ([\d.]+) ms)?/;
 
 function Parse(line) {
   const m = FrameLine.exec(line);
   if (!m) return null;
   const n = m.slice(1).map(Number);
   return { frames: n[0], seconds: n[1], perSecond: n[2], workMedianMs: n[3], work99thMs: n[4], workLongestMs: n[5],
-           intervalsOver33Ms: n[6], longestIntervalMs: n[7], longestIntervalAtS: n[8] };
+           intervalsOver33Ms: n[6], longestIntervalMs: n[7], longestIntervalAtS: n[8],
+           paintMedianMs: n[9], paint99thMs: n[10], handOverMedianMs: n[11], handOver99thMs: n[12] };
 }
 
 async function Play(contextOptions, frames, throttle) {

@@ -101,7 +101,7 @@ std::string Report() {
     if (s.frames == 0) return {};
     char line[320];
     std::snprintf(line, sizeof line,
-                  "Frame times: %d frames in %.2f s (%.1f a second); work median %.2f ms, 99th percentile %.2f ms, "
+                  "Frame times: %d frames in %.2f s (%.1f a second); work median %.3f ms, 99th percentile %.3f ms, "
                   "longest %.2f ms; after the first second %d intervals over 33 ms, the longest %.1f ms at %.1f s",
                   s.frames, s.seconds, s.seconds > 0.0 ? s.frames / s.seconds : 0.0, s.medianWorkMs, s.slowestWorkMs,
                   s.longestWorkMs, s.intervalsOver33Ms, s.longestIntervalMs, s.longestIntervalAt);
