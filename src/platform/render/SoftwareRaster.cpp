@@ -701,22 +701,17 @@ void SoftwareRaster::HoldRows(int from, int to, const Line& leftLine, const Line
         const float centreY = static_cast<float>(y) + 0.5f;
         const int x0 = PixelFrom(left.X(centreY), clipX0, clipX1), x1 = PixelFrom(right.X(centreY), clipX0, clipX1);
         if (x0 >= x1) continue;
-        HoldSpan(held, y, x0, x1, rgba, opaque);
+        // Opaque spans of one colour that touch or overlap become one, as the order of such fills
+        // makes no difference; translucent ones only when they meet end to end, since a pixel laid
+        // over twice comes out darker.
+        Held& h = held[y];
+        if (h.x0 < h.x1 && h.rgba == rgba && ((opaque && x0 <= h.x1 && h.x0 <= x1) || x0 == h.x1 || x1 == h.x0)) {
+            h.x0 = std::min(h.x0, x0);
+            h.x1 = std::max(h.x1, x1);
+            continue;
+        }
+        ReplaceHeld(y, {x0, x1, rgba});
     }
-}
-
-inline __attribute__((always_inline)) void SoftwareRaster::HoldSpan(Held* held, int y, int x0, int x1, uint32_t rgba,
-                                                                    bool opaque) {
-    // Opaque spans of one colour that touch or overlap become one, as the order of such fills
-    // makes no difference; translucent ones only when they meet end to end, since a pixel laid
-    // over twice comes out darker.
-    Held& h = held[y];
-    if (h.x0 < h.x1 && h.rgba == rgba && ((opaque && x0 <= h.x1 && h.x0 <= x1) || x0 == h.x1 || x1 == h.x0)) {
-        h.x0 = std::min(h.x0, x0);
-        h.x1 = std::max(h.x1, x1);
-        return;
-    }
-    ReplaceHeld(y, {x0, x1, rgba});
 }
 
 void SoftwareRaster::Region(const SDL_Vertex* vertices, int vertexCount, const int* edges, int edgeCount,
@@ -738,7 +733,12 @@ void SoftwareRaster::Region(const SDL_Vertex* vertices, int vertexCount, const i
         if (from < to) regionEdges_.push_back({Line(*top, *bottom), from, to, winding});
     }
     std::sort(regionEdges_.begin(), regionEdges_.end(), [](const RegionEdge& p, const RegionEdge& q) { return p.from < q.from; });
-    const uint32_t rgba = Pack(color);
+    // Each row of the region is crossed by one band's edges, whose spans do not overlap but where
+    // the winding goes past one: its pixels are painted as they are found, each as often as it is
+    // wound round.
+    const Ink ink(color, width_);
+    const auto paint = [&](int y, int x0, int x1) { ink.Span(Row(y), x0, x1); };
+    const bool opaque = color.a == 255;
     activeEdges_.clear();
     std::size_t next = 0;
     for (int y = 0; next < regionEdges_.size() || !activeEdges_.empty();) {
@@ -747,11 +747,10 @@ void SoftwareRaster::Region(const SDL_Vertex* vertices, int vertexCount, const i
         // The rows until an edge starts or ends cross the same edges.
         int end = next < regionEdges_.size() ? regionEdges_[next].from : clipY1_;
         for (const int e : activeEdges_) end = std::min(end, regionEdges_[static_cast<std::size_t>(e)].to);
-        RegionBand(y, end, rgba);
+        RegionBand(y, end, opaque, paint);
         y = end;
         std::erase_if(activeEdges_, [&](int e) { return regionEdges_[static_cast<std::size_t>(e)].to <= y; });
     }
-    FlushSpans();
 }
 
 void SoftwareRaster::OrderCrossings(float centreY) {
@@ -766,9 +765,17 @@ void SoftwareRaster::OrderCrossings(float centreY) {
     }
 }
 
-void SoftwareRaster::RegionBand(int from, int to, uint32_t rgba) {
+template <class Paint>
+void SoftwareRaster::RegionBand(int from, int to, bool opaque, const Paint& paint) {
     if (activeEdges_.size() < 2 || from >= to) return;
-    const bool opaque = (rgba & 0xFFu) == 255;
+    const int clipX0 = clipX0_, clipX1 = clipX1_;
+    const auto rows = [&](const Line& left, const Line& right) {
+        for (int y = from; y < to; ++y) {
+            const float centreY = static_cast<float>(y) + 0.5f;
+            const int x0 = PixelFrom(left.X(centreY), clipX0, clipX1), x1 = PixelFrom(right.X(centreY), clipX0, clipX1);
+            if (x0 < x1) paint(y, x0, x1);
+        }
+    };
     auto line = [this](const Crossing& c) -> const Line& { return regionEdges_[static_cast<std::size_t>(c.edge)].line; };
     if (activeEdges_.size() == 2) {
         // Two edges of triangles turning one way bound one span that they never cross.
@@ -776,7 +783,7 @@ void SoftwareRaster::RegionBand(int from, int to, uint32_t rgba) {
         const Line& other = regionEdges_[static_cast<std::size_t>(activeEdges_[1])].line;
         const float middle = static_cast<float>(from + (to - from) / 2) + 0.5f;
         const bool oneOnLeft = one.X(middle) <= other.X(middle);
-        HoldRows(from, to, oneOnLeft ? one : other, oneOnLeft ? other : one, rgba);
+        rows(oneOnLeft ? one : other, oneOnLeft ? other : one);
         return;
     }
     // Edges of triangles that all turn one way cross only where the winding goes past one, so
@@ -802,13 +809,12 @@ void SoftwareRaster::RegionBand(int from, int to, uint32_t rgba) {
                 if (!inside) {
                     start = &c;
                 } else {
-                    HoldRows(from, to, line(*start), line(c), rgba);
+                    rows(line(*start), line(c));
                 }
             }
             if (opaque || !start) return;
         }
     }
-    Held* const held = held_.data();
     for (int y = from; y < to; ++y) {
         OrderCrossings(static_cast<float>(y) + 0.5f);
         for (int level = 1;; ++level) {
@@ -818,12 +824,12 @@ void SoftwareRaster::RegionBand(int from, int to, uint32_t rgba) {
                 const bool inside = std::abs(winding) >= level;
                 winding += c.winding;
                 if (inside == (std::abs(winding) >= level)) continue;
-                const int x = PixelFrom(c.x, clipX0_, clipX1_);
+                const int x = PixelFrom(c.x, clipX0, clipX1);
                 any = true;
                 if (!inside) {
                     start = x;
                 } else if (start < x) {
-                    HoldSpan(held, y, start, x, rgba, opaque);
+                    paint(y, start, x);
                 }
             }
             if (opaque || !any) break;

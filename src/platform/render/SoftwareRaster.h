@@ -106,8 +106,6 @@ private:
         uint32_t rgba = 0; // red in the high byte, alpha in the low
     };
     void ReplaceHeld(int y, const Held& next);
-    // Holds the span x0..x1-1 of row y as HoldRows does.
-    void HoldSpan(Held* held, int y, int x0, int x1, uint32_t rgba, bool opaque);
     void PaintHeld(int y, const Held& held);
     std::vector<Held> held_;   // one a row
     std::vector<int> heldRows_; // the rows holding a span
@@ -123,8 +121,10 @@ private:
     };
     // The active edges' crossings of the row whose centre is at centreY, in order along it.
     void OrderCrossings(float centreY);
-    // The region's rows from..to-1, all crossing the active edges.
-    void RegionBand(int from, int to, uint32_t rgba);
+    // The region's rows from..to-1, all crossing the active edges: paint(y, x0, x1) for each span,
+    // once for each time it is wound round (once when opaque).
+    template <class Paint>
+    void RegionBand(int from, int to, bool opaque, const Paint& paint);
     std::vector<RegionEdge> regionEdges_; // by their first row
     std::vector<int> activeEdges_;        // the edges crossing the row at hand
     std::vector<Crossing> crossings_;
