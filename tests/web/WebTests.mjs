@@ -34,6 +34,7 @@ const Probes = {
   adClose: [455, 37],
   pausedBar: [246, 404],
   adCloseTop: [455, 18],
+  message: [270, 838],
 };
 
 function Near(pixel, colour, tolerance = 12) {
@@ -66,6 +67,23 @@ async function ExpectExit(game, status, seconds) {
 
 const PrefsFile = "/velkar/data/prefs.json";
 const LedgerFile = "/velkar/data/store-ledger.json";
+const RemindersFile = "/velkar/data/reminders.json";
+
+// Puts files into IndexedDB as the page keeps them (one record a path), for the next visit to load.
+function PutStoredFiles(game, files) {
+  return game.page.evaluate((files) => new Promise((ok, fail) => {
+    const open = indexedDB.open("/velkar");
+    open.onerror = () => fail(open.error);
+    open.onsuccess = () => {
+      const transaction = open.result.transaction(["FILE_DATA"], "readwrite");
+      for (const [path, text] of Object.entries(files)) {
+        transaction.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 0o100644, contents: new TextEncoder().encode(text) }, path);
+      }
+      transaction.oncomplete = () => { open.result.close(); ok(); };
+      transaction.onerror = () => fail(transaction.error);
+    };
+  }), files);
+}
 
 function Owed(ledger) {
   return ledger === null ? [] : JSON.parse(ledger).owed;
@@ -256,6 +274,41 @@ const Tests = {
         await game.page.close();
       }
     }
+  },
+
+  // A page shows a due reminder over the game at the next visit; a tap on its message opens it as a
+  // click on the desktop's notification does, so the start menu pays its gems, once.
+  async TappedReminderPaysOnce({ open, desktop }) {
+    Check(desktop, "no desktop game to make the saved game with (--desktop)");
+    const scratch = mkdtempSync(join(tmpdir(), "velkar-reminders-"));
+    const files = {};
+    try {
+      // A first launch long ago: its three reminders are all due. Its lesson counts as passed.
+      execFileSync(desktop, ["--headless", "--frames", "1", "--data-dir", scratch, "--now", "2020-01-01T10:00:00"], {
+        env: { ...process.env, SDL_AUDIODRIVER: "dummy", SDL_VIDEODRIVER: "dummy", ASAN_OPTIONS: "detect_leaks=0" },
+        stdio: ["ignore", "ignore", "pipe"], timeout: 60000,
+      });
+      const prefs = JSON.parse(readFileSync(join(scratch, "data", "prefs.json"), "utf8"));
+      prefs.ints.TutorialPassed = 1;
+      files[PrefsFile] = JSON.stringify(prefs);
+      files[RemindersFile] = readFileSync(join(scratch, "data", "reminders.json"), "utf8");
+    } finally {
+      rmSync(scratch, { recursive: true, force: true });
+    }
+    const game = await open(Phone, "?frames=1");
+    await ExpectExit(game, 0, 60);
+    await PutStoredFiles(game, files);
+    await game.Goto("?seed=1&verbose");
+    // The first reminder (a day after the launch) pays nothing; the second (three days) pays 50 gems.
+    await game.WaitForLine("Reminder 2 is shown in the game", 40);
+    await game.page.touchscreen.tap(...Probes.message);
+    await game.WaitForLine("A reminder was opened: FiftyGemsNotificationCallback", 10);
+    const gems = async () => JSON.parse(await game.ReadGameFile(PrefsFile)).ints.VelkarGemsAmount || 0;
+    await game.Until(async () => (await gems()) === 50, 30, "the reminder's 50 gems");
+    await Sleep(2000);
+    Check((await gems()) === 50, `${await gems()} gems after the reminder's 50`);
+    const opened = game.lines.filter((l) => l.includes("A reminder was opened")).length;
+    Check(opened === 1, `${opened} reminders opened by one tap`);
   },
 
   // One data folder, one game: a second tab says so and starts nothing, and starts once the
