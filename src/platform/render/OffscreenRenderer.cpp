@@ -105,4 +105,10 @@ void OffscreenRenderer::SetTwoBands(bool on) {
     if (painter_) painter_->SetTwoBands(on);
 }
 
+void OffscreenRenderer::SetShapeStamps(bool on) {
+    if (painter_) painter_->SetShapeStamps(on);
+}
+
+std::size_t OffscreenRenderer::CachedShapeStampCount() const { return painter_ ? painter_->CachedShapeStampCount() : 0; }
+
 } // namespace engine

@@ -42,6 +42,9 @@ public:
     PaintCounts LastCounts() const;
     // Paints in two bands of rows at once, or in one (Painter::SetTwoBands).
     void SetTwoBands(bool on);
+    // Lays upright rounded rectangles from stamps, or draws them each time (Painter::SetShapeStamps).
+    void SetShapeStamps(bool on);
+    std::size_t CachedShapeStampCount() const;
 
 private:
     int width_;

@@ -97,11 +97,14 @@ void Painter::Paint(const DrawList& list, SDL_Surface* target) {
         reportedBadSurface_ = true;
         return;
     }
+    output_ = {target->w, target->h};
     PaintAll(list, glm::vec2(static_cast<float>(target->w), static_cast<float>(target->h)));
     Replay(target);
     raster_.End();
     placements_.clear();
     stamps_.EndFrame();
+    std::erase_if(shapeStampCache_, [this](const auto& entry) { return frame_ - entry->lastUsedFrame >= ShapeStampFrames; });
+    ++frame_;
 }
 
 void Painter::Replay(SDL_Surface* target) {
@@ -424,6 +427,111 @@ bool Painter::PaintPieces(const Mesh& mesh, const Projection& projection, SDL_Co
     return true;
 }
 
+template <class Emit>
+bool Painter::PaintShapeStamp(const ScreenItem& item, const Letterbox& box, SDL_Color color, Emit&& emit) {
+    if (renderer_ || !shapeStamps_) return false;
+    const glm::vec2 low = box.ToPixel(item.position), high = box.ToPixel(item.position + item.size);
+    if (!(std::isfinite(low.x) && std::isfinite(low.y) && std::isfinite(high.x) && std::isfinite(high.y))) return false;
+    ShapeStamp* found = nullptr;
+    for (const auto& entry : shapeStampCache_) {
+        if (entry->position == item.position && entry->size == item.size && entry->cornerRadius == item.cornerRadius &&
+            entry->origin == box.origin && entry->boxSize == box.size && entry->scale == box.scale && entry->output == output_) {
+            found = entry.get();
+            break;
+        }
+    }
+    if (!found) {
+        if (shapeStampCache_.size() >= MaxShapeStamps) return false;
+        shapeStampCache_.push_back(MakeShapeStamp(item, box, emit));
+        found = shapeStampCache_.back().get();
+    }
+    found->lastUsedFrame = frame_;
+    if (!found->usable) return false;
+    if (found->stamp.spans.empty()) return true;
+    Flush(); // keeps the list's order
+    Command command{};
+    command.kind = Command::Kind::Stamps;
+    command.color = color;
+    command.first = placements_.size();
+    placements_.push_back({&found->stamp, 0, 0});
+    command.end = placements_.size();
+    command.y0 = found->stamp.top;
+    command.y1 = found->stamp.bottom;
+    commands_.push_back(command);
+    return true;
+}
+
+template <class Emit>
+std::unique_ptr<Painter::ShapeStamp> Painter::MakeShapeStamp(const ScreenItem& item, const Letterbox& box, Emit& emit) {
+    auto made = std::make_unique<ShapeStamp>();
+    made->position = item.position;
+    made->size = item.size;
+    made->cornerRadius = item.cornerRadius;
+    made->origin = box.origin;
+    made->boxSize = box.size;
+    made->scale = box.scale;
+    made->output = output_;
+    // The shape's own drawing in white at half alpha on black, on a scratch the output's size (its
+    // pixels found by the same sums): each pixel it covers once comes out 128, one covered twice
+    // lighter, and then the shape is painted as its drawing, since a stamp lays each pixel once.
+    const glm::vec2 low = glm::floor(box.ToPixel(item.position)) - 2.0f;
+    const glm::vec2 high = glm::ceil(box.ToPixel(item.position + item.size)) + 2.0f;
+    const int y0 = static_cast<int>(std::clamp(low.y, 0.0f, static_cast<float>(output_.y)));
+    const int y1 = static_cast<int>(std::clamp(high.y, static_cast<float>(y0), static_cast<float>(output_.y)));
+    const std::size_t width = static_cast<std::size_t>(output_.x);
+    if (shapeScratchSize_ != output_) {
+        // Left unset: only the rows a shape may reach are cleared, and only those become resident.
+        shapeScratchPixels_.reset(new uint32_t[width * static_cast<std::size_t>(output_.y)]);
+        shapeScratchSize_ = output_;
+    }
+    std::fill(shapeScratchPixels_.get() + width * static_cast<std::size_t>(y0),
+              shapeScratchPixels_.get() + width * static_cast<std::size_t>(y1), 0u);
+    SDL_Surface* scratch = SDL_CreateRGBSurfaceWithFormatFrom(shapeScratchPixels_.get(), output_.x, output_.y, 32,
+                                                              output_.x * 4, SDL_PIXELFORMAT_RGB888);
+    Flush();
+    const std::size_t mark = commands_.size();
+    emit(SDL_Color{255, 255, 255, 128});
+    Flush();
+    bool usable = scratch && shapeRaster_.Begin(scratch);
+    if (usable) {
+        const SDL_Rect viewport = ToRect(box);
+        if (!box.FillsOutput(glm::vec2(output_))) shapeRaster_.SetClip(&viewport);
+        for (std::size_t i = mark; i < commands_.size() && usable; ++i) {
+            const Command& c = commands_[i];
+            if (c.kind == Command::Kind::Fill) {
+                shapeRaster_.Fill(c.rect, c.color);
+            } else if (c.kind == Command::Kind::Triangles) {
+                shapeRaster_.Triangles(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data() + c.first,
+                                       static_cast<int>(c.end - c.first));
+            } else {
+                usable = false;
+            }
+        }
+        shapeRaster_.End();
+    }
+    commands_.resize(mark);
+    if (scratch) SDL_FreeSurface(scratch);
+    std::vector<StampSpan>& spans = made->stamp.spans;
+    for (int y = y0; y < y1 && usable; ++y) {
+        const uint32_t* row = shapeScratchPixels_.get() + width * static_cast<std::size_t>(y);
+        for (int x = 0; x < output_.x && usable; ++x) {
+            if (row[x] == 0) continue;
+            int end = x;
+            while (end < output_.x && (row[end] & 0xFFFFFFu) == 0x808080u) ++end;
+            if (end == x) usable = false;
+            spans.push_back({static_cast<int16_t>(y), static_cast<int16_t>(x), static_cast<int16_t>(end)});
+            x = end - 1;
+        }
+    }
+    // Rows beyond int16 cannot be held; such an output paints its shapes as drawn.
+    made->usable = usable && output_.x <= 32767 && output_.y <= 32767;
+    if (!spans.empty()) {
+        made->stamp.top = spans.front().dy;
+        made->stamp.bottom = spans.back().dy + 1;
+    }
+    return made;
+}
+
 void Painter::PaintScreen(const DrawList& list, const Letterbox& box) {
     for (const ScreenItem& item : list.screen) {
         const SDL_Color color = ToSdl(item.color);
@@ -469,21 +577,24 @@ void Painter::PaintScreen(const DrawList& list, const Letterbox& box) {
             };
             if (item.rotationDegrees == 0.0f) {
                 // Upright: three rectangles and a quarter disc in each corner.
-                auto fill = [&](glm::vec2 from, glm::vec2 to) {
-                    if (to.x - from.x <= 0.0f || to.y - from.y <= 0.0f) return;
-                    const glm::vec2 a = box.ToPixel(from), c = box.ToPixel(to);
-                    FillIfAxisAligned(a, {c.x, a.y}, c, {a.x, c.y}, color);
+                auto upright = [&](SDL_Color ink) {
+                    auto fill = [&](glm::vec2 from, glm::vec2 to) {
+                        if (to.x - from.x <= 0.0f || to.y - from.y <= 0.0f) return;
+                        const glm::vec2 a = box.ToPixel(from), c = box.ToPixel(to);
+                        FillIfAxisAligned(a, {c.x, a.y}, c, {a.x, c.y}, ink);
+                    };
+                    fill({p.x + r, p.y}, {p.x + s.x - r, p.y + s.y});
+                    fill({p.x, p.y + r}, {p.x + r, p.y + s.y - r});
+                    fill({p.x + s.x - r, p.y + r}, {p.x + s.x, p.y + s.y - r});
+                    if (r * box.scale < 0.5f) return;
+                    BeginShape(BlendFor(ink));
+                    for (int corner = 0; corner < 4; ++corner) {
+                        const int middle = AddVertex(box.ToPixel(corners[corner]), ink);
+                        for (int i = 0; i <= segments; ++i) AddVertex(box.ToPixel(arcPoint(corner, i)), ink);
+                        for (int i = 0; i < segments; ++i) AddTriangle(middle, middle + 1 + i, middle + 2 + i);
+                    }
                 };
-                fill({p.x + r, p.y}, {p.x + s.x - r, p.y + s.y});
-                fill({p.x, p.y + r}, {p.x + r, p.y + s.y - r});
-                fill({p.x + s.x - r, p.y + r}, {p.x + s.x, p.y + s.y - r});
-                if (r * box.scale < 0.5f) break;
-                BeginShape(BlendFor(color));
-                for (int corner = 0; corner < 4; ++corner) {
-                    const int middle = AddVertex(box.ToPixel(corners[corner]), color);
-                    for (int i = 0; i <= segments; ++i) AddVertex(box.ToPixel(arcPoint(corner, i)), color);
-                    for (int i = 0; i < segments; ++i) AddTriangle(middle, middle + 1 + i, middle + 2 + i);
-                }
+                if (!PaintShapeStamp(item, box, color, upright)) upright(color);
                 break;
             }
             BeginShape(BlendFor(color));

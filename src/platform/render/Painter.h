@@ -46,6 +46,10 @@ public:
     // the pixels are the same either way. Off by default: a level's frame spends its time setting
     // up many small triangles, which each band does again, so two bands measured slower than one.
     void SetTwoBands(bool on) { twoBands_ = on; }
+    // Whether an upright rounded rectangle painted into a surface is laid as the spans its drawing
+    // was found to cover once, kept while it shows; the pixels are the same either way. On by default.
+    void SetShapeStamps(bool on) { shapeStamps_ = on; }
+    std::size_t CachedShapeStampCount() const { return shapeStampCache_.size(); }
 
 private:
     struct SortKey {
@@ -75,6 +79,21 @@ private:
     bool PiecesCover(const Mesh& mesh);
     void PaintScreen(const DrawList& list, const Letterbox& box);
     void PaintText(const ScreenItem& item, const Letterbox& box);
+    // The spans an upright rounded rectangle covers, found by painting it once with `emit` (which
+    // draws it in a given colour), so that later frames lay it as a stamp.
+    struct ShapeStamp {
+        glm::vec2 position, size, origin, boxSize;
+        float cornerRadius = 0.0f, scale = 0.0f;
+        glm::ivec2 output{0, 0};
+        StampCache::Stamp stamp; // at pixel (0, 0)
+        bool usable = false;     // false when the drawing lays some pixel twice
+        uint64_t lastUsedFrame = 0;
+    };
+    // Lays the item from its stamp; false, with nothing painted, when it must be drawn as shapes.
+    template <class Emit>
+    bool PaintShapeStamp(const ScreenItem& item, const Letterbox& box, SDL_Color color, Emit&& emit);
+    template <class Emit>
+    std::unique_ptr<ShapeStamp> MakeShapeStamp(const ScreenItem& item, const Letterbox& box, Emit& emit);
     // Paints a screen mesh that is an upright rectangle shaded from its top edge to its bottom edge
     // (the sky's gradient) a row at a time; false, with nothing painted, for any other mesh.
     bool PaintVerticalGradient(const ScreenItem& item, const Letterbox& box);
@@ -127,6 +146,15 @@ private:
     SoftwareRaster lowerRaster_; // the lower band's, on the worker
     bool twoBands_ = false;
     PaintCounts lastCounts_;
+    bool shapeStamps_ = true;
+    static constexpr std::size_t MaxShapeStamps = 64;
+    static constexpr uint64_t ShapeStampFrames = 90; // a stamp not laid for this many frames goes
+    std::vector<std::unique_ptr<ShapeStamp>> shapeStampCache_;
+    std::unique_ptr<uint32_t[]> shapeScratchPixels_;
+    glm::ivec2 shapeScratchSize_{0, 0};
+    SoftwareRaster shapeRaster_;
+    glm::ivec2 output_{0, 0}; // of the surface being painted
+    uint64_t frame_ = 0;
     std::vector<Command> commands_;
     std::vector<StampPlacement> placements_;
     StampCache stamps_;

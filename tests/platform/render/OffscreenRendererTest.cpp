@@ -373,6 +373,47 @@ TEST(OffscreenRendererGradient, TheTopShadeIsPaintedAsItsTrianglesPaintIt) {
     }
 }
 
+// Upright rounded rectangles (the HUD's backings) are laid from the spans their drawing covered
+// the first time; the pixels must be those of drawing them, at that first frame and the next,
+// translucent and opaque, overlapping, cut by the canvas's edge, with a radius too small to round
+// and one larger than the shape, on outputs with and without bars. A stamp nobody lays any more goes.
+TEST(OffscreenRendererShapeStamps, RoundedRectanglesLaidFromStampsMatchTheirDrawing) {
+    DrawList list;
+    list.clearColor = {0.24f, 0.05f, 0.08f, 1.0f};
+    list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Rect, {100, 40}, {300, 900}, {0.9f, 0.8f, 0.1f, 1.0f}));
+    const glm::vec4 backing{0.02f, 0.03f, 0.08f, 0.55f};
+    list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, {130, 60}, {820, 150}, backing, 65));
+    list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, {340.3f, 225.7f}, {400, 150}, backing, 75));
+    list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, {300, 180}, {310, 96}, backing, 48));
+    list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, {-40, 1700}, {300, 400}, {1, 1, 1, 1}, 90));
+    list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, {600, 900}, {200, 120}, {0.3f, 0.9f, 1, 0.4f}, 0.5f));
+    list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, {700, 1200}, {90, 300}, {1, 0.5f, 0, 0.7f}, 500));
+    list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Circle, {400, 260}, {60, 0}, {1, 1, 1, 0.95f}));
+    for (const glm::ivec2 size : {glm::ivec2{540, 960}, glm::ivec2{800, 600}, glm::ivec2{333, 777}}) {
+        OffscreenRenderer stamped(size.x, size.y), drawn(size.x, size.y);
+        drawn.SetShapeStamps(false);
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y) + ", frame " + std::to_string(frame));
+            stamped.Render(list);
+            drawn.Render(list);
+            int differing = 0;
+            for (int y = 0; y < size.y; ++y) {
+                for (int x = 0; x < size.x; ++x) differing += stamped.ReadPixel(x, y) != drawn.ReadPixel(x, y);
+            }
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(stamped.CachedShapeStampCount(), 6u) << "one stamp a rounded rectangle";
+            EXPECT_EQ(drawn.CachedShapeStampCount(), 0u);
+        }
+    }
+    OffscreenRenderer renderer(90, 160);
+    renderer.Render(list);
+    DrawList plain;
+    for (int frame = 0; frame < 89; ++frame) renderer.Render(plain);
+    EXPECT_EQ(renderer.CachedShapeStampCount(), 6u);
+    renderer.Render(plain);
+    EXPECT_EQ(renderer.CachedShapeStampCount(), 0u) << "unused for 90 frames";
+}
+
 TEST_F(OffscreenRendererTest, BrokenMeshIsSkippedWithOneLogLine) {
     Log::Capture log;
     auto broken = std::make_shared<Mesh>(Mesh{{{0, 0}, {1, 0}}, {0, 1, 7}, {}, {}, {}, {}});
