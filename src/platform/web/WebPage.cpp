@@ -88,12 +88,20 @@ std::vector<uint32_t>& Rgba() {
 void RgbaFromArgb(const uint32_t* from, uint32_t* to, int count) {
     // In memory an ARGB word is blue, green, red, alpha: four pixels at a time swap blue and red.
     const v128_t opaque = wasm_u32x4_splat(0xFF000000u);
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
+    const auto four = [&](int i) {
         const v128_t argb = wasm_v128_load(from + i);
         const v128_t rgba = wasm_i8x16_shuffle(argb, argb, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
         wasm_v128_store(to + i, wasm_v128_or(rgba, opaque));
+    };
+    int i = 0;
+    // Sixteen pixels a turn: a loop of four a turn spends a third of its time on the loop itself.
+    for (; i + 16 <= count; i += 16) {
+        four(i);
+        four(i + 4);
+        four(i + 8);
+        four(i + 12);
     }
+    for (; i + 4 <= count; i += 4) four(i);
     for (; i < count; ++i) {
         const uint32_t p = from[i];
         to[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
@@ -116,6 +124,11 @@ void PutPixels(const SDL_Surface& frame) {
     std::vector<uint32_t>& rgba = Rgba();
     rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const auto* rows = static_cast<const uint8_t*>(frame.pixels);
+    if (frame.pitch == width * 4) {
+        RgbaFromArgb(static_cast<const uint32_t*>(frame.pixels), rgba.data(), width * height);
+        velkar_put_pixels(reinterpret_cast<const uint8_t*>(rgba.data()), width, height);
+        return;
+    }
     for (int y = 0; y < height; ++y) {
         RgbaFromArgb(reinterpret_cast<const uint32_t*>(rows + static_cast<std::ptrdiff_t>(y) * frame.pitch),
                      rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width);
