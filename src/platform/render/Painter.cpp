@@ -428,13 +428,14 @@ bool Painter::PaintPieces(const Mesh& mesh, const Projection& projection, SDL_Co
 }
 
 template <class Emit>
-bool Painter::PaintShapeStamp(const ScreenItem& item, const Letterbox& box, SDL_Color color, Emit&& emit) {
+bool Painter::PaintShapeStamp(const ScreenItem& item, const Letterbox& box, glm::vec2 low, glm::vec2 high,
+                              SDL_Color color, Emit&& emit) {
     if (renderer_ || !shapeStamps_) return false;
-    const glm::vec2 low = box.ToPixel(item.position), high = box.ToPixel(item.position + item.size);
     if (!(std::isfinite(low.x) && std::isfinite(low.y) && std::isfinite(high.x) && std::isfinite(high.y))) return false;
     ShapeStamp* found = nullptr;
     for (const auto& entry : shapeStampCache_) {
-        if (entry->position == item.position && entry->size == item.size && entry->cornerRadius == item.cornerRadius &&
+        if (entry->kind == item.kind && entry->position == item.position && entry->size == item.size &&
+            entry->cornerRadius == item.cornerRadius &&
             entry->origin == box.origin && entry->boxSize == box.size && entry->scale == box.scale && entry->output == output_) {
             found = entry.get();
             break;
@@ -442,7 +443,7 @@ bool Painter::PaintShapeStamp(const ScreenItem& item, const Letterbox& box, SDL_
     }
     if (!found) {
         if (shapeStampCache_.size() >= MaxShapeStamps) return false;
-        shapeStampCache_.push_back(MakeShapeStamp(item, box, emit));
+        shapeStampCache_.push_back(MakeShapeStamp(item, box, low, high, emit));
         found = shapeStampCache_.back().get();
     }
     found->lastUsedFrame = frame_;
@@ -462,8 +463,10 @@ bool Painter::PaintShapeStamp(const ScreenItem& item, const Letterbox& box, SDL_
 }
 
 template <class Emit>
-std::unique_ptr<Painter::ShapeStamp> Painter::MakeShapeStamp(const ScreenItem& item, const Letterbox& box, Emit& emit) {
+std::unique_ptr<Painter::ShapeStamp> Painter::MakeShapeStamp(const ScreenItem& item, const Letterbox& box,
+                                                             glm::vec2 lowPixel, glm::vec2 highPixel, Emit& emit) {
     auto made = std::make_unique<ShapeStamp>();
+    made->kind = item.kind;
     made->position = item.position;
     made->size = item.size;
     made->cornerRadius = item.cornerRadius;
@@ -474,8 +477,7 @@ std::unique_ptr<Painter::ShapeStamp> Painter::MakeShapeStamp(const ScreenItem& i
     // The shape's own drawing in white at half alpha on black, on a scratch the output's size (its
     // pixels found by the same sums): each pixel it covers once comes out 128, one covered twice
     // lighter, and then the shape is painted as its drawing, since a stamp lays each pixel once.
-    const glm::vec2 low = glm::floor(box.ToPixel(item.position)) - 2.0f;
-    const glm::vec2 high = glm::ceil(box.ToPixel(item.position + item.size)) + 2.0f;
+    const glm::vec2 low = glm::floor(lowPixel) - 2.0f, high = glm::ceil(highPixel) + 2.0f;
     const int y0 = static_cast<int>(std::clamp(low.y, 0.0f, static_cast<float>(output_.y)));
     const int y1 = static_cast<int>(std::clamp(high.y, static_cast<float>(y0), static_cast<float>(output_.y)));
     const std::size_t width = static_cast<std::size_t>(output_.x);
@@ -594,7 +596,7 @@ void Painter::PaintScreen(const DrawList& list, const Letterbox& box) {
                         for (int i = 0; i < segments; ++i) AddTriangle(middle, middle + 1 + i, middle + 2 + i);
                     }
                 };
-                if (!PaintShapeStamp(item, box, color, upright)) upright(color);
+                if (!PaintShapeStamp(item, box, box.ToPixel(p), box.ToPixel(p + s), color, upright)) upright(color);
                 break;
             }
             BeginShape(BlendFor(color));
@@ -609,14 +611,19 @@ void Painter::PaintScreen(const DrawList& list, const Letterbox& box) {
             const float r = item.size.x;
             if (!(r > 0.0f)) break;
             const int segments = std::clamp(static_cast<int>(r * box.scale) + 8, 12, 96);
-            BeginShape(BlendFor(color));
-            const int first = static_cast<int>(vertices_.size());
-            for (int i = 0; i < segments; ++i) {
-                // From the top, so the strip's triangles lie across the disc.
-                const float angle = std::numbers::pi_v<float> * (2.0f * static_cast<float>(i) / static_cast<float>(segments) - 0.5f);
-                AddVertex(box.ToPixel(item.position + r * glm::vec2(std::cos(angle), std::sin(angle))), color);
+            auto disc = [&](SDL_Color ink) {
+                BeginShape(BlendFor(ink));
+                const int first = static_cast<int>(vertices_.size());
+                for (int i = 0; i < segments; ++i) {
+                    // From the top, so the strip's triangles lie across the disc.
+                    const float angle = std::numbers::pi_v<float> * (2.0f * static_cast<float>(i) / static_cast<float>(segments) - 0.5f);
+                    AddVertex(box.ToPixel(item.position + r * glm::vec2(std::cos(angle), std::sin(angle))), ink);
+                }
+                AddConvex(first, segments);
+            };
+            if (!PaintShapeStamp(item, box, box.ToPixel(item.position - r), box.ToPixel(item.position + r), color, disc)) {
+                disc(color);
             }
-            AddConvex(first, segments);
             break;
         }
         case ScreenItem::Kind::Mesh: {

@@ -46,8 +46,9 @@ public:
     // the pixels are the same either way. Off by default: a level's frame spends its time setting
     // up many small triangles, which each band does again, so two bands measured slower than one.
     void SetTwoBands(bool on) { twoBands_ = on; }
-    // Whether an upright rounded rectangle painted into a surface is laid as the spans its drawing
-    // was found to cover once, kept while it shows; the pixels are the same either way. On by default.
+    // Whether an upright rounded rectangle or a disc painted into a surface is laid as the spans its
+    // drawing was found to cover once, kept while it shows; the pixels are the same either way. On by
+    // default.
     void SetShapeStamps(bool on) { shapeStamps_ = on; }
     std::size_t CachedShapeStampCount() const { return shapeStampCache_.size(); }
 
@@ -79,9 +80,10 @@ private:
     bool PiecesCover(const Mesh& mesh);
     void PaintScreen(const DrawList& list, const Letterbox& box);
     void PaintText(const ScreenItem& item, const Letterbox& box);
-    // The spans an upright rounded rectangle covers, found by painting it once with `emit` (which
-    // draws it in a given colour), so that later frames lay it as a stamp.
+    // The spans an upright rounded rectangle or a disc covers, found by painting it once with `emit`
+    // (which draws it in a given colour), so that later frames lay it as a stamp.
     struct ShapeStamp {
+        ScreenItem::Kind kind = ScreenItem::Kind::RoundedRect;
         glm::vec2 position, size, origin, boxSize;
         float cornerRadius = 0.0f, scale = 0.0f;
         glm::ivec2 output{0, 0};
@@ -89,11 +91,14 @@ private:
         bool usable = false;     // false when the drawing lays some pixel twice
         uint64_t lastUsedFrame = 0;
     };
-    // Lays the item from its stamp; false, with nothing painted, when it must be drawn as shapes.
+    // Lays the item, which lies within the pixels low..high, from its stamp; false, with nothing
+    // painted, when it must be drawn as shapes.
     template <class Emit>
-    bool PaintShapeStamp(const ScreenItem& item, const Letterbox& box, SDL_Color color, Emit&& emit);
+    bool PaintShapeStamp(const ScreenItem& item, const Letterbox& box, glm::vec2 low, glm::vec2 high, SDL_Color color,
+                         Emit&& emit);
     template <class Emit>
-    std::unique_ptr<ShapeStamp> MakeShapeStamp(const ScreenItem& item, const Letterbox& box, Emit& emit);
+    std::unique_ptr<ShapeStamp> MakeShapeStamp(const ScreenItem& item, const Letterbox& box, glm::vec2 lowPixel,
+                                                glm::vec2 highPixel, Emit& emit);
     // Paints a screen mesh that is an upright rectangle shaded from its top edge to its bottom edge
     // (the sky's gradient) a row at a time; false, with nothing painted, for any other mesh.
     bool PaintVerticalGradient(const ScreenItem& item, const Letterbox& box);

@@ -373,11 +373,12 @@ TEST(OffscreenRendererGradient, TheTopShadeIsPaintedAsItsTrianglesPaintIt) {
     }
 }
 
-// Upright rounded rectangles (the HUD's backings) are laid from the spans their drawing covered
-// the first time; the pixels must be those of drawing them, at that first frame and the next,
-// translucent and opaque, overlapping, cut by the canvas's edge, with a radius too small to round
-// and one larger than the shape, on outputs with and without bars. A stamp nobody lays any more goes.
-TEST(OffscreenRendererShapeStamps, RoundedRectanglesLaidFromStampsMatchTheirDrawing) {
+// Upright rounded rectangles (the HUD's backings) and discs are laid from the spans their drawing
+// covered the first time; the pixels must be those of drawing them, at that first frame and the
+// next, translucent and opaque, overlapping, cut by the canvas's edge, with a radius too small to
+// round and one larger than the shape, on outputs with and without bars. A stamp nobody lays any
+// more goes.
+TEST(OffscreenRendererShapeStamps, RoundedRectanglesAndDiscsLaidFromStampsMatchTheirDrawing) {
     DrawList list;
     list.clearColor = {0.24f, 0.05f, 0.08f, 1.0f};
     list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Rect, {100, 40}, {300, 900}, {0.9f, 0.8f, 0.1f, 1.0f}));
@@ -389,6 +390,8 @@ TEST(OffscreenRendererShapeStamps, RoundedRectanglesLaidFromStampsMatchTheirDraw
     list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, {600, 900}, {200, 120}, {0.3f, 0.9f, 1, 0.4f}, 0.5f));
     list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::RoundedRect, {700, 1200}, {90, 300}, {1, 0.5f, 0, 0.7f}, 500));
     list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Circle, {400, 260}, {60, 0}, {1, 1, 1, 0.95f}));
+    list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Circle, {1050.5f, 700.3f}, {110, 0}, {0.1f, 0.1f, 0.16f, 1}));
+    list.screen.push_back(ScreenItem::Shape(ScreenItem::Kind::Circle, {520, 1500}, {3, 0}, {1, 1, 1, 0.5f}));
     for (const glm::ivec2 size : {glm::ivec2{540, 960}, glm::ivec2{800, 600}, glm::ivec2{333, 777}}) {
         OffscreenRenderer stamped(size.x, size.y), drawn(size.x, size.y);
         drawn.SetShapeStamps(false);
@@ -401,7 +404,7 @@ TEST(OffscreenRendererShapeStamps, RoundedRectanglesLaidFromStampsMatchTheirDraw
                 for (int x = 0; x < size.x; ++x) differing += stamped.ReadPixel(x, y) != drawn.ReadPixel(x, y);
             }
             EXPECT_EQ(differing, 0);
-            EXPECT_EQ(stamped.CachedShapeStampCount(), 6u) << "one stamp a rounded rectangle";
+            EXPECT_EQ(stamped.CachedShapeStampCount(), 9u) << "one stamp a rounded rectangle or disc";
             EXPECT_EQ(drawn.CachedShapeStampCount(), 0u);
         }
     }
@@ -409,7 +412,7 @@ TEST(OffscreenRendererShapeStamps, RoundedRectanglesLaidFromStampsMatchTheirDraw
     renderer.Render(list);
     DrawList plain;
     for (int frame = 0; frame < 89; ++frame) renderer.Render(plain);
-    EXPECT_EQ(renderer.CachedShapeStampCount(), 6u);
+    EXPECT_EQ(renderer.CachedShapeStampCount(), 9u);
     renderer.Render(plain);
     EXPECT_EQ(renderer.CachedShapeStampCount(), 0u) << "unused for 90 frames";
 }
