@@ -151,12 +151,12 @@ void ReadLines(int fd, pid_t pid, const Reading& reading) {
         // A terminal whose child has gone reads as an error (EIO) rather than an end.
         if (got <= 0) break;
         pending.append(buffer, static_cast<std::size_t>(got));
-        anyLine = anyLine || pending.find('\n') != std::string::npos;
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos || pending.size() >= sizeof buffer;) {
             const std::size_t take = end == std::string::npos ? sizeof buffer : end;
             std::string line = pending.substr(0, take);
             pending.erase(0, end == std::string::npos ? take : take + 1);
             if (!line.empty() && line.back() == '\r') line.pop_back();
+            anyLine = anyLine || !reading.answers || reading.answers(line);
             if (reading.onLine) reading.onLine(line);
         }
     }

@@ -27,6 +27,9 @@ struct Reading {
     // seconds killed. Its onExit then says it did not succeed.
     double firstLineLimit = 0.0;
     double runLimit = 0.0;
+    // When set, only a line for which it holds counts as that first line: a program that answers
+    // with a complaint instead and then hangs is ended at the first line's limit all the same.
+    std::function<bool(const std::string& line)> answers;
 };
 
 // Starts argv like Start, with /dev/null as its standard input and its standard output and error

@@ -27,9 +27,11 @@ struct Run {
 // Runs the program to its end and hands each line to `onLine` as it comes (on the reading thread).
 // False when it could not start; `succeeded` is its exit status.
 bool RunToEnd(const std::vector<std::string>& argv, bool throughTerminal, double answerLimit, double runLimit,
-              std::function<void(const std::string&)> onLine, bool& succeeded, std::string& whyNot) {
+              std::function<void(const std::string&)> onLine, bool& succeeded, std::string& whyNot,
+              std::function<bool(const std::string&)> answers = {}) {
     auto run = std::make_shared<Run>();
     ChildProcess::Reading reading;
+    reading.answers = std::move(answers);
     reading.throughTerminal = throughTerminal;
     reading.firstLineLimit = answerLimit;
     reading.runLimit = runLimit;
@@ -98,7 +100,11 @@ Outcome Present(const Notification& notification, const Config& config) {
     // The program buffers what it prints into a pipe until it ends; a terminal has each line at once.
     // Without actions the program answers only by ending, so it has the answer's time alone.
     const double runLimit = withActions ? config.clickLimit : config.answerLimit;
-    if (!RunToEnd(argv, true, config.answerLimit, runLimit, onLine, succeeded, whyNot)) {
+    // With actions only the notification's id answers: notify-send that cannot reach the desktop's
+    // notification service complains and then waits for ever.
+    std::function<bool(const std::string&)> answers;
+    if (withActions) answers = IsPositiveNumber;
+    if (!RunToEnd(argv, true, config.answerLimit, runLimit, onLine, succeeded, whyNot, answers)) {
         if (config.onOutput) config.onOutput(whyNot);
         return Outcome::NotShown;
     }

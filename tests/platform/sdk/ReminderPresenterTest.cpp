@@ -109,10 +109,14 @@ TEST(ReminderPresenter, AProgramThatHangsIsEnded) {
         const char* name;
         const char* then;
         Outcome outcome;
+        double clickLimit;
     };
     const Case cases[] = {
-        {"no answer", "exec sleep 30", Outcome::NotShown},
-        {"never closed", "echo 42; exec sleep 30", Outcome::Closed},
+        {"no answer", "exec sleep 30", Outcome::NotShown, 1.0},
+        {"never closed", "echo 42; exec sleep 30", Outcome::Closed, 1.0},
+        // As notify-send does without a session bus: it says so and then waits for ever.
+        {"a complaint instead of an id", "echo 'Could not connect: No such file or directory'; exec sleep 30",
+         Outcome::NotShown, 60.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +124,7 @@ TEST(ReminderPresenter, AProgramThatHangsIsEnded) {
         Presenter::Config config;
         config.program = FakeProgram(dir, withActions, c.then);
         config.answerLimit = 0.5;
-        config.clickLimit = 1.0;
+        config.clickLimit = c.clickLimit;
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(Presenter::Present(Notification{}, config), c.outcome);
         // Well before the program's own 30 s: it was ended, not waited for.
