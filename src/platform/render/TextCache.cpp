@@ -68,7 +68,7 @@ std::size_t TextCache::KeyHash::operator()(const Key& key) const {
 TextCache::TextCache(SDL_Renderer* renderer, FontSet& fonts) : renderer_(renderer), fonts_(fonts) {}
 
 TextCache::~TextCache() {
-    for (auto& [key, entry] : entries_) Free(entry);
+    for (auto& [key, slot] : entries_) Free(slot.entry);
 }
 
 void TextCache::Free(Entry& entry) {
@@ -89,9 +89,15 @@ const TextCache::Entry* TextCache::Get(std::string_view text, int pixelSize, boo
     probe_.wrapWidth = std::max(wrapWidth, 0);
     probe_.family = family;
     auto it = entries_.find(probe_);
-    if (it == entries_.end()) it = entries_.emplace(probe_, Render(probe_)).first;
-    it->second.lastUsedFrame = frame_;
-    return it->second.texture || it->second.surface ? &it->second : nullptr;
+    if (it == entries_.end()) {
+        it = entries_.emplace(probe_, Slot{Render(probe_), {}}).first;
+        it->second.use = uses_.insert(uses_.end(), &*it);
+    } else if (it->second.entry.lastUsedFrame != frame_) {
+        uses_.splice(uses_.end(), uses_, it->second.use);
+    }
+    Entry& entry = it->second.entry;
+    entry.lastUsedFrame = frame_;
+    return entry.texture || entry.surface ? &entry : nullptr;
 }
 
 TextCache::Entry TextCache::Render(const Key& key) {
@@ -184,13 +190,11 @@ SDL_Surface* TextCache::RenderLines(TTF_Font* font, const Key& key, SDL_Color co
 }
 
 void TextCache::EndFrame() {
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (frame_ - it->second.lastUsedFrame >= evictAfterFrames) {
-            Free(it->second);
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
+    while (!uses_.empty() && frame_ - uses_.front()->second.entry.lastUsedFrame >= evictAfterFrames) {
+        Free(uses_.front()->second.entry);
+        const auto it = entries_.find(uses_.front()->first);
+        uses_.pop_front();
+        entries_.erase(it);
     }
     ++frame_;
 }

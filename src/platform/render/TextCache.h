@@ -2,6 +2,7 @@
 #include "platform/render/DrawList.h"
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -63,6 +64,12 @@ private:
         std::size_t operator()(const Key& key) const;
     };
 
+    // An entry and its place in the order of use.
+    struct Slot {
+        Entry entry;
+        std::list<std::pair<const Key, Slot>*>::iterator use;
+    };
+
     Entry Render(const Key& key);
     // A text of several lines, or one wrapped to a width, laid out line by line.
     static SDL_Surface* RenderLines(TTF_Font* font, const Key& key, SDL_Color color);
@@ -70,7 +77,10 @@ private:
 
     SDL_Renderer* renderer_;
     FontSet& fonts_;
-    std::unordered_map<Key, Entry, KeyHash> entries_;
+    std::unordered_map<Key, Slot, KeyHash> entries_;
+    // The entries' keys from the one used longest ago to the one used last, so that a frame's end
+    // looks only at those it frees, not at every text still kept.
+    std::list<std::pair<const Key, Slot>*> uses_;
     Key probe_; // reused for look-ups so a hit allocates nothing
     uint64_t frame_ = 0;
 };

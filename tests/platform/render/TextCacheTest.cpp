@@ -150,3 +150,32 @@ TEST_F(TextCacheTest, ATextThatCannotBeDrawnIsLoggedShort) {
 }
 
 } // namespace
+
+// Texts used on a schedule of their own each, some every frame, some now and then, one once: at
+// each frame's end exactly those not used for `evictAfterFrames` frames have gone, whatever order
+// they were made and used in, and the kept ones are still there to be drawn without rendering anew.
+TEST_F(TextCacheTest, AFrameEndFreesExactlyTheTextsUnusedForTooLong) {
+    cache.evictAfterFrames = 5;
+    const std::vector<std::string> texts = {"0", "10", "BEST", "22%", "189", "Score", "x"};
+    auto usedAt = [](std::size_t text, int frame) {
+        if (text == 6) return frame == 3;
+        return (frame * 7 + static_cast<int>(text) * 3) % static_cast<int>(text + 2) == 0;
+    };
+    std::vector<int> lastUse(texts.size(), -1);
+    for (int frame = 0; frame < 40; ++frame) {
+        for (std::size_t i = texts.size(); i-- > 0;) {
+            if (!usedAt(i, frame)) continue;
+            ASSERT_NE(cache.Get(texts[i], PixelSize, false, White, TextAlign::Center), nullptr);
+            lastUse[i] = frame;
+        }
+        cache.EndFrame();
+        std::size_t kept = 0;
+        for (const int last : lastUse) kept += last >= 0 && frame - last < 5;
+        ASSERT_EQ(cache.Size(), kept) << "after frame " << frame;
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::size_t before = cache.Size();
+        cache.Get(texts[i], PixelSize, false, White, TextAlign::Center);
+        EXPECT_EQ(cache.Size(), before + (39 - lastUse[i] < 5 ? 0 : 1)) << texts[i];
+    }
+}
