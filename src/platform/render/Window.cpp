@@ -92,6 +92,15 @@ struct Window::Handles {
     bool reportedNoSurface = false;
     glm::ivec2 windowedSize{0, 0}; // to come back to from fullscreen
 
+    // The scratch surface, made anew when the size changed; null when SDL could not make one.
+    SDL_Surface* Scratch(int width, int height) {
+        if (!scratch || scratch->w != width || scratch->h != height) {
+            if (scratch) SDL_FreeSurface(scratch);
+            scratch = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        }
+        return scratch;
+    }
+
     ~Handles() {
         if (scratch) SDL_FreeSurface(scratch);
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -222,11 +231,7 @@ void Window::Present(const DrawList& list) {
     // SDL's surface of a canvas has its red and blue the other way round from ours: painted there
     // through a converting blit and copied again by script, it costs as much as the painting. The
     // frame is painted in our own layout and handed to the canvas in one go instead.
-    if (!h.scratch || h.scratch->w != canvas.x || h.scratch->h != canvas.y) {
-        if (h.scratch) SDL_FreeSurface(h.scratch);
-        h.scratch = SDL_CreateRGBSurfaceWithFormat(0, canvas.x, canvas.y, 32, SDL_PIXELFORMAT_ARGB8888);
-    }
-    if (!h.scratch) {
+    if (!h.Scratch(canvas.x, canvas.y)) {
         if (!h.reportedNoSurface) Log::Error(std::string("The canvas has no surface to paint: ") + SDL_GetError());
         h.reportedNoSurface = true;
         return;
@@ -249,11 +254,7 @@ void Window::Present(const DrawList& list) {
         painter_->Paint(list, surface);
         painted = FrameTimes::Now();
     } else {
-        if (!h.scratch || h.scratch->w != surface->w || h.scratch->h != surface->h) {
-            if (h.scratch) SDL_FreeSurface(h.scratch);
-            h.scratch = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
-        }
-        if (!h.scratch) return;
+        if (!h.Scratch(surface->w, surface->h)) return;
         painter_->Paint(list, h.scratch);
         painted = FrameTimes::Now();
         SDL_BlitSurface(h.scratch, nullptr, surface, nullptr);
